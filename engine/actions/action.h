@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/geometry.h"
+
+namespace eng {
+
+class Node;
+
+/// Something a node does over time. An action captures its start values when it starts
+/// (when it is run, or when a sequence reaches it) and a timed action's last step sets
+/// exactly its end value.
+class Action {
+public:
+    virtual ~Action() = default;
+
+    /// Binds the action to its node and captures start values.
+    virtual void start(Node* target);
+    /// Advances by `dt` seconds.
+    virtual void step(float dt) = 0;
+    virtual bool isDone() const = 0;
+    /// A deep copy, not started (for repeat-forever and sequences).
+    virtual std::unique_ptr<Action> clone() const = 0;
+    Node* target() const { return m_target; }
+
+protected:
+    Node* m_target = nullptr;
+};
+
+/// An action with a duration; update(t) gets progress 0..1 and must set the value at t.
+class TimedAction : public Action {
+public:
+    explicit TimedAction(float durationSeconds) : m_duration(durationSeconds) {}
+    void start(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override;
+    float duration() const { return m_duration; }
+    /// Sets the state at progress t (0 = start, 1 = end, eased actions may overshoot).
+    virtual void update(float t) = 0;
+
+protected:
+    float m_duration;
+    float m_elapsed = 0.0f;
+    bool m_firstStep = true;
+};
+
+using ActionPtr = std::unique_ptr<Action>;
+using TimedActionPtr = std::unique_ptr<TimedAction>;
+
+/// Frames of a frame animation: asset names shown one after another.
+struct FrameAnimation {
+    std::vector<std::string> frames;
+    float secondsPerFrame = 0.1f;
+};
+
+// The actions, made by these functions. Positions are in the parent's coordinates.
+TimedActionPtr moveTo(float seconds, Vec2 position);
+TimedActionPtr moveBy(float seconds, Vec2 offset);
+TimedActionPtr scaleTo(float seconds, float scale);
+TimedActionPtr scaleTo(float seconds, float scaleX, float scaleY);
+TimedActionPtr rotateTo(float seconds, float degrees);
+TimedActionPtr rotateBy(float seconds, float degrees);
+TimedActionPtr fadeOut(float seconds);
+TimedActionPtr delay(float seconds);
+/// Makes the node visible (instant).
+TimedActionPtr show();
+/// Calls `fn` (instant).
+TimedActionPtr callBack(std::function<void()> fn);
+/// Runs the actions one after another.
+TimedActionPtr sequence(std::vector<TimedActionPtr> actions);
+template <class... A>
+TimedActionPtr sequence(A&&... actions) {
+    std::vector<TimedActionPtr> list;
+    (list.push_back(std::forward<A>(actions)), ...);
+    return sequence(std::move(list));
+}
+/// Repeats `inner` for ever (never done).
+ActionPtr repeatForever(TimedActionPtr inner);
+/// Eases `inner`: overshoots and settles at the end (back out).
+TimedActionPtr easeBackOut(TimedActionPtr inner);
+/// Eases `inner`: pulls back, overshoots, settles (back in-out).
+TimedActionPtr easeBackInOut(TimedActionPtr inner);
+/// Shows the frames on an image node one after another (one pass).
+TimedActionPtr animate(const FrameAnimation& animation);
+
+}  // namespace eng

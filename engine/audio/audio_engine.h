@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+/// What a sound device does; the audio engine forwards to one of these.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void playMusic(const std::string& file, bool loop) = 0;
+    virtual void resumeMusic() = 0;
+    virtual void pauseMusic() = 0;
+    virtual void stopMusic() = 0;
+    /// Returns an effect id (0 when nothing plays).
+    virtual unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                float gain) = 0;
+    virtual void stopEffect(unsigned id) = 0;
+    virtual void stopAllEffects() = 0;
+    virtual void setMusicVolume(float volume) = 0;
+    virtual void setEffectsVolume(float volume) = 0;
+};
+
+/// Looping background music and sound effects. File names are asset names.
+class AudioEngine {
+public:
+    /// Starts with a silent backend until setBackend is called.
+    AudioEngine();
+    ~AudioEngine();
+
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend& backend() { return *m_backend; }
+
+    void playBackgroundMusic(const std::string& file, bool loop = true);
+    void resumeBackgroundMusic();
+    void pauseBackgroundMusic();
+    void stopBackgroundMusic();
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+                        float pan = 0.0f, float gain = 1.0f);
+    void stopEffect(unsigned id);
+    void stopAllEffects();
+    /// Volumes 0..1 (clamped).
+    void setBackgroundMusicVolume(float volume);
+    void setEffectsVolume(float volume);
+    float backgroundMusicVolume() const { return m_musicVolume; }
+    float effectsVolume() const { return m_effectsVolume; }
+
+private:
+    std::unique_ptr<AudioBackend> m_backend;
+    float m_musicVolume = 1.0f;
+    float m_effectsVolume = 1.0f;
+};
+
+/// A backend that does nothing (no audio device).
+std::unique_ptr<AudioBackend> makeSilentAudio();
+/// The SDL2_mixer backend; falls back to a silent backend (with one log line) when no audio
+/// device can be opened.
+std::unique_ptr<AudioBackend> makeMixerAudio();
+
+/// A backend for tests that records every call in order.
+class RecordingAudio : public AudioBackend {
+public:
+    struct Call {
+        std::string what;  ///< "playMusic", "resumeMusic", "pauseMusic", "stopMusic",
+                           ///< "playEffect", "stopEffect", "stopAllEffects",
+                           ///< "setMusicVolume", "setEffectsVolume"
+        std::string file;
+        bool loop = false;
+        float value = 0.0f;  ///< volume for the volume calls, gain for effects
+        unsigned id = 0;
+    };
+
+    void playMusic(const std::string& file, bool loop) override;
+    void resumeMusic() override;
+    void pauseMusic() override;
+    void stopMusic() override;
+    unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                        float gain) override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+    void setMusicVolume(float volume) override;
+    void setEffectsVolume(float volume) override;
+
+    const std::vector<Call>& calls() const { return m_calls; }
+    void clear() { m_calls.clear(); }
+    /// The files of every playEffect call, in order.
+    std::vector<std::string> effectFiles() const;
+    /// Looping effects started and not stopped since.
+    std::vector<std::string> loopingEffectsPlaying() const;
+
+private:
+    std::vector<Call> m_calls;
+    unsigned m_nextId = 1;
+};
+
+}  // namespace eng

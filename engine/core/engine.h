@@ -1,0 +1,141 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input/dispatcher.h"
+#include "engine/math/geometry.h"
+
+namespace eng {
+
+class AudioEngine;
+class KeyValueStore;
+class Node;
+class RenderView;
+class Renderer;
+class Scene;
+class TextureCache;
+
+enum class FitPolicy { ExactFit };
+
+/// The engine loop and the services every screen uses. One instance at a time; screens
+/// reach it through Engine::get().
+///
+/// Each frame: switch to a pending next scene → deliver queued input → step actions → fire
+/// due timers (in due order) → draw. Replacing the scene makes the new one running at the
+/// start of the next frame, when the old scene goes with its actions and timers.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The current engine; asserts that one exists.
+    static Engine& get();
+    static Engine* instance();
+
+    // --- view ---------------------------------------------------------------------------
+    RenderView* renderView() const { return m_view.get(); }
+    void setRenderView(std::unique_ptr<RenderView> view);
+    void setDesignSize(Size size, FitPolicy policy);
+    /// The window size the screens read: the design size under exact fit.
+    Size winSize() const { return m_designSize; }
+    void setFrameInterval(double seconds) { m_frameInterval = seconds; }
+    double frameInterval() const { return m_frameInterval; }
+    void setDisplayStats(bool on) { m_displayStats = on; }
+    bool displayStats() const { return m_displayStats; }
+    Renderer* renderer() const;
+
+    // --- scenes -------------------------------------------------------------------------
+    /// Runs the first scene (running at once).
+    void runScene(std::unique_ptr<Scene> scene);
+    /// Makes `scene` the running scene at the start of the next frame; the old scene, its
+    /// actions and timers go then. A later call before that frame wins.
+    void replaceScene(std::unique_ptr<Scene> scene);
+    Scene* runningScene() const { return m_running.get(); }
+    Scene* pendingScene() const { return m_pending.get(); }
+
+    // --- loop ---------------------------------------------------------------------------
+    /// Background: no frames (no input, actions, timers or drawing) until startLoop.
+    void stopLoop() { m_loopRunning = false; }
+    void startLoop() { m_loopRunning = true; }
+    bool isLoopRunning() const { return m_loopRunning; }
+    /// Runs one frame of `dt` seconds (does nothing while the loop is stopped).
+    void step(double dt);
+    /// Seconds of frames run so far.
+    double time() const { return m_time; }
+    std::uint64_t frameCount() const { return m_frames; }
+    /// Draws the running scene into the render view (step does this; exposed for shots).
+    void drawFrame();
+    /// Saves what the render view last showed as a PNG; false when it cannot.
+    bool saveScreenshot(const std::string& path);
+
+    // --- input --------------------------------------------------------------------------
+    Dispatcher& dispatcher() { return m_dispatcher; }
+    void queueTouchBegan(int id, Vec2 designPoint);
+    void queueTouchMoved(int id, Vec2 designPoint);
+    void queueTouchEnded(int id, Vec2 designPoint);
+    void queueBackKey();
+
+    // --- services -----------------------------------------------------------------------
+    TextureCache& textures() { return *m_textures; }
+    AudioEngine& audio() { return *m_audio; }
+    KeyValueStore& store() { return *m_store; }
+
+    /// Keeps a node detached during a tree walk alive until the walk ends (engine use).
+    void deferDestruction(std::unique_ptr<Node> node);
+    /// True while the engine walks the tree (input, actions, timers, drawing).
+    bool isWalkingTree() const { return m_walking > 0; }
+
+private:
+    void switchToPendingScene();
+    void stepActionsAndTimers(double dt);
+    void releaseDeferred();
+
+    std::unique_ptr<RenderView> m_view;
+    std::unique_ptr<TextureCache> m_textures;
+    std::unique_ptr<AudioEngine> m_audio;
+    std::unique_ptr<KeyValueStore> m_store;
+    std::unique_ptr<Scene> m_running;
+    std::unique_ptr<Scene> m_pending;
+    std::vector<std::unique_ptr<Node>> m_deferred;
+    std::vector<std::unique_ptr<Scene>> m_retiredScenes;
+    Dispatcher m_dispatcher;
+    Size m_designSize{768, 1024};
+    double m_frameInterval = 1.0 / 60.0;
+    double m_time = 0.0;
+    std::uint64_t m_frames = 0;
+    int m_walking = 0;
+    bool m_loopRunning = true;
+    bool m_displayStats = false;
+};
+
+/// The game's application object: the engine calls it when launching ends and when the
+/// application goes to the background and comes back.
+class Application {
+public:
+    struct ContextAttributes {
+        int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+    };
+
+    Application();
+    virtual ~Application();
+    /// The one application (registered by the constructor), or null.
+    static Application* instance();
+
+    /// Called by the host once the engine is set up. Returns true.
+    virtual bool launchFinished() = 0;
+    virtual void enteredBackground() = 0;
+    virtual void willEnterForeground() = 0;
+    /// Asks for the render-context attributes before the render view is made.
+    virtual void initContextAttributes();
+    static const ContextAttributes& contextAttributes();
+    static void setContextAttributes(const ContextAttributes& attributes);
+
+    /// What the host calls: context attributes, then launchFinished.
+    bool run();
+};
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/math/geometry.h"
+
+namespace eng {
+
+/// One finger on the screen. Locations are design units, origin bottom left.
+class Touch {
+public:
+    Touch(int id, Vec2 location) : m_id(id), m_location(location), m_start(location), m_previous(location) {}
+
+    int id() const { return m_id; }
+    /// Where the finger is, in design units (window coordinates).
+    Vec2 location() const { return m_location; }
+    /// Where the finger is in view coordinates: design units with the origin at the top left.
+    Vec2 locationInView() const;
+    Vec2 startLocation() const { return m_start; }
+    Vec2 previousLocation() const { return m_previous; }
+    void moveTo(Vec2 location) { m_previous = m_location; m_location = location; }
+
+private:
+    int m_id;
+    Vec2 m_location;
+    Vec2 m_start;
+    Vec2 m_previous;
+};
+
+/// Converts a view point (origin top left) into design units (origin bottom left).
+Vec2 convertViewToDesign(Vec2 viewPoint);
+
+/// A single-touch listener. A began handler that returns true claims the touch and gets its
+/// moves and its end; with `swallowTouches` a claimed touch reaches no lower listener.
+class TouchListener {
+public:
+    std::function<bool(Touch&)> onBegan;
+    std::function<void(Touch&)> onMoved;
+    std::function<void(Touch&)> onEnded;
+    std::function<void(Touch&)> onCancelled;
+    bool swallowTouches = false;
+    bool enabled = true;
+};
+
+}  // namespace eng

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/renderer.h"
+#include "engine/scene/node.h"
+
+namespace eng {
+
+class Texture;
+
+/// The settings of a particle effect, as read from a property-list file in the common
+/// emitter format.
+struct EmitterConfig {
+    enum class Mode { Gravity = 0, Radius = 1 };
+    Mode mode = Mode::Gravity;
+    int maxParticles = 100;
+    float duration = -1.0f;  ///< seconds; -1 = endless
+    float lifespan = 1.0f, lifespanVariance = 0.0f;
+    float angle = 90.0f, angleVariance = 0.0f;
+    Vec2 sourcePositionVariance;
+    float startSize = 10.0f, startSizeVariance = 0.0f;
+    float finishSize = -1.0f, finishSizeVariance = 0.0f;  ///< -1 = same as start
+    float rotationStart = 0.0f, rotationStartVariance = 0.0f;
+    float rotationEnd = 0.0f, rotationEndVariance = 0.0f;
+    Color4F startColour, startColourVariance{0, 0, 0, 0};
+    Color4F finishColour, finishColourVariance{0, 0, 0, 0};
+    // gravity mode
+    Vec2 gravity;
+    float speed = 0.0f, speedVariance = 0.0f;
+    float radialAcceleration = 0.0f, radialAccelVariance = 0.0f;
+    float tangentialAcceleration = 0.0f, tangentialAccelVariance = 0.0f;
+    // radius mode
+    float maxRadius = 0.0f, maxRadiusVariance = 0.0f;
+    float minRadius = 0.0f, minRadiusVariance = 0.0f;
+    float rotatePerSecond = 0.0f, rotatePerSecondVariance = 0.0f;
+    int blendSource = 770, blendDestination = 771;  ///< GL blend-function values
+    std::string textureFileName;
+    std::shared_ptr<Texture> texture;  ///< from textureImageData or textureFileName
+};
+
+/// Reads a property-list particle file (an asset name); nullopt-like empty pointer with one
+/// warning when the file is missing or broken.
+std::shared_ptr<const EmitterConfig> loadEmitterConfig(const std::string& assetName);
+
+/// A particle effect. It emits for its duration (or for ever) and, once finished and empty,
+/// stays in the tree and costs next to nothing. Drawn with one batched call.
+class ParticleEffect : public Node {
+public:
+    /// Null (with a warning) when the file is missing or broken.
+    static std::unique_ptr<ParticleEffect> create(const std::string& assetName);
+    static std::unique_ptr<ParticleEffect> create(std::shared_ptr<const EmitterConfig> config);
+
+    void onEnter() override;
+    void onExit() override;
+    /// Advances the simulation (the engine calls this each frame while the effect runs).
+    void update(float dt) override;
+    void draw(Renderer& renderer, const Affine& world) override;
+
+    bool isActive() const { return m_active; }
+    /// True once emission is over and every particle has died.
+    bool isFinished() const { return !m_active && m_particles.empty(); }
+    std::size_t particleCount() const { return m_particles.size(); }
+    const EmitterConfig& config() const { return *m_config; }
+    const std::string& fileName() const { return m_file; }
+    void stopSystem() { m_active = false; }
+    void resetSystem();
+
+private:
+    struct Particle {
+        Vec2 position, direction;
+        float radialAccel, tangentialAccel;
+        Color4F colour, deltaColour;
+        float size, deltaSize, rotation, deltaRotation, timeToLive;
+        float angle, degreesPerSecond, radius, deltaRadius;
+    };
+    void emit();
+    std::shared_ptr<const EmitterConfig> m_config;
+    std::string m_file;
+    std::vector<Particle> m_particles;
+    std::vector<Vertex> m_vertices;
+    std::vector<int> m_indices;
+    float m_elapsed = 0.0f;
+    float m_emitCounter = 0.0f;
+    bool m_active = true;
+};
+
+}  // namespace eng

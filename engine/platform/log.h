@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+/// Writes one debug line to the engine log (printf-style), as the game writes it.
+[[gnu::format(printf, 1, 2)]] void log(const char* format, ...);
+
+/// Writes one warning line ("warning: ..." prefixed) to the engine log.
+[[gnu::format(printf, 1, 2)]] void logWarning(const char* format, ...);
+
+/// Writes one line to the platform log with a tag and a level ("D", "W", ...).
+void platformLog(const char* level, const char* tag, const char* message);
+
+/// Where log lines go. Every line is handed to every sink, one call per line, without
+/// the trailing newline. By default lines go to standard error.
+class Log {
+public:
+    using Sink = std::function<void(std::string_view line)>;
+
+    /// Adds a sink and returns its id for removeSink.
+    static int addSink(Sink sink);
+    static void removeSink(int id);
+    /// Sends lines to this file as well (one line per entry); empty path closes it.
+    static bool openFile(const std::string& path);
+    /// Turns the standard error sink on or off (tests turn it off).
+    static void setStderrEnabled(bool enabled);
+    /// Hands one finished line to the sinks.
+    static void write(std::string_view line);
+};
+
+}  // namespace eng

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/math/geometry.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace eng {
+
+/// A picture: its pixels in memory (RGBA) and, once drawn, its GPU copy for a renderer.
+/// An empty texture (0 x 0) stands for a missing or broken file.
+class Texture {
+public:
+    /// Takes ownership of `surface` (converted to RGBA32); null gives an empty texture.
+    explicit Texture(SDL_Surface* surface, std::string name = {});
+    /// Wraps a render-target texture of `renderer` (canvas); owns it.
+    Texture(SDL_Texture* target, int pixelWidth, int pixelHeight, std::string name = {});
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    /// Decodes an image file; an empty texture when it is missing or broken (no log line:
+    /// the texture cache logs).
+    static std::shared_ptr<Texture> load(const std::string& path, const std::string& name);
+    static std::shared_ptr<Texture> empty(const std::string& name = {});
+
+    int pixelWidth() const { return m_width; }
+    int pixelHeight() const { return m_height; }
+    /// The content size of an image node showing this texture (pixels = design units).
+    Size size() const { return {float(m_width), float(m_height)}; }
+    bool isEmpty() const { return m_width == 0 || m_height == 0; }
+    const std::string& name() const { return m_name; }
+
+    /// The pixels in memory, if any (null for a render target).
+    SDL_Surface* surface() const { return m_surface; }
+    /// The GPU copy for `renderer`, made on first use.
+    SDL_Texture* gpuTexture(SDL_Renderer* renderer);
+
+private:
+    SDL_Surface* m_surface = nullptr;
+    SDL_Texture* m_gpu = nullptr;
+    SDL_Renderer* m_gpuOwner = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    std::string m_name;
+};
+
+/// Textures by asset name. A missing or broken file yields an empty texture and one warning
+/// line in the log (once per name), never null.
+class TextureCache {
+public:
+    std::shared_ptr<Texture> get(const std::string& assetName);
+    /// Drops every texture (their GPU copies go with them).
+    void clear();
+    std::size_t count() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> m_impl = std::make_shared<Impl>();
+};
+
+}  // namespace eng
