@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/geometry.h"
+
+namespace eng {
+
+/// One line of a replay script. Coordinates are design units, origin bottom left.
+///
+///     wait SECONDS            advance time
+///     tap X Y                 touch down and up at one point
+///     down X Y / move X Y / up X Y
+///     drag X1 Y1 X2 Y2 [STEPS] [SECONDS]
+///     back                    the back key
+///     background / foreground
+///     shot NAME.png           save a picture of the window
+struct ReplayCommand {
+    enum class Kind { Wait, Tap, Down, Move, Up, Drag, Back, Background, Foreground, Shot };
+    Kind kind = Kind::Wait;
+    Vec2 from;
+    Vec2 to;
+    double seconds = 0.0;
+    int steps = 0;
+    std::string name;
+    int line = 0;
+};
+
+struct ReplayScript {
+    std::vector<ReplayCommand> commands;
+    /// "line N: ..." for every line that could not be read (those lines are skipped).
+    std::vector<std::string> errors;
+};
+
+/// Reads a script; `#` starts a comment, blank lines are ignored.
+ReplayScript parseReplayScript(std::string_view text);
+
+/// What a replay drives: the test fixture and the desktop runner both implement it.
+class ReplayDriver {
+public:
+    virtual ~ReplayDriver() = default;
+    virtual void advance(double seconds) = 0;
+    virtual void touchDown(Vec2 point) = 0;
+    virtual void touchMove(Vec2 point) = 0;
+    virtual void touchUp(Vec2 point) = 0;
+    virtual void backKey() = 0;
+    virtual void background() = 0;
+    virtual void foreground() = 0;
+    virtual void shot(const std::string& name) = 0;
+    /// The length of one frame, used between the parts of a tap or a drag.
+    virtual double frameSeconds() const { return 1.0 / 60.0; }
+};
+
+/// Plays the commands in order. A tap is down, one frame, up, one frame; a drag is down,
+/// one frame, STEPS moves (default 10) spread over SECONDS (default 0.3), up, one frame.
+void runReplay(const ReplayScript& script, ReplayDriver& driver);
+
+}  // namespace eng
