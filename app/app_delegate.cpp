@@ -1,0 +1,43 @@
+#include "app/app_delegate.h"
+
+#include <memory>
+
+#include "app/globals.h"
+#include "app/navigation.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/platform/log.h"
+#include "engine/render/render_view.h"
+#include "engine/scene/layer.h"
+
+namespace {
+// The delegate lives until the process ends; a host that boots again replaces it.
+std::unique_ptr<AppDelegate> g_delegate;
+}  // namespace
+
+extern "C" void miravelle_native_entry(void*) {
+    eng::platformLog("D", "main", "native entry: creating the application delegate");
+    g_delegate.reset();
+    g_delegate = std::make_unique<AppDelegate>();
+}
+
+bool AppDelegate::launchFinished() {
+    auto& engine = eng::Engine::get();
+    if (!engine.renderView()) engine.setRenderView(eng::RenderView::create("vorlain"));
+    engine.setDisplayStats(false);
+    engine.setFrameInterval(1.0f / 60);
+    engine.setDesignSize({768, 1024}, eng::FitPolicy::ExactFit);
+    isiphone5 = true;
+    engine.audio().playBackgroundMusic("indian.mp3", true);
+    engine.audio().setBackgroundMusicVolume(0.1f);
+    engine.audio().setEffectsVolume(1.0f);
+    engine.runScene(sceneFor(ScreenId::Splash));
+    return true;
+}
+
+void AppDelegate::enteredBackground() { eng::Engine::get().stopLoop(); }
+
+void AppDelegate::willEnterForeground() { eng::Engine::get().startLoop(); }
+
+void AppDelegate::initContextAttributes() {
+    eng::Application::setContextAttributes({8, 8, 8, 8, 24, 8});
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+namespace eng {
+class KeyValueStore;
+}
+class Setting_Playarea;
+
+// Process-wide values that outlive a screen. None is saved; they return to these initial
+// values only when the process starts again.
+
+/// Switches the tall-screen squeeze on; set at launch and never cleared.
+extern bool isiphone5;
+/// Sound switched on in the settings panels.
+extern bool is_music_on;
+
+// The outfit the dress-up screen hands to the photo view; 10 is the value before any choice.
+extern std::int32_t pass_dress_count;
+extern std::int32_t pass_hair_count;
+extern std::int32_t pass_earing_count;
+extern std::int32_t pass_neckles_count;
+extern std::int32_t pass_braclate_count;
+extern std::int32_t pass_shoes_count;
+
+/// Item choices counted by the makeup and dress-up screens for the full-screen ad.
+extern std::int32_t FullScreen_ad;
+/// Zero-based number of the language last chosen in the language popup.
+extern std::int32_t LanguageID;
+/// The key-value store while the language popup saves the chosen language.
+extern eng::KeyValueStore* set_language;
+
+/// The settings panel of the current spa screen (non-owning; cleared when the panel goes).
+extern class Setting_Playarea* Setting_Playarea;
+/// The settings panel of the current photo view (non-owning; cleared when the panel goes).
+extern class Setting_Playarea* Setting_Playarea1;
+
+/// Counts one item choice: on the 36th and every 35th after, asks the host for a
+/// full-screen ad.
+void countFullScreenAdChoice();
+
+/// Puts every global back to its initial value, as a new process would see it (used when a
+/// host boots the game again in the same process, as the tests do).
+void resetGlobals();

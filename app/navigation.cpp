@@ -1,0 +1,18 @@
+#include "app/navigation.h"
+
+#include "app/stand_in_screen.h"
+#include "screens/chooser/level_screen.h"
+#include "screens/front/description.h"
+#include "screens/front/main_menu.h"
+#include "screens/front/splash.h"
+
+std::unique_ptr<eng::Scene> sceneFor(ScreenId id) {
+    switch (id) {
+        case ScreenId::Splash: return Loading_Screen::createScene();
+        case ScreenId::MainMenu: return HelloWorld::createScene();
+        case ScreenId::Description: return Description_screen::createScene();
+        case ScreenId::Chooser: return level_screen::createScene();
+        // The activities are not built yet; their tiles lead to a stand-in.
+        default: return StandInScreen::createScene(id);
+    }
+}

@@ -1,0 +1,182 @@
+#include "app/screen.h"
+
+#include <array>
+
+#include "app/globals.h"
+#include "app/navigation.h"
+#include "bridge/AdmobHelper.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/platform/log.h"
+#include "screens/front/settings_panel.h"
+
+namespace {
+
+using enum ScreenId;
+
+// clang-format off
+constexpr std::array kScreens{
+    //            id             class                   dispatch keys   panel                panelZ global              squeeze shift                         back               listener keysAfter
+    ScreenOptions{Splash,        "Loading_Screen",       true,    true,  PanelKind::None,     0,     PanelGlobal::None,  0.0f,   TouchShift::None,             BackKey::ExitDialog, true,  true},
+    ScreenOptions{MainMenu,      "HelloWorld",           false,   false, PanelKind::MainMenu, 5,     PanelGlobal::None,  0.85f,  TouchShift::Always30,         BackKey::ExitDialog, true,  false},
+    ScreenOptions{Description,   "Description_screen",   true,    true,  PanelKind::None,     0,     PanelGlobal::None,  0.8f,   TouchShift::None,             BackKey::MainMenu,   true,  true},
+    ScreenOptions{Chooser,       "level_screen",         false,   true,  PanelKind::Activity, 5,     PanelGlobal::None,  0.85f,  TouchShift::None,             BackKey::MainMenu,   true,  true},
+    ScreenOptions{Spa,           "spa_screen_playarea",  true,    true,  PanelKind::Activity, 5,     PanelGlobal::Spa,   0.85f,  TouchShift::None,             BackKey::Chooser,    true,  true},
+    ScreenOptions{Makeup,        "Makeup_screen_playarea", false, true,  PanelKind::Activity, 5,     PanelGlobal::None,  0.85f,  TouchShift::Plus44FromMiddle, BackKey::Chooser,    true,  true},
+    ScreenOptions{Dressup,       "Dressup_playarea",     false,   true,  PanelKind::Activity, 500,   PanelGlobal::None,  0.88f,  TouchShift::Plus44FromMiddle, BackKey::Chooser,    true,  true},
+    ScreenOptions{Photo,         "photo_view_playarea",  false,   true,  PanelKind::Activity, 10,    PanelGlobal::Photo, 0.85f,  TouchShift::None,             BackKey::Chooser,    true,  true},
+    ScreenOptions{LanguagePopup, "LanguageSelection",    true,    false, PanelKind::None,     0,     PanelGlobal::None,  0.0f,   TouchShift::None,             BackKey::None,       false, false},
+    ScreenOptions{MainMenuPanel, "Baby_setting_panel",   false,   false, PanelKind::None,     0,     PanelGlobal::None,  0.0f,   TouchShift::None,             BackKey::None,       false, false},
+    ScreenOptions{ActivityPanel, "Setting_Playarea",     false,   false, PanelKind::None,     0,     PanelGlobal::None,  0.0f,   TouchShift::None,             BackKey::None,       false, false},
+};
+// clang-format on
+
+}  // namespace
+
+const ScreenOptions& screenOptions(ScreenId id) {
+    for (const auto& row : kScreens) {
+        if (row.id == id) return row;
+    }
+    return kScreens.front();
+}
+
+Screen::Screen(ScreenId id) : m_options(&screenOptions(id)) {}
+
+Screen::~Screen() {
+    // An input lock whose ending timer dies with its screen would leave input off for good
+    // on a next screen that does not switch it on at start; end it here instead.
+    if (isScheduled("set_touch_enable") || isScheduled("settouchenable_true")) {
+        if (auto* engine = eng::Engine::instance()) engine->dispatcher().setEnabled(true);
+    }
+}
+
+bool Screen::init() {
+    if (!Layer::init()) return false;
+    auto& engine = eng::Engine::get();
+    if (m_options->dispatchOnAtStart) engine.dispatcher().setEnabled(true);
+    if (m_options->keysOnAtStart) setKeypadEnabled(true);
+
+    m_windowSize = engine.winSize();
+    m_scaleX = m_windowSize.width / 768.0f;
+    m_scaleY = m_windowSize.height / 1024.0f;
+
+    build();
+
+    if (m_options->panel != PanelKind::None) {
+        m_panel = addSettingsPanel(*this, m_options->panel, m_options->panelZOrder);
+        if (m_options->panelGlobal == PanelGlobal::Spa) Setting_Playarea = asActivityPanel(m_panel);
+        if (m_options->panelGlobal == PanelGlobal::Photo) Setting_Playarea1 = asActivityPanel(m_panel);
+    }
+    if (m_options->squeeze > 0.0f && isiphone5) {
+        setScaleY(m_options->squeeze);
+        if (auto* background = squeezedBackground()) background->setScaleY(1.3f * averageScale());
+    }
+    if (m_options->touchListener) {
+        registerTouchListener();
+        if (m_options->keysAfterListener) {
+            setKeypadEnabled(true);
+            setKeyboardEnabled(true);
+        }
+    }
+    finishStartUp();
+    return true;
+}
+
+void Screen::registerTouchListener() {
+    auto listener = std::make_unique<eng::TouchListener>();
+    listener->onBegan = [this](eng::Touch& t) { return touchBegan(t); };
+    listener->onMoved = [this](eng::Touch& t) { touchMoved(t); };
+    listener->onEnded = [this](eng::Touch& t) {
+        touchEnded(t);
+        const eng::Vec2 p = designPoint(t);
+        eng::log("x= %f  y = %f", p.x, p.y);
+    };
+    addTouchListener(std::move(listener));
+}
+
+bool Screen::touchBegan(eng::Touch&) { return true; }
+void Screen::touchMoved(eng::Touch&) {}
+void Screen::touchEnded(eng::Touch&) {}
+
+void Screen::onKeyReleased(eng::KeyCode key) {
+    if (key != eng::KeyCode::Back) return;
+    eng::log("You pressed back button");
+    backKeyPressed();
+}
+
+void Screen::backKeyPressed() {
+    switch (m_options->back) {
+        case BackKey::ExitDialog: AdmobHelper::exitDialog(); break;
+        case BackKey::MainMenu: goTo(ScreenId::MainMenu); break;
+        case BackKey::Chooser: goTo(ScreenId::Chooser); break;
+        case BackKey::None: break;
+    }
+}
+
+eng::Vec2 Screen::designPoint(const eng::Touch& touch) const {
+    return eng::convertViewToDesign(touch.locationInView());
+}
+
+eng::Vec2 Screen::hitPoint(const eng::Touch& touch) const {
+    eng::Vec2 p = designPoint(touch);
+    if (!isiphone5) return p;
+    switch (m_options->touchShift) {
+        case TouchShift::Always30: p.y += 30.0f; break;
+        case TouchShift::Plus44FromMiddle:
+            if (p.y >= 512.0f) p.y += 44.0f;
+            break;
+        case TouchShift::None: break;
+    }
+    return p;
+}
+
+void Screen::fit(eng::Node* node, float factor) const {
+    if (node) node->setScale(factor * m_scaleX, factor * m_scaleY);
+}
+
+eng::ImageNode* Screen::addImage(const std::string& file, eng::Vec2 designPosition, int zOrder) {
+    auto* image = addChild(eng::ImageNode::create(file), zOrder);
+    image->setPosition(at(designPosition.x, designPosition.y));
+    fit(image);
+    return image;
+}
+
+eng::ImageButton* Screen::addButton(const std::string& file, eng::ButtonCallback callback,
+                                    eng::Vec2 designPosition, int tag, float scaleFactor,
+                                    int zOrder) {
+    auto button = eng::ImageButton::create(file, file, std::move(callback));
+    button->setScale(scaleFactor * averageScale());
+    button->setTag(tag);
+    auto* raw = button.get();
+    auto* menu = addChild(eng::ButtonMenu::create(std::move(button)), zOrder);
+    menu->setPosition(at(designPosition.x, designPosition.y));
+    return raw;
+}
+
+void Screen::pulse(eng::Node* node, float first, float second, float secondsEach) {
+    if (!node) return;
+    node->runAction(eng::repeatForever(
+        eng::sequence(eng::scaleTo(secondsEach, first), eng::scaleTo(secondsEach, second))));
+}
+
+void Screen::playSound(const std::string& file) {
+    eng::Engine::get().audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void Screen::after(float seconds, const std::string& member, std::function<void()> fn) {
+    scheduleOnce(member, seconds, [fn = std::move(fn)](float) { fn(); });
+}
+
+void Screen::lockInput(float seconds) {
+    eng::Engine::get().dispatcher().setEnabled(false);
+    after(seconds, "set_touch_enable", [this] { set_touch_enable(0.0f); });
+}
+
+void Screen::set_touch_enable(float) { eng::Engine::get().dispatcher().setEnabled(true); }
+
+void Screen::videoAdPressed() {
+    playSound("click.mp3");
+    AdmobHelper::showVideo();
+    lockInput(0.8f);
+}
+
+void Screen::goTo(ScreenId id) { eng::Engine::get().replaceScene(sceneFor(id)); }

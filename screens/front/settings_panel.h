@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/screen.h"
+
+/// The slide-out row of five buttons under one settings button. The two panels differ only
+/// in their style (direction, start point, second button, toggle turn, pulses).
+class SettingsPanel : public Screen {
+public:
+    /// The callback of all five buttons; screens may call it with settingsButton() as sender,
+    /// which acts exactly like a press of that button.
+    void panel_clicked(eng::ImageButton* sender);
+    /// Switches the five button menus off / on (the delay is ignored).
+    void panel_desable(float delaySeconds);
+    void panel_enable(float delaySeconds);
+
+    eng::ImageButton* settingsButton() const { return m_buttons[0]; }
+    bool isOpen() const { return m_open; }
+    int itemCount() const { return m_itemCount; }
+    int direction() const { return m_direction; }
+    /// The button with tag 1..5 (settings, second, sound, share, more games).
+    eng::ImageButton* button(int tag) const { return (tag >= 1 && tag <= 5) ? m_buttons[tag - 1] : nullptr; }
+
+    struct Style;
+
+protected:
+    SettingsPanel(ScreenId id, const Style& style);
+    void build() override;
+
+private:
+    void slideRow();
+    void toggleSound(eng::ImageButton* soundButton);
+    void applySoundState();
+
+    const Style& m_style;
+    int m_itemCount = 0;
+    int m_direction = 0;
+    bool m_open = false;
+    eng::ImageButton* m_buttons[5] = {};
+};
+
+/// The main menu's panel: opens upwards from the lower right; its second button rates the game.
+class Baby_setting_panel : public SettingsPanel, public ScreenFactory<Baby_setting_panel> {
+public:
+    Baby_setting_panel();
+    using ScreenFactory<Baby_setting_panel>::create;
+    using ScreenFactory<Baby_setting_panel>::createScene;
+};
+
+/// The chooser's and the activities' panel: opens to the right from the upper left; its
+/// second button leads to the activity chooser.
+// The global of the same name (app/globals.h) hides the class name in plain lookups, so
+// plain uses spell it `class Setting_Playarea`.
+class Setting_Playarea : public SettingsPanel, public ScreenFactory<class Setting_Playarea> {
+public:
+    Setting_Playarea();
+    ~Setting_Playarea() override;
+    using ScreenFactory<Setting_Playarea>::create;
+    using ScreenFactory<Setting_Playarea>::createScene;
+
+    /// Replaces the running scene with the activity chooser (0.5 s after the menu button).
+    void goto_levelScreen(float delaySeconds);
+};
+
+/// Creates the panel of `kind` and adds it to `parent` at `zOrder`.
+SettingsPanel* addSettingsPanel(eng::Node& parent, PanelKind kind, int zOrder);
+/// The panel as the in-activity panel, or null when it is the main menu's.
+class Setting_Playarea* asActivityPanel(SettingsPanel* panel);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/screen.h"
+
+/// The splash: one full-screen picture for two seconds, then the main menu.
+class Loading_Screen : public Screen, public ScreenFactory<Loading_Screen> {
+public:
+    Loading_Screen() : Screen(ScreenId::Splash) {}
+
+    /// Restarts the music and hands over to the main menu (2.0 s after start).
+    void Replace_scene(float delaySeconds);
+
+protected:
+    void build() override;
+
+private:
+    eng::ImageNode* m_splash = nullptr;
+};

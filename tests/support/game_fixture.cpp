@@ -1,0 +1,120 @@
+#include "game_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/platform/files.h"
+#include "engine/platform/log.h"
+
+namespace fs = std::filesystem;
+
+GameTest::GameTest() {
+    eng::Log::setStderrEnabled(false);
+    m_sink = eng::Log::addSink([this](std::string_view line) { m_log.emplace_back(line); });
+    std::string pattern = (fs::temp_directory_path() / "miravelle-test-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) m_dataDir = std::string(made) + "/";
+}
+
+GameTest::~GameTest() {
+    m_host.reset();
+    eng::Log::removeSink(m_sink);
+    std::error_code ignored;
+    if (!m_dataDir.empty()) fs::remove_all(m_dataDir, ignored);
+}
+
+void GameTest::boot(const Boot& settings) {
+    m_host.reset();
+    if (!settings.storedSettings.empty()) {
+        std::ofstream(m_dataDir + "store.txt") << settings.storedSettings;
+    }
+    auto recordingHost = std::make_unique<bridge::RecordingHost>();
+    m_recordingHost = recordingHost.get();
+    auto audio = std::make_unique<eng::RecordingAudio>();
+    m_audio = audio.get();
+
+    HostOptions options;
+    options.assetDir = MIRAVELLE_TEST_ASSETS;
+    options.dataDir = m_dataDir;
+    options.language = settings.language;
+    options.seed = settings.seed;
+    options.view = settings.hostCreatesView ? HostOptions::View::Headless
+                                            : HostOptions::View::GameChooses;
+    options.audio = std::move(audio);
+    options.host = std::move(recordingHost);
+    options.shotDir = m_dataDir;
+    m_host = std::make_unique<GameHost>(std::move(options));
+}
+
+void GameTest::advance(double seconds) { m_host->advance(seconds); }
+void GameTest::down(float x, float y) { m_host->touchDown({x, y}); }
+void GameTest::move(float x, float y) { m_host->touchMove({x, y}); }
+void GameTest::up(float x, float y) { m_host->touchUp({x, y}); }
+
+void GameTest::tap(float x, float y) {
+    down(x, y);
+    frame();
+    up(x, y);
+    frame();
+}
+
+void GameTest::tapDrawn(const eng::Node* node) { tap(drawnCentre(node)); }
+
+void GameTest::drag(eng::Vec2 from, eng::Vec2 to, int steps, double seconds) {
+    eng::ReplayScript script;
+    eng::ReplayCommand command;
+    command.kind = eng::ReplayCommand::Kind::Drag;
+    command.from = from;
+    command.to = to;
+    command.steps = steps;
+    command.seconds = seconds;
+    script.commands.push_back(command);
+    eng::runReplay(script, *m_host);
+}
+
+void GameTest::back() {
+    m_host->backKey();
+    frame();
+}
+
+void GameTest::background() { m_host->background(); }
+void GameTest::foreground() { m_host->foreground(); }
+
+void GameTest::replay(const std::string& text) {
+    auto script = eng::parseReplayScript(text);
+    EXPECT_TRUE(script.errors.empty()) << script.errors.front();
+    eng::runReplay(script, *m_host);
+}
+
+eng::Vec2 GameTest::drawnCentre(const eng::Node* node) {
+    const eng::Size size = node->contentSize();
+    return node->convertToWorldSpace({size.width / 2, size.height / 2});
+}
+
+int GameTest::logCount(const std::string& line) const {
+    return int(std::count(m_log.begin(), m_log.end(), line));
+}
+
+int GameTest::hostCount(const std::string& method) const {
+    const auto methods = m_recordingHost->methods();
+    return int(std::count(methods.begin(), methods.end(), method));
+}
+
+int GameTest::effectCount(const std::string& file) const {
+    const auto files = m_audio->effectFiles();
+    return int(std::count(files.begin(), files.end(), file));
+}
+
+std::vector<eng::ImageNode*> GameTest::imagesShowing(eng::Node* root, const std::string& file) {
+    std::vector<eng::ImageNode*> found;
+    std::function<void(eng::Node*)> walk = [&](eng::Node* node) {
+        if (auto* image = dynamic_cast<eng::ImageNode*>(node); image && image->textureName() == file) {
+            found.push_back(image);
+        }
+        for (const auto& child : node->children()) walk(child.get());
+    };
+    if (root) walk(root);
+    return found;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/host_boot.h"
+#include "bridge/recording_host.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/core/engine.h"
+#include "engine/scene/image_node.h"
+#include "engine/scene/layer.h"
+
+/// Boots the game exactly as a host does — headless, with a recording host and recording
+/// audio, a temporary writable directory, a seeded random source and a manual clock — and
+/// drives it with real touches through the engine's dispatcher.
+class GameTest : public ::testing::Test {
+protected:
+    struct Boot {
+        std::string language = "en";
+        std::uint64_t seed = 1;
+        /// Lines written to the key-value store file before boot ("key=value\n...").
+        std::string storedSettings;
+        bool hostCreatesView = true;
+    };
+
+    GameTest();
+    ~GameTest() override;
+
+    /// Boots the game (SetUp does not; each test calls boot, or bootToMainMenu and friends).
+    void boot(const Boot& settings);
+    void boot() { boot(Boot{}); }
+
+    // --- time and input (design units, origin bottom left, as the player touches) ---------
+    void advance(double seconds);
+    void frame() { advance(1.0 / 60.0); }
+    void down(float x, float y);
+    void move(float x, float y);
+    void up(float x, float y);
+    /// Down, one frame, up, one frame.
+    void tap(float x, float y);
+    void tap(eng::Vec2 p) { tap(p.x, p.y); }
+    /// Taps the centre of `node` where it is drawn on the window.
+    void tapDrawn(const eng::Node* node);
+    void drag(eng::Vec2 from, eng::Vec2 to, int steps = 10, double seconds = 0.3);
+    void back();
+    void background();
+    void foreground();
+    /// Runs a replay script given as text.
+    void replay(const std::string& script);
+
+    // --- what the player and the host see -------------------------------------------------
+    eng::Engine& engine() { return m_host->engine(); }
+    eng::Scene* scene() { return engine().runningScene(); }
+    /// The running scene's screen, if it is a T.
+    template <class T>
+    T* screen() {
+        auto* s = scene();
+        if (!s || s->children().empty()) return nullptr;
+        return dynamic_cast<T*>(s->children().front().get());
+    }
+    /// Where the centre of `node` is drawn, in window design units.
+    static eng::Vec2 drawnCentre(const eng::Node* node);
+
+    const std::vector<std::string>& logLines() const { return m_log; }
+    int logCount(const std::string& line) const;
+    bool logged(const std::string& line) const { return logCount(line) > 0; }
+    void clearLog() { m_log.clear(); }
+
+    bridge::RecordingHost& host() { return *m_recordingHost; }
+    int hostCount(const std::string& method) const;
+    eng::RecordingAudio& audio() { return *m_audio; }
+    int effectCount(const std::string& file) const;
+
+    const std::string& dataDir() const { return m_dataDir; }
+    /// Every image node under `root` (depth first) showing the asset `file`.
+    static std::vector<eng::ImageNode*> imagesShowing(eng::Node* root, const std::string& file);
+
+    eng::ReplayDriver& driver() { return *m_host; }
+
+private:
+    std::unique_ptr<GameHost> m_host;
+    bridge::RecordingHost* m_recordingHost = nullptr;
+    eng::RecordingAudio* m_audio = nullptr;
+    std::vector<std::string> m_log;
+    int m_sink = -1;
+    std::string m_dataDir;
+};
