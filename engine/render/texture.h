@@ -53,6 +53,8 @@ private:
 /// line in the log (once per name), never null.
 class TextureCache {
 public:
+    TextureCache();  // defined in texture.cpp, where Impl is complete
+    ~TextureCache();
     std::shared_ptr<Texture> get(const std::string& assetName);
     /// Drops every texture (their GPU copies go with them).
     void clear();
@@ -60,7 +62,7 @@ public:
 
 private:
     struct Impl;
-    std::shared_ptr<Impl> m_impl = std::make_shared<Impl>();
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace eng
