@@ -1,0 +1,246 @@
+#include "engine/render/render_view.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/platform/log.h"
+#include "engine/render/sdl_renderer.h"
+
+namespace eng {
+
+struct RenderView::Impl {
+    std::unique_ptr<SdlRenderer> renderer;
+    /// The SDL window, also when it is the hidden one of the offscreen driver.
+    SDL_Window* window = nullptr;
+    /// The pixels of the software fallback (no video driver at all).
+    SDL_Surface* surface = nullptr;
+    /// What a window shows, drawn off-screen first: a back buffer is undefined after a
+    /// present, and saveFrame must read what was shown.
+    SDL_Texture* frame = nullptr;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    /// Last known output size, for queries made while a canvas is the target.
+    int outputWidth = 0;
+    int outputHeight = 0;
+    bool ownsVideo = false;
+};
+
+namespace {
+
+bool isHeadlessDriverName(const char* driver) {
+    return driver &&
+           (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
+void setRenderHints() {
+    // Naming a driver switches batching off; we always want it.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+}
+
+SDL_Renderer* createWindowRenderer(SDL_Window* window) {
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) {
+        logWarning("render view: no accelerated renderer (%s); using the software one",
+                   SDL_GetError());
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return renderer;
+}
+
+}  // namespace
+
+RenderView::~RenderView() {
+    if (!m_impl) return;
+    m_impl->renderer.reset();
+    if (m_impl->frame) SDL_DestroyTexture(m_impl->frame);
+    if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
+    if (m_impl->window) SDL_DestroyWindow(m_impl->window);
+    if (m_impl->surface) SDL_FreeSurface(m_impl->surface);
+    if (m_impl->ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::unique_ptr<RenderView> RenderView::create(const std::string& name) {
+    if (!isHeadlessDriverName(SDL_getenv("SDL_VIDEODRIVER")) &&
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        std::unique_ptr<RenderView> view;
+        if (SDL_GetNumVideoDisplays() > 0) {
+            // Fit the design rectangle's proportions into the display, with room for the
+            // window frame and panels.
+            SDL_Rect usable{0, 0, 768, 1024};
+            SDL_GetDisplayUsableBounds(0, &usable);
+            const float fit =
+                std::min({1.0f, 0.9f * float(usable.w) / 768.0f, 0.9f * float(usable.h) / 1024.0f});
+            view = createWindow(name, std::max(1, int(768 * fit)), std::max(1, int(1024 * fit)));
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);  // createWindow holds its own reference
+        if (view) return view;
+    }
+    return createHeadless(name);
+}
+
+std::unique_ptr<RenderView> RenderView::createWindow(const std::string& name, int pixelWidth,
+                                                     int pixelHeight) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logWarning("render view: no video (%s)", SDL_GetError());
+        return nullptr;
+    }
+    setRenderHints();
+    SDL_Window* window =
+        SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth,
+                         pixelHeight, SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* renderer = window ? createWindowRenderer(window) : nullptr;
+    if (!renderer) {
+        logWarning("render view: no window (%s)", SDL_GetError());
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    std::unique_ptr<RenderView> view(new RenderView);
+    view->m_impl = std::make_unique<Impl>();
+    view->m_impl->ownsVideo = true;
+    view->m_impl->window = window;
+    view->m_window = window;
+    view->m_name = name;
+    view->m_sdlRenderer = renderer;
+    view->m_impl->renderer = std::make_unique<SdlRenderer>(renderer);
+    return view;
+}
+
+std::unique_ptr<RenderView> RenderView::createHeadless(const std::string& name, int pixelWidth,
+                                                       int pixelHeight) {
+    pixelWidth = std::max(1, pixelWidth);
+    pixelHeight = std::max(1, pixelHeight);
+    std::unique_ptr<RenderView> view(new RenderView);
+    view->m_impl = std::make_unique<Impl>();
+    view->m_name = name;
+    Impl& impl = *view->m_impl;
+    setRenderHints();
+
+    // The offscreen driver gives the same GL path as a real window (Mesa software GL).
+    // SDL never picks it by itself, and video that is already up with another driver
+    // cannot switch, so then we go straight to the software renderer.
+    const bool videoUp = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    const char* current = videoUp ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!videoUp || (current && std::strcmp(current, "offscreen") == 0)) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        const bool initialised = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (initialised) {
+            impl.ownsVideo = true;
+            impl.window =
+                SDL_CreateWindow(name.c_str(), 0, 0, pixelWidth, pixelHeight, SDL_WINDOW_HIDDEN);
+            if (impl.window) {
+                view->m_sdlRenderer = SDL_CreateRenderer(
+                    impl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+            }
+            if (!view->m_sdlRenderer) {
+                logWarning("render view: offscreen renderer failed (%s); using the software one",
+                           SDL_GetError());
+                if (impl.window) SDL_DestroyWindow(impl.window);
+                impl.window = nullptr;
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                impl.ownsVideo = false;
+            }
+        } else {
+            logWarning("render view: no offscreen video (%s); using the software renderer",
+                       SDL_GetError());
+        }
+    }
+
+    if (!view->m_sdlRenderer) {
+        // Needs no video driver at all: SDL's software renderer drawing into our surface.
+        impl.surface =
+            SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
+        if (impl.surface) view->m_sdlRenderer = SDL_CreateSoftwareRenderer(impl.surface);
+        if (!view->m_sdlRenderer) {
+            logWarning("render view: no software renderer (%s); frames are not drawn",
+                       SDL_GetError());
+        }
+    }
+    impl.outputWidth = pixelWidth;
+    impl.outputHeight = pixelHeight;
+    impl.renderer = std::make_unique<SdlRenderer>(view->m_sdlRenderer);
+    return view;
+}
+
+int RenderView::pixelWidth() const {
+    if (m_sdlRenderer && !SDL_GetRenderTarget(m_sdlRenderer)) {
+        SDL_GetRendererOutputSize(m_sdlRenderer, &m_impl->outputWidth, &m_impl->outputHeight);
+    }
+    return m_impl->outputWidth;
+}
+
+int RenderView::pixelHeight() const {
+    pixelWidth();
+    return m_impl->outputHeight;
+}
+
+Vec2 RenderView::pixelToDesign(float px, float py) const {
+    // Window events come in window points, which differ from pixels on high-density screens.
+    int w = 0, h = 0;
+    if (m_window) {
+        SDL_GetWindowSize(m_window, &w, &h);
+    } else {
+        w = pixelWidth();
+        h = pixelHeight();
+    }
+    if (w <= 0 || h <= 0) return {};
+    return {px * m_design.width / float(w), m_design.height - py * m_design.height / float(h)};
+}
+
+Renderer& RenderView::renderer() {
+    return *m_impl->renderer;
+}
+
+void RenderView::beginFrame() {
+    if (!m_sdlRenderer) return;
+    Impl& impl = *m_impl;
+    SDL_SetRenderTarget(m_sdlRenderer, nullptr);
+    const int w = pixelWidth();
+    const int h = pixelHeight();
+    if (impl.window && SDL_RenderTargetSupported(m_sdlRenderer)) {
+        if (impl.frame && (impl.frameWidth != w || impl.frameHeight != h)) {
+            SDL_DestroyTexture(impl.frame);
+            impl.frame = nullptr;
+        }
+        if (!impl.frame) {
+            impl.frame = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_RGBA32,
+                                           SDL_TEXTUREACCESS_TARGET, w, h);
+            impl.frameWidth = w;
+            impl.frameHeight = h;
+            if (impl.frame) SDL_SetTextureBlendMode(impl.frame, SDL_BLENDMODE_NONE);
+        }
+        if (impl.frame) SDL_SetRenderTarget(m_sdlRenderer, impl.frame);
+    }
+    SDL_SetRenderDrawColor(m_sdlRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_sdlRenderer);
+    impl.renderer->setMapping({w, h, m_design, true});
+}
+
+void RenderView::endFrame() {
+    if (!m_sdlRenderer) return;
+    if (m_impl->frame) {
+        SDL_SetRenderTarget(m_sdlRenderer, nullptr);
+        SDL_RenderCopy(m_sdlRenderer, m_impl->frame, nullptr, nullptr);
+    }
+    SDL_RenderPresent(m_sdlRenderer);
+}
+
+bool RenderView::saveFrame(const std::string& path) {
+    if (m_impl->frame) {
+        return saveTargetAsPng(m_sdlRenderer, m_impl->frame, m_impl->frameWidth,
+                               m_impl->frameHeight, false, false, path);
+    }
+    SDL_Texture* previous = m_sdlRenderer ? SDL_GetRenderTarget(m_sdlRenderer) : nullptr;
+    if (previous) SDL_SetRenderTarget(m_sdlRenderer, nullptr);
+    const int w = pixelWidth();
+    const int h = pixelHeight();
+    if (previous) SDL_SetRenderTarget(m_sdlRenderer, previous);
+    return saveTargetAsPng(m_sdlRenderer, nullptr, w, h, false, false, path);
+}
+
+}  // namespace eng

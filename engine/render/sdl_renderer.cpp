@@ -1,0 +1,252 @@
+#include "engine/render/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "engine/platform/log.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+namespace {
+
+// Quads are two triangles over the corners BL, BR, TR, TL.
+constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+SDL_BlendMode premultipliedBlendMode() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+SDL_Color toSdl(Color4B c, bool premultiply) {
+    if (premultiply && c.a != 255) {
+        const auto scale = [a = c.a](std::uint8_t v) {
+            return static_cast<std::uint8_t>((v * a + 127) / 255);
+        };
+        return {scale(c.r), scale(c.g), scale(c.b), c.a};
+    }
+    return {c.r, c.g, c.b, c.a};
+}
+
+void flipRows(SDL_Surface* surface) {
+    auto* pixels = static_cast<unsigned char*>(surface->pixels);
+    const int rowBytes = surface->w * 4;
+    std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes));
+    for (int top = 0, bottom = surface->h - 1; top < bottom; ++top, --bottom) {
+        unsigned char* a = pixels + top * surface->pitch;
+        unsigned char* b = pixels + bottom * surface->pitch;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+}
+
+// Render targets hold premultiplied colour (straight pictures blended over transparent
+// pixels come out premultiplied); a PNG wants straight alpha.
+void unpremultiplyPixels(SDL_Surface* surface) {
+    auto* pixels = static_cast<unsigned char*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) {
+        unsigned char* p = pixels + y * surface->pitch;
+        for (int x = 0; x < surface->w; ++x, p += 4) {
+            const unsigned a = p[3];
+            if (a == 0 || a == 255) continue;
+            for (int i = 0; i < 3; ++i) {
+                p[i] = static_cast<unsigned char>(std::min(255u, (p[i] * 255u + a / 2) / a));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
+    if (!m_renderer) return;
+    const SDL_BlendMode premultiplied = premultipliedBlendMode();
+    m_premultipliedMode = static_cast<int>(premultiplied);
+    m_premultipliedSupported = SDL_SetRenderDrawBlendMode(m_renderer, premultiplied) == 0;
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::~SdlRenderer() = default;
+
+bool SdlRenderer::missesTarget(float minX, float minY, float maxX, float maxY) const {
+    // NaN corners (a degenerate transform) fail every comparison, so test for "inside".
+    const bool overlaps = maxX >= 0.0f && minX <= float(m_mapping.pixelWidth) && maxY >= 0.0f &&
+                          minY <= float(m_mapping.pixelHeight);
+    return !overlaps;
+}
+
+bool SdlRenderer::prepare(Texture* texture, BlendMode blend, SDL_Texture*& sdlTexture,
+                          bool& premultiply) {
+    sdlTexture = nullptr;
+    premultiply = false;
+    if (texture) {
+        if (texture->isEmpty()) return false;
+        sdlTexture = texture->gpuTexture(m_renderer);
+        if (!sdlTexture) return false;
+        // A canvas holds premultiplied colour; blending it as straight alpha would darken
+        // its soft edges a second time.
+        int access = 0;
+        if (blend == BlendMode::Alpha &&
+            SDL_QueryTexture(sdlTexture, nullptr, &access, nullptr, nullptr) == 0 &&
+            access == SDL_TEXTUREACCESS_TARGET) {
+            blend = BlendMode::Premultiplied;
+        }
+    }
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    switch (blend) {
+        case BlendMode::Alpha:
+            mode = SDL_BLENDMODE_BLEND;
+            break;
+        case BlendMode::Additive:
+            mode = SDL_BLENDMODE_ADD;
+            break;
+        case BlendMode::Opaque:
+            mode = SDL_BLENDMODE_NONE;
+            break;
+        case BlendMode::Premultiplied:
+            if (m_premultipliedSupported) {
+                mode = static_cast<SDL_BlendMode>(m_premultipliedMode);
+                premultiply = true;
+            }
+            break;
+    }
+    if (sdlTexture) {
+        SDL_SetTextureBlendMode(sdlTexture, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(m_renderer, mode);
+    }
+    return true;
+}
+
+void SdlRenderer::submit(SDL_Texture* texture, const int* indices, int indexCount) {
+    if (SDL_RenderGeometry(m_renderer, texture, m_scratch.data(), int(m_scratch.size()), indices,
+                           indexCount) == 0) {
+        ++m_drawCalls;
+    }
+}
+
+void SdlRenderer::drawQuad(const QuadCommand& quad) {
+    if (!m_renderer || quad.size.width <= 0.0f || quad.size.height <= 0.0f) return;
+    if (quad.color.a == 0 && quad.blend != BlendMode::Opaque) return;
+
+    const float w = quad.size.width;
+    const float h = quad.size.height;
+    const Vec2 corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    const float uLeft = quad.flipX ? 1.0f : 0.0f;
+    const float vTop = quad.flipY ? 1.0f : 0.0f;
+    const float uv[4][2] = {
+        {uLeft, 1.0f - vTop}, {1.0f - uLeft, 1.0f - vTop}, {1.0f - uLeft, vTop}, {uLeft, vTop}};
+
+    SDL_FPoint pixels[4];
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const float sx = float(m_mapping.pixelWidth) / m_mapping.design.width;
+    const float sy = float(m_mapping.pixelHeight) / m_mapping.design.height;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = quad.world.apply(corners[i]);
+        pixels[i].x = p.x * sx;
+        pixels[i].y = (m_mapping.flipY ? m_mapping.design.height - p.y : p.y) * sy;
+        if (i == 0) {
+            minX = maxX = pixels[0].x;
+            minY = maxY = pixels[0].y;
+        } else {
+            minX = std::min(minX, pixels[i].x);
+            maxX = std::max(maxX, pixels[i].x);
+            minY = std::min(minY, pixels[i].y);
+            maxY = std::max(maxY, pixels[i].y);
+        }
+    }
+    if (missesTarget(minX, minY, maxX, maxY)) return;
+
+    SDL_Texture* texture = nullptr;
+    bool premultiply = false;
+    if (!prepare(quad.texture, quad.blend, texture, premultiply)) return;
+    const SDL_Color colour = toSdl(quad.color, premultiply);
+    m_scratch.resize(4);
+    for (int i = 0; i < 4; ++i) {
+        m_scratch[i].position = pixels[i];
+        m_scratch[i].color = colour;
+        m_scratch[i].tex_coord = {uv[i][0], uv[i][1]};
+    }
+    submit(texture, kQuadIndices, 6);
+}
+
+void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertices,
+                                std::span<const int> indices, BlendMode blend) {
+    if (!m_renderer || vertices.empty() || indices.empty()) return;
+    SDL_Texture* sdlTexture = nullptr;
+    bool premultiply = false;
+    if (!prepare(texture, blend, sdlTexture, premultiply)) return;
+
+    const float sx = float(m_mapping.pixelWidth) / m_mapping.design.width;
+    const float sy = float(m_mapping.pixelHeight) / m_mapping.design.height;
+    m_scratch.resize(vertices.size());
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const Vertex& v = vertices[i];
+        SDL_Vertex& out = m_scratch[i];
+        out.position.x = v.position.x * sx;
+        out.position.y =
+            (m_mapping.flipY ? m_mapping.design.height - v.position.y : v.position.y) * sy;
+        out.color = toSdl(v.color, premultiply);
+        out.tex_coord = {std::clamp(v.u, 0.0f, 1.0f), std::clamp(v.v, 0.0f, 1.0f)};
+        if (i == 0) {
+            minX = maxX = out.position.x;
+            minY = maxY = out.position.y;
+        } else {
+            minX = std::min(minX, out.position.x);
+            maxX = std::max(maxX, out.position.x);
+            minY = std::min(minY, out.position.y);
+            maxY = std::max(maxY, out.position.y);
+        }
+    }
+    if (missesTarget(minX, minY, maxX, maxY)) return;
+    submit(sdlTexture, indices.data(), int(indices.size()));
+}
+
+bool saveTargetAsPng(SDL_Renderer* renderer, SDL_Texture* target, int pixelWidth, int pixelHeight,
+                     bool rowsBottomUp, bool unpremultiply, const std::string& path) {
+    if (!renderer || pixelWidth <= 0 || pixelHeight <= 0) {
+        logWarning("cannot save %s: nothing to read back", path.c_str());
+        return false;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        logWarning("cannot save %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    if (previous != target) SDL_SetRenderTarget(renderer, target);
+    const SDL_Rect rect{0, 0, pixelWidth, pixelHeight};
+    const bool read = SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+                                           surface->pitch) == 0;
+    if (previous != target) SDL_SetRenderTarget(renderer, previous);
+    if (!read) {
+        logWarning("cannot save %s: reading pixels failed: %s", path.c_str(), SDL_GetError());
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    if (rowsBottomUp) flipRows(surface);
+    if (unpremultiply) unpremultiplyPixels(surface);
+
+    const std::string temporary = path + ".part";
+    bool ok = IMG_SavePNG(surface, temporary.c_str()) == 0;
+    if (!ok) {
+        logWarning("cannot save %s: %s", path.c_str(), SDL_GetError());
+    } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        logWarning("cannot save %s: rename failed", path.c_str());
+        ok = false;
+    }
+    if (!ok) std::remove(temporary.c_str());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/render/renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace eng {
+
+/// A Renderer over SDL_Renderer: every quad and every triangle batch is one
+/// SDL_RenderGeometry call. Works on the GL back-ends and on the software one.
+class SdlRenderer : public Renderer {
+public:
+    /// How design units land on the pixels of the current target.
+    struct Mapping {
+        int pixelWidth = 768;
+        int pixelHeight = 1024;
+        Size design{768, 1024};
+        /// True for the window (design y up, pixel rows down). False for canvases: their
+        /// rows then run bottom-up, like a GL render target.
+        bool flipY = true;
+    };
+
+    /// Null `renderer` gives a renderer that draws nothing (a view that could not be made).
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void setMapping(const Mapping& mapping) { m_mapping = mapping; }
+    const Mapping& mapping() const { return m_mapping; }
+    SDL_Renderer* sdlRenderer() const { return m_renderer; }
+    /// True when the device blends premultiplied colour (the software renderer does not).
+    bool supportsPremultiplied() const { return m_premultipliedSupported; }
+
+    void drawQuad(const QuadCommand& quad) override;
+    void drawTriangles(Texture* texture, std::span<const Vertex> vertices,
+                       std::span<const int> indices, BlendMode blend) override;
+    std::uint64_t drawCalls() const override { return m_drawCalls; }
+    void resetDrawCalls() override { m_drawCalls = 0; }
+
+private:
+    /// Picks the SDL texture (null for plain colour) and sets its blend mode; false when the
+    /// draw must be skipped (an empty picture). `premultiply` tells whether vertex colours
+    /// must carry premultiplied alpha.
+    bool prepare(Texture* texture, BlendMode blend, SDL_Texture*& sdlTexture, bool& premultiply);
+    void submit(SDL_Texture* texture, const int* indices, int indexCount);
+    bool missesTarget(float minX, float minY, float maxX, float maxY) const;
+
+    SDL_Renderer* m_renderer = nullptr;
+    Mapping m_mapping;
+    std::vector<SDL_Vertex> m_scratch;
+    std::uint64_t m_drawCalls = 0;
+    int m_premultipliedMode = 0;
+    bool m_premultipliedSupported = false;
+};
+
+/// Reads `pixelWidth` × `pixelHeight` pixels of `target` (null: the renderer's own output)
+/// as RGBA32 and writes them as a PNG with alpha to `path`, through a temporary file in the
+/// same folder and a rename. `rowsBottomUp` turns a canvas's rows upright; `unpremultiply`
+/// turns premultiplied colour back into straight alpha. False, with one log line, on failure;
+/// the old file then stays whole.
+bool saveTargetAsPng(SDL_Renderer* renderer, SDL_Texture* target, int pixelWidth, int pixelHeight,
+                     bool rowsBottomUp, bool unpremultiply, const std::string& path);
+
+}  // namespace eng
