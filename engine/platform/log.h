@@ -23,6 +23,12 @@ public:
 
     /// Adds a sink and returns its id for removeSink.
     static int addSink(Sink sink);
+    /// What a platform-log sink gets: level, tag and message of each platformLog call.
+    using PlatformSink =
+        std::function<void(std::string_view level, std::string_view tag, std::string_view message)>;
+    /// Adds a sink for the platform log (tests check the native entry's line through it).
+    static int addPlatformSink(PlatformSink sink);
+    /// Removes a sink of either kind.
     static void removeSink(int id);
     /// Sends lines to this file as well (one line per entry); empty path closes it.
     static bool openFile(const std::string& path);

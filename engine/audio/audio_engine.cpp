@@ -1,0 +1,148 @@
+#include "engine/audio/audio_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace eng {
+namespace {
+
+float clampVolume(float volume) {
+    if (std::isnan(volume)) return 0.0f;
+    return std::clamp(volume, 0.0f, 1.0f);
+}
+
+class SilentAudio : public AudioBackend {
+public:
+    void playMusic(const std::string&, bool) override {}
+    void resumeMusic() override {}
+    void pauseMusic() override {}
+    void stopMusic() override {}
+    unsigned playEffect(const std::string&, bool, float, float, float) override { return 0; }
+    void stopEffect(unsigned) override {}
+    void stopAllEffects() override {}
+    void setMusicVolume(float) override {}
+    void setEffectsVolume(float) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> makeSilentAudio() {
+    return std::make_unique<SilentAudio>();
+}
+
+AudioEngine::AudioEngine() : m_backend(makeSilentAudio()) {}
+
+AudioEngine::~AudioEngine() = default;
+
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
+    m_backend = backend ? std::move(backend) : makeSilentAudio();
+    // Every backend starts at full volume, so only a volume changed before it came needs telling.
+    if (m_musicVolume != 1.0f) m_backend->setMusicVolume(m_musicVolume);
+    if (m_effectsVolume != 1.0f) m_backend->setEffectsVolume(m_effectsVolume);
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    m_backend->playMusic(file, loop);
+}
+
+void AudioEngine::resumeBackgroundMusic() {
+    m_backend->resumeMusic();
+}
+
+void AudioEngine::pauseBackgroundMusic() {
+    m_backend->pauseMusic();
+}
+
+void AudioEngine::stopBackgroundMusic() {
+    m_backend->stopMusic();
+}
+
+unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                 float gain) {
+    return m_backend->playEffect(file, loop, pitch,
+                                 std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f),
+                                 clampVolume(gain));
+}
+
+void AudioEngine::stopEffect(unsigned id) {
+    m_backend->stopEffect(id);
+}
+
+void AudioEngine::stopAllEffects() {
+    m_backend->stopAllEffects();
+}
+
+void AudioEngine::setBackgroundMusicVolume(float volume) {
+    m_musicVolume = clampVolume(volume);
+    m_backend->setMusicVolume(m_musicVolume);
+}
+
+void AudioEngine::setEffectsVolume(float volume) {
+    m_effectsVolume = clampVolume(volume);
+    m_backend->setEffectsVolume(m_effectsVolume);
+}
+
+void RecordingAudio::playMusic(const std::string& file, bool loop) {
+    m_calls.push_back({"playMusic", file, loop, 0.0f, 0});
+}
+
+void RecordingAudio::resumeMusic() {
+    m_calls.push_back({"resumeMusic", {}, false, 0.0f, 0});
+}
+
+void RecordingAudio::pauseMusic() {
+    m_calls.push_back({"pauseMusic", {}, false, 0.0f, 0});
+}
+
+void RecordingAudio::stopMusic() {
+    m_calls.push_back({"stopMusic", {}, false, 0.0f, 0});
+}
+
+unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float, float, float gain) {
+    const unsigned id = m_nextId++;
+    m_calls.push_back({"playEffect", file, loop, gain, id});
+    return id;
+}
+
+void RecordingAudio::stopEffect(unsigned id) {
+    m_calls.push_back({"stopEffect", {}, false, 0.0f, id});
+}
+
+void RecordingAudio::stopAllEffects() {
+    m_calls.push_back({"stopAllEffects", {}, false, 0.0f, 0});
+}
+
+void RecordingAudio::setMusicVolume(float volume) {
+    m_calls.push_back({"setMusicVolume", {}, false, volume, 0});
+}
+
+void RecordingAudio::setEffectsVolume(float volume) {
+    m_calls.push_back({"setEffectsVolume", {}, false, volume, 0});
+}
+
+std::vector<std::string> RecordingAudio::effectFiles() const {
+    std::vector<std::string> files;
+    for (const Call& call : m_calls) {
+        if (call.what == "playEffect") files.push_back(call.file);
+    }
+    return files;
+}
+
+std::vector<std::string> RecordingAudio::loopingEffectsPlaying() const {
+    std::vector<std::pair<unsigned, std::string>> playing;
+    for (const Call& call : m_calls) {
+        if (call.what == "playEffect" && call.loop) {
+            playing.emplace_back(call.id, call.file);
+        } else if (call.what == "stopEffect") {
+            std::erase_if(playing, [&](const auto& entry) { return entry.first == call.id; });
+        } else if (call.what == "stopAllEffects") {
+            playing.clear();
+        }
+    }
+    std::vector<std::string> files;
+    for (auto& entry : playing) files.push_back(std::move(entry.second));
+    return files;
+}
+
+}  // namespace eng

@@ -1,0 +1,196 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/platform/files.h"
+#include "engine/platform/log.h"
+
+namespace eng {
+namespace {
+
+constexpr int kInitialChannels = 16;
+
+int toMixerVolume(float volume) {
+    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+// SDL2_mixer: music streamed from a file, effects decoded once and cached per file.
+class MixerAudio : public AudioBackend {
+public:
+    explicit MixerAudio(bool ownsAudioSubsystem) : m_ownsAudioSubsystem(ownsAudioSubsystem) {
+        Mix_AllocateChannels(kInitialChannels);
+        m_channels.assign(kInitialChannels, Channel{});
+        // Mix_OpenAudio leaves everything at full volume; say so explicitly all the same.
+        Mix_VolumeMusic(MIX_MAX_VOLUME);
+        Mix_Volume(-1, MIX_MAX_VOLUME);
+    }
+
+    ~MixerAudio() override {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (m_music) Mix_FreeMusic(m_music);
+        for (auto& [file, chunk] : m_effects) {
+            if (chunk) Mix_FreeChunk(chunk);
+        }
+        Mix_CloseAudio();
+        Mix_Quit();
+        if (m_ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    void playMusic(const std::string& file, bool loop) override {
+        m_requestedMusic = file;
+        m_requestedLoop = loop;
+        startMusic();
+    }
+
+    void resumeMusic() override {
+        if (Mix_PausedMusic()) {
+            Mix_ResumeMusic();
+        } else if (!Mix_PlayingMusic() && !m_requestedMusic.empty()) {
+            startMusic();
+        }
+    }
+
+    void pauseMusic() override { Mix_PauseMusic(); }
+
+    void stopMusic() override {
+        Mix_HaltMusic();
+        m_requestedMusic.clear();
+    }
+
+    unsigned playEffect(const std::string& file, bool loop, float, float pan, float gain) override {
+        Mix_Chunk* chunk = effect(file);
+        if (!chunk) return 0;
+        int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        if (channel < 0) {
+            // Every channel is busy: grow rather than drop the sound.
+            const int count = static_cast<int>(m_channels.size());
+            Mix_AllocateChannels(count * 2);
+            m_channels.resize(static_cast<std::size_t>(count) * 2);
+            channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+            if (channel < 0) {
+                logWarning("cannot play %s: %s", file.c_str(), Mix_GetError());
+                return 0;
+            }
+        }
+        Channel& slot = m_channels[static_cast<std::size_t>(channel)];
+        slot.id = m_nextId++;
+        slot.gain = gain;
+        // A channel keeps the volume of its last sound, and a new one starts at full volume.
+        Mix_Volume(channel, toMixerVolume(m_effectsVolume * gain));
+        const auto left = static_cast<Uint8>(pan <= 0.0f ? 255 : 255 * (1.0f - pan));
+        const auto right = static_cast<Uint8>(pan >= 0.0f ? 255 : 255 * (1.0f + pan));
+        Mix_SetPanning(channel, left, right);
+        return slot.id;
+    }
+
+    void stopEffect(unsigned id) override {
+        if (id == 0) return;
+        for (std::size_t i = 0; i < m_channels.size(); ++i) {
+            if (m_channels[i].id == id) {
+                Mix_HaltChannel(static_cast<int>(i));
+                m_channels[i].id = 0;
+            }
+        }
+    }
+
+    void stopAllEffects() override {
+        Mix_HaltChannel(-1);
+        for (Channel& slot : m_channels) slot.id = 0;
+    }
+
+    void setMusicVolume(float volume) override { Mix_VolumeMusic(toMixerVolume(volume)); }
+
+    void setEffectsVolume(float volume) override {
+        m_effectsVolume = volume;
+        for (std::size_t i = 0; i < m_channels.size(); ++i) {
+            Mix_Volume(static_cast<int>(i), toMixerVolume(volume * m_channels[i].gain));
+        }
+    }
+
+private:
+    struct Channel {
+        unsigned id = 0;
+        float gain = 1.0f;
+    };
+
+    void startMusic() {
+        Mix_HaltMusic();
+        if (m_music) {
+            Mix_FreeMusic(m_music);
+            m_music = nullptr;
+        }
+        const std::string path = assetPath(m_requestedMusic);
+        // From a stream, so the decoder is chosen by the content and not by the extension.
+        SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+        if (!stream) {
+            warnOnce(path, "cannot open the music file");
+            return;
+        }
+        m_music = Mix_LoadMUS_RW(stream, 1);
+        if (!m_music) {
+            warnOnce(path, "cannot decode the music file");
+            return;
+        }
+        if (Mix_PlayMusic(m_music, m_requestedLoop ? -1 : 1) != 0) {
+            logWarning("cannot play the music %s: %s", path.c_str(), Mix_GetError());
+        }
+    }
+
+    Mix_Chunk* effect(const std::string& file) {
+        const auto found = m_effects.find(file);
+        if (found != m_effects.end()) return found->second;
+        const std::string path = assetPath(file);
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) logWarning("cannot load the sound %s: %s", path.c_str(), Mix_GetError());
+        // A failure is cached too, so a missing file is reported once and not retried per play.
+        m_effects[file] = chunk;
+        return chunk;
+    }
+
+    void warnOnce(const std::string& path, const char* what) {
+        if (m_warnedMusic.insert(path).second) {
+            logWarning("%s %s: %s", what, path.c_str(), SDL_GetError());
+        }
+    }
+
+    bool m_ownsAudioSubsystem = false;
+    Mix_Music* m_music = nullptr;
+    std::string m_requestedMusic;
+    bool m_requestedLoop = true;
+    std::map<std::string, Mix_Chunk*> m_effects;
+    std::set<std::string> m_warnedMusic;
+    std::vector<Channel> m_channels;
+    unsigned m_nextId = 1;
+    float m_effectsVolume = 1.0f;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> makeMixerAudio() {
+    bool ownsSubsystem = false;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            log("audio: no sound device (%s); playing silently", SDL_GetError());
+            return makeSilentAudio();
+        }
+        ownsSubsystem = true;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("audio: cannot open the sound device (%s); playing silently", Mix_GetError());
+        Mix_Quit();
+        if (ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return makeSilentAudio();
+    }
+    return std::make_unique<MixerAudio>(ownsSubsystem);
+}
+
+}  // namespace eng

@@ -1,0 +1,98 @@
+#include "engine/storage/key_value_store.h"
+
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+#include "engine/platform/files.h"
+#include "engine/platform/log.h"
+
+namespace eng {
+namespace {
+
+bool isValidKey(std::string_view key) {
+    constexpr std::string_view kForbidden("=\n\r\0", 4);
+    return !key.empty() && key.find_first_of(kForbidden) == std::string_view::npos;
+}
+
+// Reads "key=value" lines; nullopt when any line is not one.
+std::optional<std::map<std::string, int>> parseStore(std::string_view text) {
+    std::map<std::string, int> values;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) return std::nullopt;
+        const std::string_view key = line.substr(0, equals);
+        const std::string_view number = line.substr(equals + 1);
+        if (!isValidKey(key)) return std::nullopt;
+        int value = 0;
+        const auto [next, error] =
+            std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error != std::errc() || next != number.data() + number.size() || number.empty()) {
+            return std::nullopt;
+        }
+        values[std::string(key)] = value;
+    }
+    return values;
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(std::string fileName) : m_fileName(std::move(fileName)) {}
+
+std::string KeyValueStore::path() const {
+    return writableDir() + m_fileName;
+}
+
+void KeyValueStore::load() {
+    if (m_loaded) return;
+    m_loaded = true;
+    const auto bytes = readFile(path());
+    if (!bytes) return;  // no file yet: an empty store
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto values = parseStore(text);
+    if (!values) {
+        log("key-value store %s is damaged; starting empty", path().c_str());
+        return;
+    }
+    m_values = std::move(*values);
+}
+
+int KeyValueStore::getInteger(const std::string& key, int defaultValue) {
+    load();
+    const auto it = m_values.find(key);
+    return it == m_values.end() ? defaultValue : it->second;
+}
+
+void KeyValueStore::setInteger(const std::string& key, int value) {
+    if (!isValidKey(key)) {
+        log("key-value store: key \"%s\" rejected (empty, or holds '=', a line break or NUL)",
+            key.c_str());
+        return;
+    }
+    load();
+    m_values[key] = value;
+}
+
+bool KeyValueStore::flush() {
+    load();
+    std::string text;
+    for (const auto& [key, value] : m_values) {
+        text += key;
+        text += '=';
+        text += std::to_string(value);
+        text += '\n';
+    }
+    const std::string file = path();
+    if (!writeFileAtomically(file, text.data(), text.size())) {
+        log("key-value store: cannot write %s", file.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng
