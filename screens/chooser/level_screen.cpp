@@ -1,3 +1,148 @@
 #include "screens/chooser/level_screen.h"
 
-void level_screen::build() { addImage("level_Background.png", {384, 512}); }
+#include "app/globals.h"
+#include "bridge/AdmobHelper.h"
+
+namespace {
+
+/// A tile of the strip: its picture, where it hangs (top centre), its burst and its activity.
+struct Tile {
+    const char* image;
+    eng::Vec2 position;
+    const char* particleFile;
+    void (level_screen::*replace)(float);
+    const char* replaceMember;
+};
+
+constexpr std::array<Tile, level_screen::kTileCount> kTiles{{
+    {"Level-1.png", {194, 930}, "ExplodingRing.plist", &level_screen::spa_replace, "spa_replace"},
+    {"Level-2.png", {574, 930}, "dress.plist", &level_screen::makeup_replace, "makeup_replace"},
+    {"Level-3.png", {194, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace,
+     "dress_replace"},
+    {"Level-4.png", {574, 520}, "Complete_Star_Blue_Particle.plist",
+     &level_screen::photoview_replace, "photoview_replace"},
+}};
+
+constexpr int kPhotoTile = 4;
+constexpr float kTileScale = 0.9f;
+constexpr float kStripWidth = 3072.0f;
+constexpr float kStripHeight = 1024.0f;
+constexpr int kStripZOrder = 50;
+constexpr int kParticleZOrder = 5000;
+constexpr float kPageSeconds = 0.5f;
+
+}  // namespace
+
+/// One direction of paging. The end-of-range position is set unscaled and the other button's
+/// position scaled, as the game always did; neither keeps the buttons in the window.
+struct level_screen::Paging {
+    int pageStep;
+    float stripOffsetX;
+    int endPage;
+    eng::Node* level_screen::*ownMenu;
+    eng::Vec2 ownMenuAtEndUnscaled;
+    eng::Node* level_screen::*otherMenu;
+    eng::Vec2 otherMenuPosition;
+};
+
+void level_screen::build() {
+    AdmobHelper::showAdFullScreen();
+    AdmobHelper::showAdFullScreen();
+    m_background = addImage("level_Background.png", {384, 512});
+
+    m_strip = addChild(eng::ColourLayer::create({0, 0, 0, 0}, kStripWidth, kStripHeight),
+                       kStripZOrder);
+    m_strip->setPosition(0, 0);
+    for (std::size_t i = 0; i < kTiles.size(); ++i) {
+        auto tile = eng::ImageNode::create(kTiles[i].image);
+        tile->setAnchorPoint({0.5f, 1.0f});
+        tile->setScale(kTileScale * m_scaleX, kTileScale * m_scaleY);
+        tile->setPosition(kTiles[i].position.x, kTiles[i].position.y * m_scaleY);
+        m_tiles[i] = m_strip->addChild(std::move(tile), 0);
+    }
+
+    m_videoButton = addImage("video_ads_button.png", {700.430603f, 958.25061f});
+
+    m_homeButton = addButton(
+        "Home-Button.png", [this](eng::ImageButton* sender) { Home_clicked(sender); }, {60, 840}, 1);
+    pulse(m_homeButton, 0.9f, 1.0f, 0.8f);
+    m_homeMenu = m_homeButton->parent();
+
+    // The next button starts far off to the right (not at 700); the previous one is centred
+    // just left of the window.
+    m_nextButton = addButton(
+        "Level-Next.png", [this](eng::ImageButton* sender) { next_clicked(sender); },
+        {7009999, 220}, 1);
+    m_nextMenu = m_nextButton->parent();
+    m_previousButton = addButton(
+        "Level-Previous.png", [this](eng::ImageButton* sender) { previous_clicked(sender); },
+        {-70, 220}, 2);
+    m_previousMenu = m_previousButton->parent();
+}
+
+bool level_screen::touchBegan(eng::Touch& touch) {
+    m_touch = hitPoint(touch);
+    // The video test compares the window point with a box in the squeezed layer's coordinates.
+    if (m_videoButton->boundingBox().containsPoint(m_touch)) videoAdPressed();
+
+    // The strip's coordinates go through the squeeze, so the tiles answer where they are drawn.
+    m_touch = m_strip->convertToNodeSpace(m_touch);
+    for (std::size_t i = 0; i < kTiles.size(); ++i) {
+        if (!m_tiles[i]->boundingBox().containsPoint(m_touch)) continue;
+        const Tile& tile = kTiles[i];
+        m_selectedTile = static_cast<std::int32_t>(i + 1);
+        if (m_selectedTile == kPhotoTile) {
+            // The photo view opens on an outfit with no dress-up choices.
+            pass_dress_count = pass_earing_count = pass_hair_count = 10;
+            pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
+        }
+        playSound("level_viewtap.mp3");
+        after(0.1f, "particle", [this] { particle(0.1f); });
+        after(1.0f, tile.replaceMember, [this, replace = tile.replace] { (this->*replace)(1.0f); });
+    }
+    return true;
+}
+
+void level_screen::touchMoved(eng::Touch& touch) { m_touch = designPoint(touch); }
+void level_screen::touchEnded(eng::Touch& touch) { m_touch = designPoint(touch); }
+
+void level_screen::particle(float) {
+    if (m_selectedTile < 1 || m_selectedTile > kTileCount) return;
+    auto effect = eng::ParticleEffect::create(kTiles[m_selectedTile - 1].particleFile);
+    if (!effect) return;
+    effect->setPosition(m_scaleX * m_touch.x, m_scaleY * m_touch.y);
+    fit(effect.get());
+    m_particle = addChild(std::move(effect), kParticleZOrder);
+}
+
+void level_screen::spa_replace(float) { goTo(ScreenId::Spa); }
+void level_screen::makeup_replace(float) { goTo(ScreenId::Makeup); }
+void level_screen::dress_replace(float) { goTo(ScreenId::Dressup); }
+void level_screen::photoview_replace(float) { goTo(ScreenId::Photo); }
+
+void level_screen::turnPage(const Paging& paging) {
+    playSound("click.mp3");
+    m_page += paging.pageStep;
+    m_strip->runAction(
+        eng::easeBackInOut(eng::moveBy(kPageSeconds, {paging.stripOffsetX, 0})));
+    if (m_page == paging.endPage) (this->*paging.ownMenu)->setPosition(paging.ownMenuAtEndUnscaled);
+    (this->*paging.otherMenu)
+        ->setPosition(at(paging.otherMenuPosition.x, paging.otherMenuPosition.y));
+}
+
+void level_screen::next_clicked(eng::ImageButton*) {
+    static constexpr Paging kNext{+1,  -768, 3, &level_screen::m_nextMenu, {1200, 220},
+                                  &level_screen::m_previousMenu, {709999, 220}};
+    turnPage(kNext);
+}
+
+void level_screen::previous_clicked(eng::ImageButton*) {
+    static constexpr Paging kPrevious{-1,  +768, 0, &level_screen::m_previousMenu, {-200, 220},
+                                      &level_screen::m_nextMenu, {700, 220}};
+    turnPage(kPrevious);
+}
+
+void level_screen::Home_clicked(eng::ImageButton*) {
+    playSound("click.mp3");
+    goTo(ScreenId::MainMenu);
+}

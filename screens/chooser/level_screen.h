@@ -1,12 +1,67 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "app/screen.h"
+#include "engine/particles/particle_effect.h"
 
 /// The activity chooser: four picture tiles on a strip, home, video and the settings panel.
 class level_screen : public Screen, public ScreenFactory<level_screen> {
 public:
+    static constexpr int kTileCount = 4;
+
     level_screen() : Screen(ScreenId::Chooser) {}
+
+    /// The burst of the last tile touch (0.1 s after it), at the stored touch position.
+    void particle(float delaySeconds);
+    // The changes of scene, 1.0 s after a tile touch.
+    void spa_replace(float delaySeconds);
+    void makeup_replace(float delaySeconds);
+    void dress_replace(float delaySeconds);
+    void photoview_replace(float delaySeconds);
+    /// Paging: the strip one window to the left / right.
+    void next_clicked(eng::ImageButton* sender);
+    void previous_clicked(eng::ImageButton* sender);
+    /// The home button: back to the main menu.
+    void Home_clicked(eng::ImageButton* sender);
+
+    eng::ColourLayer* strip() const { return m_strip; }
+    eng::ImageNode* tile(int number) const {
+        return (number >= 1 && number <= kTileCount) ? m_tiles[number - 1] : nullptr;
+    }
+    eng::ImageNode* videoButton() const { return m_videoButton; }
+    eng::ImageButton* homeButton() const { return m_homeButton; }
+    eng::Node* nextMenu() const { return m_nextMenu; }
+    eng::Node* previousMenu() const { return m_previousMenu; }
+    eng::ParticleEffect* lastParticle() const { return m_particle; }
+    std::int32_t selectedTile() const { return m_selectedTile; }
+    std::int32_t page() const { return m_page; }
+    eng::Vec2 touchPosition() const { return m_touch; }
 
 protected:
     void build() override;
+    eng::Node* squeezedBackground() override { return m_background; }
+    bool touchBegan(eng::Touch& touch) override;
+    void touchMoved(eng::Touch& touch) override;
+    void touchEnded(eng::Touch& touch) override;
+
+private:
+    struct Paging;
+    void turnPage(const Paging& paging);
+
+    eng::Vec2 m_touch;
+    eng::ImageNode* m_background = nullptr;
+    std::array<eng::ImageNode*, kTileCount> m_tiles{};
+    eng::ImageNode* m_videoButton = nullptr;
+    std::int32_t m_selectedTile = 0;
+    eng::ColourLayer* m_strip = nullptr;
+    eng::ParticleEffect* m_particle = nullptr;
+    eng::ImageButton* m_nextButton = nullptr;
+    eng::Node* m_nextMenu = nullptr;
+    eng::ImageButton* m_previousButton = nullptr;
+    eng::Node* m_previousMenu = nullptr;
+    std::int32_t m_page = 0;
+    eng::ImageButton* m_homeButton = nullptr;
+    eng::Node* m_homeMenu = nullptr;
 };
