@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <span>
+
 #include "app/screen.h"
 
 /// The slide-out row of five buttons under one settings button. The two panels differ only
@@ -18,9 +21,37 @@ public:
     int itemCount() const { return m_itemCount; }
     int direction() const { return m_direction; }
     /// The button with tag 1..5 (settings, second, sound, share, more games).
-    eng::ImageButton* button(int tag) const { return (tag >= 1 && tag <= 5) ? m_buttons[tag - 1] : nullptr; }
+    eng::ImageButton* button(int tag) const {
+        return (tag >= 1 && tag <= kButtons) ? m_buttons[tag - 1] : nullptr;
+    }
+    /// The button menu of the button with tag 1..5 (the item that slides).
+    eng::ButtonMenu* menu(int tag) const {
+        return (tag >= 1 && tag <= kButtons) ? m_menus[tag - 1] : nullptr;
+    }
 
-    struct Style;
+    /// One step of a button's press pulse: a scale-to of factor × average scale.
+    struct PulseStep {
+        float factorOfAverage;
+        float seconds;
+    };
+    /// What the second button (tag 2) does after its pulse.
+    enum class SecondAction { RateUs, GotoLevelScreen };
+    /// Everything in which the two panels differ.
+    struct Style {
+        int direction;  ///< 1 down, 2 up, 3 right, 4 left
+        eng::Vec2 startPoint;
+        const char* secondImage;
+        SecondAction secondAction;
+        /// The settings button turns by ±180° as the row opens and closes.
+        bool turnsSettingsButton;
+        /// Share plays "tap_sound.mp3" a second time.
+        bool shareSoundsTwice;
+        /// The press pulse of each button by tag - 1 (tag 1, the settings button, has none;
+        /// an empty pulse means the button does not pulse).
+        std::array<std::span<const PulseStep>, 5> pulses;
+    };
+
+    static constexpr int kButtons = 5;
 
 protected:
     SettingsPanel(ScreenId id, const Style& style);
@@ -28,6 +59,8 @@ protected:
 
 private:
     void slideRow();
+    void pulseButton(int tag);
+    void secondButtonAction();
     void toggleSound(eng::ImageButton* soundButton);
     void applySoundState();
 
@@ -35,7 +68,8 @@ private:
     int m_itemCount = 0;
     int m_direction = 0;
     bool m_open = false;
-    eng::ImageButton* m_buttons[5] = {};
+    std::array<eng::ImageButton*, kButtons> m_buttons{};
+    std::array<eng::ButtonMenu*, kButtons> m_menus{};
 };
 
 /// The main menu's panel: opens upwards from the lower right; its second button rates the game.
