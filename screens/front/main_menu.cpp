@@ -1,3 +1,146 @@
 #include "screens/front/main_menu.h"
 
-void HelloWorld::build() { addImage("main_bg.png", {384, 512}); }
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/globals.h"
+#include "bridge/AdmobHelper.h"
+#include "engine/platform/device.h"
+#include "engine/platform/log.h"
+#include "engine/storage/key_value_store.h"
+#include "screens/front/language_popup.h"
+
+namespace {
+
+constexpr int kLanguageCount = 11;
+
+/// The title a device language gets when the player has not chosen one; titles 6 and 7
+/// belong to languages that only the popup offers.
+struct DeviceTitle {
+    std::string_view language;
+    int title;
+};
+constexpr std::array kDeviceTitles{
+    DeviceTitle{"ar", 1}, DeviceTitle{"zh", 2}, DeviceTitle{"en", 3},
+    DeviceTitle{"fr", 4}, DeviceTitle{"de", 5}, DeviceTitle{"ja", 8},
+    DeviceTitle{"ko", 9}, DeviceTitle{"ru", 10}, DeviceTitle{"es", 11},
+};
+constexpr int kOtherLanguageTitle = 3;
+
+int titleForDeviceLanguage(std::string_view language) {
+    for (const auto& row : kDeviceTitles) {
+        if (row.language == language) return row.title;
+    }
+    return kOtherLanguageTitle;
+}
+
+std::unique_ptr<eng::ImageNode> titleImage(int number) {
+    return eng::ImageNode::create("Language_title_" + std::to_string(number) + ".png");
+}
+
+/// The pulsing picture controls that the touch handler hit-tests itself.
+struct PulsingControl {
+    eng::ImageNode* HelloWorld::*node;
+    const char* file;
+    eng::Vec2 position;
+    float firstScale;
+    float secondScale;
+};
+
+constexpr float kPulseSeconds = 0.7f;
+constexpr eng::Vec2 kTitlePosition{400.920868f, 870.440857f};
+constexpr float kTitleSwingDegrees = 3.0f;
+constexpr float kCharacterFrameSeconds = 0.2f;
+constexpr int kCharacterOpenEyeFrames = 7;
+// The description screen puts its own button at height 940.273621; this one sits far above
+// the window, so the player never sees or presses it.
+constexpr eng::Vec2 kDescriptionButtonPosition{75.506287f, 94099999.273621f};
+constexpr int kLanguagePopupZOrder = 5000;
+
+}  // namespace
+
+void HelloWorld::build() {
+    m_background = addImage("main_bg.png", {384, 512});
+
+    auto& store = eng::Engine::get().store();
+    const int stored = store.getInteger("set_language", 0);
+    if (stored >= 1 && stored <= kLanguageCount) {
+        addTitle(lockopen());
+    } else {
+        addTitle(titleImage(titleForDeviceLanguage(eng::deviceLanguage())));
+    }
+
+    m_character = addImage("Character-1.png", {271, 300});
+    eng::FrameAnimation blink;
+    blink.frames.assign(kCharacterOpenEyeFrames, "Character-1.png");
+    blink.frames.push_back("Character-2.png");
+    blink.secondsPerFrame = kCharacterFrameSeconds;
+    m_character->runAction(eng::repeatForever(eng::animate(blink)));
+    m_character->runAction(eng::repeatForever(
+        eng::sequence(eng::scaleTo(1.0f, 0.95f), eng::scaleTo(1.0f, 1.0f))));
+
+    // Play and video come before the description button and the language button after it;
+    // the description button's menu lies at a higher z-order, so the drawing order is the same.
+    static constexpr std::array kControls{
+        PulsingControl{&HelloWorld::m_playButton, "Play-Button.png", {384, 200}, 0.9f, 1.0f},
+        PulsingControl{&HelloWorld::m_videoButton, "video_ads_button.png", {100, 200}, 1.0f, 1.1f},
+        PulsingControl{&HelloWorld::m_languageButton, "Multi_Button.png", {100, 345}, 1.0f, 1.1f},
+    };
+    for (const auto& control : kControls) {
+        auto* node = addImage(control.file, control.position);
+        pulse(node, control.firstScale, control.secondScale, kPulseSeconds);
+        this->*control.node = node;
+    }
+
+    m_descButton = addButton(
+        "Description.png", [this](eng::ImageButton* sender) { Desc_clicked(sender); },
+        kDescriptionButtonPosition, 1);
+    pulse(m_descButton, 1.0f, 1.1f, kPulseSeconds);
+    m_descMenu = m_descButton->parent();
+
+    AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN();
+}
+
+void HelloWorld::finishStartUp() {
+    after(1.0f, "set_keypad_enable", [this] { set_keypad_enable(1.0f); });
+}
+
+std::unique_ptr<eng::ImageNode> HelloWorld::lockopen() {
+    eng::log("lockopen");
+    eng::log("ID%d", LanguageID);
+    return titleImage(eng::Engine::get().store().getInteger("set_language", 0));
+}
+
+void HelloWorld::addTitle(std::unique_ptr<eng::ImageNode> title) {
+    if (!title) return;
+    title->setPosition(at(kTitlePosition.x, kTitlePosition.y));
+    fit(title.get());
+    title->runAction(eng::repeatForever(eng::sequence(eng::rotateTo(0.5f, -kTitleSwingDegrees),
+                                                      eng::rotateTo(0.5f, kTitleSwingDegrees))));
+    m_title = addChild(std::move(title), 0);
+}
+
+void HelloWorld::set_keypad_enable(float) {
+    setKeypadEnabled(true);
+    setKeyboardEnabled(true);
+}
+
+bool HelloWorld::touchBegan(eng::Touch& touch) {
+    const eng::Vec2 p = hitPoint(touch);
+    if (m_languageButton->boundingBox().containsPoint(p)) {
+        playSound("click.mp3");
+        if (auto popup = LanguageSelection::create()) addChild(std::move(popup), kLanguagePopupZOrder);
+    } else if (m_playButton->boundingBox().containsPoint(p)) {
+        playSound("play_btn.mp3");
+        goTo(ScreenId::Chooser);
+    } else if (m_videoButton->boundingBox().containsPoint(p)) {
+        videoAdPressed();
+    }
+    return true;
+}
+
+void HelloWorld::Desc_clicked(eng::ImageButton*) {
+    playSound("play_btn.mp3");
+    goTo(ScreenId::Description);
+}
