@@ -1,0 +1,382 @@
+#include "engine/particles/particle_effect.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <set>
+
+#include "engine/core/engine.h"
+#include "engine/particles/property_list.h"
+#include "engine/platform/device.h"
+#include "engine/platform/files.h"
+#include "engine/platform/log.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+namespace {
+
+// The keys of the common emitter format, walked by one reader.
+struct FloatKey {
+    const char* key;
+    float EmitterConfig::*field;
+};
+constexpr FloatKey kFloatKeys[] = {
+    {"duration", &EmitterConfig::duration},
+    {"particleLifespan", &EmitterConfig::lifespan},
+    {"particleLifespanVariance", &EmitterConfig::lifespanVariance},
+    {"angle", &EmitterConfig::angle},
+    {"angleVariance", &EmitterConfig::angleVariance},
+    {"startParticleSize", &EmitterConfig::startSize},
+    {"startParticleSizeVariance", &EmitterConfig::startSizeVariance},
+    {"finishParticleSize", &EmitterConfig::finishSize},
+    {"finishParticleSizeVariance", &EmitterConfig::finishSizeVariance},
+    {"FinishParticleSizeVariance", &EmitterConfig::finishSizeVariance},  // as some tools write it
+    {"rotationStart", &EmitterConfig::rotationStart},
+    {"rotationStartVariance", &EmitterConfig::rotationStartVariance},
+    {"rotationEnd", &EmitterConfig::rotationEnd},
+    {"rotationEndVariance", &EmitterConfig::rotationEndVariance},
+    {"speed", &EmitterConfig::speed},
+    {"speedVariance", &EmitterConfig::speedVariance},
+    {"radialAcceleration", &EmitterConfig::radialAcceleration},
+    {"radialAccelVariance", &EmitterConfig::radialAccelVariance},
+    {"tangentialAcceleration", &EmitterConfig::tangentialAcceleration},
+    {"tangentialAccelVariance", &EmitterConfig::tangentialAccelVariance},
+    {"maxRadius", &EmitterConfig::maxRadius},
+    {"maxRadiusVariance", &EmitterConfig::maxRadiusVariance},
+    {"minRadius", &EmitterConfig::minRadius},
+    {"minRadiusVariance", &EmitterConfig::minRadiusVariance},
+    {"rotatePerSecond", &EmitterConfig::rotatePerSecond},
+    {"rotatePerSecondVariance", &EmitterConfig::rotatePerSecondVariance},
+};
+
+struct IntKey {
+    const char* key;
+    int EmitterConfig::*field;
+};
+constexpr IntKey kIntKeys[] = {
+    {"maxParticles", &EmitterConfig::maxParticles},
+    {"blendFuncSource", &EmitterConfig::blendSource},
+    {"blendFuncDestination", &EmitterConfig::blendDestination},
+};
+
+struct VecKey {
+    const char* prefix;
+    Vec2 EmitterConfig::*field;
+};
+constexpr VecKey kVecKeys[] = {
+    {"sourcePositionVariance", &EmitterConfig::sourcePositionVariance},
+    {"gravity", &EmitterConfig::gravity},
+};
+
+struct ColourKey {
+    const char* prefix;
+    Color4F EmitterConfig::*field;
+};
+constexpr ColourKey kColourKeys[] = {
+    {"startColor", &EmitterConfig::startColour},
+    {"startColorVariance", &EmitterConfig::startColourVariance},
+    {"finishColor", &EmitterConfig::finishColour},
+    {"finishColorVariance", &EmitterConfig::finishColourVariance},
+};
+struct ChannelKey {
+    const char* suffix;
+    float Color4F::*channel;
+};
+constexpr ChannelKey kChannels[] = {
+    {"Red", &Color4F::r}, {"Green", &Color4F::g}, {"Blue", &Color4F::b}, {"Alpha", &Color4F::a}};
+
+// A particle file naming a million particles is broken, not ambitious.
+constexpr int kParticleLimit = 20000;
+
+std::shared_ptr<Texture> embeddedTexture(const std::string& base64, const std::string& name,
+                                         const std::string& assetName) {
+    const auto packed = decodeBase64(base64);
+    if (!packed) {
+        logWarning("particle file %s: textureImageData is not base64", assetName.c_str());
+        return nullptr;
+    }
+    // Usually gzip (or zlib) around a PNG; plain picture bytes are accepted as they are.
+    const auto inflated = inflateBytes(*packed);
+    const std::vector<unsigned char>& bytes = inflated ? *inflated : *packed;
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    if (!surface) {
+        logWarning("particle file %s: textureImageData is not a picture (%s)", assetName.c_str(),
+                   IMG_GetError());
+        return nullptr;
+    }
+    return std::make_shared<Texture>(surface, name);
+}
+
+std::shared_ptr<Texture> namedTexture(const std::string& fileName, const std::string& assetName) {
+    // Particle tools write the picture's name relative to the particle file.
+    std::string name = fileName;
+    const auto folder = std::filesystem::path(assetName).parent_path();
+    if (!folder.empty() && std::filesystem::exists(assetPath((folder / fileName).string()))) {
+        name = (folder / fileName).string();
+    }
+    if (Engine* engine = Engine::instance()) return engine->textures().get(name);
+    auto texture = Texture::load(assetPath(name), name);
+    if (texture->isEmpty()) logWarning("cannot load picture %s", name.c_str());
+    return texture;
+}
+
+std::shared_ptr<const EmitterConfig> readEmitterConfig(const std::string& assetName) {
+    const auto bytes = readFile(assetPath(assetName));
+    if (!bytes) {
+        logWarning("particle file %s is missing", assetName.c_str());
+        return nullptr;
+    }
+    std::string error;
+    const auto list = PropertyList::parse(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error);
+    if (!list) {
+        logWarning("particle file %s is broken: %s", assetName.c_str(), error.c_str());
+        return nullptr;
+    }
+    auto config = std::make_shared<EmitterConfig>();
+    EmitterConfig& cfg = *config;
+    for (const FloatKey& k : kFloatKeys) {
+        cfg.*k.field = float(list->number(k.key, cfg.*k.field));
+    }
+    for (const IntKey& k : kIntKeys) {
+        cfg.*k.field = int(std::lround(list->number(k.key, cfg.*k.field)));
+    }
+    for (const VecKey& k : kVecKeys) {
+        Vec2& v = cfg.*k.field;
+        v.x = float(list->number(std::string(k.prefix) + "x", v.x));
+        v.y = float(list->number(std::string(k.prefix) + "y", v.y));
+    }
+    for (const ColourKey& k : kColourKeys) {
+        for (const ChannelKey& c : kChannels) {
+            float& channel = (cfg.*k.field).*c.channel;
+            channel = float(list->number(std::string(k.prefix) + c.suffix, channel));
+        }
+    }
+    config->mode = list->number("emitterType", 0) == 1 ? EmitterConfig::Mode::Radius
+                                                       : EmitterConfig::Mode::Gravity;
+    config->maxParticles = std::clamp(config->maxParticles, 0, kParticleLimit);
+    config->textureFileName = list->text("textureFileName");
+
+    const std::string embedded = list->text("textureImageData");
+    if (!embedded.empty()) {
+        config->texture = embeddedTexture(
+            embedded, config->textureFileName.empty() ? assetName : config->textureFileName,
+            assetName);
+    }
+    if (!config->texture && !config->textureFileName.empty()) {
+        config->texture = namedTexture(config->textureFileName, assetName);
+    }
+    return config;
+}
+
+float randomMinus1To1() {
+    return float(double(Random::next()) / 4294967295.0 * 2.0 - 1.0);
+}
+
+float radians(float degrees) {
+    return degrees * std::numbers::pi_v<float> / 180.0f;
+}
+
+Color4F varied(const Color4F& base, const Color4F& variance) {
+    const auto channel = [](float b, float v) {
+        return std::clamp(b + v * randomMinus1To1(), 0.0f, 1.0f);
+    };
+    const float r = channel(base.r, variance.r);
+    const float g = channel(base.g, variance.g);
+    const float b = channel(base.b, variance.b);
+    const float a = channel(base.a, variance.a);
+    return {r, g, b, a};
+}
+
+std::uint8_t toByte(float unit) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f));
+}
+
+}  // namespace
+
+std::shared_ptr<const EmitterConfig> loadEmitterConfig(const std::string& assetName) {
+    // Settings are shared while effects use them; they hold pictures with GPU copies, so the
+    // cache never keeps them alive past the effects (and the renderer) by itself.
+    static std::map<std::string, std::weak_ptr<const EmitterConfig>> cache;
+    static std::set<std::string> reported;
+    const std::string path = assetPath(assetName);
+    if (auto cached = cache[path].lock()) return cached;
+    if (reported.count(path)) return nullptr;
+    auto config = readEmitterConfig(assetName);
+    if (!config) {
+        reported.insert(path);
+        return nullptr;
+    }
+    cache[path] = config;
+    return config;
+}
+
+std::unique_ptr<ParticleEffect> ParticleEffect::create(const std::string& assetName) {
+    auto config = loadEmitterConfig(assetName);
+    if (!config) return nullptr;
+    auto effect = create(std::move(config));
+    effect->m_file = assetName;
+    return effect;
+}
+
+std::unique_ptr<ParticleEffect> ParticleEffect::create(
+    std::shared_ptr<const EmitterConfig> config) {
+    if (!config) {
+        logWarning("particle effect without settings");
+        return nullptr;
+    }
+    auto effect = std::make_unique<ParticleEffect>();
+    effect->m_config = std::move(config);
+    effect->m_particles.reserve(std::size_t(std::min(effect->m_config->maxParticles, 512)));
+    effect->scheduleUpdate();
+    return effect;
+}
+
+void ParticleEffect::onEnter() {
+    Node::onEnter();
+}
+
+void ParticleEffect::onExit() {
+    Node::onExit();
+}
+
+void ParticleEffect::resetSystem() {
+    m_active = true;
+    m_elapsed = 0.0f;
+    m_emitCounter = 0.0f;
+    m_particles.clear();
+}
+
+void ParticleEffect::emit() {
+    const EmitterConfig& c = *m_config;
+    Particle p{};
+    p.timeToLive = std::max(0.0f, c.lifespan + c.lifespanVariance * randomMinus1To1());
+    const float life = std::max(p.timeToLive, 1e-6f);
+    p.position = {c.sourcePositionVariance.x * randomMinus1To1(),
+                  c.sourcePositionVariance.y * randomMinus1To1()};
+
+    const Color4F start = varied(c.startColour, c.startColourVariance);
+    const Color4F end = varied(c.finishColour, c.finishColourVariance);
+    p.colour = start;
+    p.deltaColour = {(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
+                     (end.a - start.a) / life};
+
+    p.size = std::max(0.0f, c.startSize + c.startSizeVariance * randomMinus1To1());
+    if (c.finishSize != -1.0f) {
+        const float endSize =
+            std::max(0.0f, c.finishSize + c.finishSizeVariance * randomMinus1To1());
+        p.deltaSize = (endSize - p.size) / life;
+    }
+    p.rotation = c.rotationStart + c.rotationStartVariance * randomMinus1To1();
+    const float endRotation = c.rotationEnd + c.rotationEndVariance * randomMinus1To1();
+    p.deltaRotation = (endRotation - p.rotation) / life;
+
+    const float angle = radians(c.angle + c.angleVariance * randomMinus1To1());
+    if (c.mode == EmitterConfig::Mode::Gravity) {
+        const float speed = c.speed + c.speedVariance * randomMinus1To1();
+        p.direction = Vec2(std::cos(angle), std::sin(angle)) * speed;
+        p.radialAccel = c.radialAcceleration + c.radialAccelVariance * randomMinus1To1();
+        p.tangentialAccel =
+            c.tangentialAcceleration + c.tangentialAccelVariance * randomMinus1To1();
+    } else {
+        const float startRadius = c.maxRadius + c.maxRadiusVariance * randomMinus1To1();
+        const float endRadius = c.minRadius + c.minRadiusVariance * randomMinus1To1();
+        p.radius = startRadius;
+        p.deltaRadius = (endRadius - startRadius) / life;
+        p.angle = angle;
+        p.degreesPerSecond = c.rotatePerSecond + c.rotatePerSecondVariance * randomMinus1To1();
+        p.position = {-std::cos(angle) * startRadius, -std::sin(angle) * startRadius};
+    }
+    m_particles.push_back(p);
+}
+
+void ParticleEffect::update(float dt) {
+    if (isFinished() || dt <= 0.0f) return;
+    const EmitterConfig& c = *m_config;
+    if (m_active) {
+        const std::size_t limit = std::size_t(c.maxParticles);
+        const float interval = std::max(c.lifespan, 1e-3f) / float(std::max(c.maxParticles, 1));
+        m_emitCounter += dt;
+        while (m_particles.size() < limit && m_emitCounter > interval) {
+            emit();
+            m_emitCounter -= interval;
+        }
+        if (m_particles.size() >= limit) m_emitCounter = 0.0f;
+        m_elapsed += dt;
+        if (c.duration >= 0.0f && m_elapsed > c.duration) stopSystem();
+    }
+
+    for (std::size_t i = 0; i < m_particles.size();) {
+        Particle& p = m_particles[i];
+        p.timeToLive -= dt;
+        if (p.timeToLive <= 0.0f) {
+            p = m_particles.back();
+            m_particles.pop_back();
+            continue;
+        }
+        if (c.mode == EmitterConfig::Mode::Gravity) {
+            const float length = std::hypot(p.position.x, p.position.y);
+            const Vec2 radial = length > 0.0f ? p.position * (1.0f / length) : Vec2{};
+            const Vec2 tangential{-radial.y, radial.x};
+            const Vec2 acceleration =
+                radial * p.radialAccel + tangential * p.tangentialAccel + c.gravity;
+            p.direction = p.direction + acceleration * dt;
+            p.position = p.position + p.direction * dt;
+        } else {
+            p.angle += radians(p.degreesPerSecond) * dt;
+            p.radius = std::max(0.0f, p.radius + p.deltaRadius * dt);
+            p.position = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+        }
+        p.colour = {p.colour.r + p.deltaColour.r * dt, p.colour.g + p.deltaColour.g * dt,
+                    p.colour.b + p.deltaColour.b * dt, p.colour.a + p.deltaColour.a * dt};
+        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+        p.rotation += p.deltaRotation * dt;
+        ++i;
+    }
+}
+
+void ParticleEffect::draw(Renderer& renderer, const Affine& world) {
+    if (m_particles.empty()) return;
+    static constexpr int kCornerIndices[6] = {0, 1, 2, 0, 2, 3};
+    static constexpr float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    static constexpr float kUv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+
+    const std::size_t count = m_particles.size();
+    m_vertices.resize(count * 4);
+    if (m_indices.size() < count * 6) {
+        const std::size_t from = m_indices.size() / 6;
+        m_indices.resize(count * 6);
+        for (std::size_t q = from; q < count; ++q) {
+            for (int k = 0; k < 6; ++k) m_indices[q * 6 + k] = int(q * 4) + kCornerIndices[k];
+        }
+    }
+    const float fade = float(opacity()) / 255.0f;
+    for (std::size_t q = 0; q < count; ++q) {
+        const Particle& p = m_particles[q];
+        const float half = p.size * 0.5f;
+        // Clockwise spin in a y-up frame.
+        const float cosR = std::cos(-radians(p.rotation));
+        const float sinR = std::sin(-radians(p.rotation));
+        const Color4B colour{toByte(p.colour.r), toByte(p.colour.g), toByte(p.colour.b),
+                             toByte(p.colour.a * fade)};
+        for (int k = 0; k < 4; ++k) {
+            const float x = kCorners[k][0] * half;
+            const float y = kCorners[k][1] * half;
+            const Vec2 local{p.position.x + x * cosR - y * sinR,
+                             p.position.y + x * sinR + y * cosR};
+            m_vertices[q * 4 + k] = {world.apply(local), colour, kUv[k][0], kUv[k][1]};
+        }
+    }
+    renderer.drawTriangles(m_config->texture.get(), m_vertices,
+                           std::span<const int>(m_indices.data(), count * 6),
+                           blendModeFromGl(m_config->blendSource, m_config->blendDestination));
+}
+
+}  // namespace eng

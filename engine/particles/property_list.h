@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+/// The top-level dictionary of a property-list file (<plist><dict>…), flattened to its
+/// scalar values: <real>, <integer>, <string>, <true/> and <false/>. Nested dictionaries
+/// and arrays are skipped.
+class PropertyList {
+public:
+    /// Parses property-list XML; nullopt with the reason in `error` when it is not one.
+    static std::optional<PropertyList> parse(std::string_view xml, std::string* error = nullptr);
+
+    bool has(const std::string& key) const { return m_values.count(key) != 0; }
+    /// The value as a number (true = 1, false = 0, numeric strings read as numbers); the
+    /// fallback when the key is missing or not numeric.
+    double number(const std::string& key, double fallback) const;
+    /// The value's text as written; the fallback when the key is missing.
+    std::string text(const std::string& key, const std::string& fallback = {}) const;
+    std::size_t size() const { return m_values.size(); }
+
+private:
+    struct Value {
+        std::string text;
+        std::optional<double> number;
+    };
+    std::map<std::string, Value> m_values;
+};
+
+/// Decodes base64 text (white space ignored, padding optional); nullopt on a bad character.
+std::optional<std::vector<unsigned char>> decodeBase64(std::string_view text);
+
+/// Inflates gzip- or zlib-wrapped deflate data; nullopt when the data is neither or is cut.
+std::optional<std::vector<unsigned char>> inflateBytes(std::span<const unsigned char> data);
+
+}  // namespace eng

@@ -1,0 +1,88 @@
+#include "engine/render/canvas.h"
+
+#include <SDL.h>
+
+#include "engine/core/engine.h"
+#include "engine/platform/files.h"
+#include "engine/platform/log.h"
+#include "engine/render/render_view.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
+
+namespace eng {
+
+// The canvas draws with its own SdlRenderer over the view's SDL renderer, so the view's
+// mapping is never touched and nothing needs restoring but the SDL target.
+//
+// Its rows run bottom-up (design y = 0 lands on row 0). Pictures blended over its cleared,
+// transparent pixels leave premultiplied colour there; the renderer draws render targets
+// premultiplied and the save turns the colour back into straight alpha, so soft edges
+// keep their brightness both on screen and in the file.
+struct Canvas::Impl {
+    std::shared_ptr<Texture> texture;
+    SDL_Texture* target = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+};
+
+std::unique_ptr<Canvas> Canvas::create(int pixelWidth, int pixelHeight) {
+    Engine* engine = Engine::instance();
+    RenderView* view = engine ? engine->renderView() : nullptr;
+    SDL_Renderer* sdlRenderer = view ? view->sdlRenderer() : nullptr;
+    if (!sdlRenderer) {
+        logWarning("canvas %dx%d: no renderer to draw with", pixelWidth, pixelHeight);
+        return nullptr;
+    }
+    if (pixelWidth <= 0 || pixelHeight <= 0) {
+        logWarning("canvas %dx%d: size must be positive", pixelWidth, pixelHeight);
+        return nullptr;
+    }
+    SDL_Texture* target = SDL_CreateTexture(sdlRenderer, SDL_PIXELFORMAT_RGBA32,
+                                            SDL_TEXTUREACCESS_TARGET, pixelWidth, pixelHeight);
+    if (!target) {
+        logWarning("canvas %dx%d: no render target (%s)", pixelWidth, pixelHeight, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(sdlRenderer);
+    SDL_SetRenderTarget(sdlRenderer, target);
+    SDL_SetRenderDrawColor(sdlRenderer, 0, 0, 0, 0);
+    SDL_RenderClear(sdlRenderer);
+    SDL_SetRenderTarget(sdlRenderer, previous);
+
+    std::unique_ptr<Canvas> canvas(new Canvas);
+    canvas->m_width = pixelWidth;
+    canvas->m_height = pixelHeight;
+    canvas->m_impl = std::make_unique<Impl>();
+    Impl& impl = *canvas->m_impl;
+    impl.target = target;
+    impl.sdlRenderer = sdlRenderer;
+    impl.texture = std::make_shared<Texture>(target, pixelWidth, pixelHeight);
+    impl.renderer = std::make_unique<SdlRenderer>(sdlRenderer);
+    impl.renderer->setMapping({pixelWidth, pixelHeight, view->designSize(), false});
+    return canvas;
+}
+
+Canvas::~Canvas() = default;
+
+void Canvas::draw(Node& node) {
+    Impl& impl = *m_impl;
+    SDL_Texture* previous = SDL_GetRenderTarget(impl.sdlRenderer);
+    if (SDL_SetRenderTarget(impl.sdlRenderer, impl.target) != 0) {
+        logWarning("canvas: cannot draw (%s)", SDL_GetError());
+        return;
+    }
+    node.visit(*impl.renderer, Affine::identity());
+    SDL_SetRenderTarget(impl.sdlRenderer, previous);
+}
+
+bool Canvas::saveToFile(const std::string& fileName) {
+    return saveTargetAsPng(m_impl->sdlRenderer, m_impl->target, m_width, m_height, true, true,
+                           writableDir() + fileName);
+}
+
+std::shared_ptr<Texture> Canvas::texture() const {
+    return m_impl->texture;
+}
+
+}  // namespace eng
