@@ -118,8 +118,7 @@ bool Log::openFile(const std::string& path) {
     s.file.open(path, std::ios::out | std::ios::trunc);
     if (!s.file.is_open()) {
         s.file.clear();
-        // Said outside the file sink, which did not open.
-        std::fprintf(stderr, "warning: cannot open the log file %s\n", path.c_str());
+        logWarning("cannot open the log file %s", path.c_str());
         return false;
     }
     return true;
