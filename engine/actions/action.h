@@ -27,8 +27,14 @@ public:
     virtual std::unique_ptr<Action> clone() const = 0;
     Node* target() const { return m_target; }
 
+    /// Marks the action stopped (the node stops it); a stopped action does nothing more,
+    /// even when it is stopped from inside its own step.
+    void cancel() { m_cancelled = true; }
+    bool isCancelled() const { return m_cancelled; }
+
 protected:
     Node* m_target = nullptr;
+    bool m_cancelled = false;
 };
 
 /// An action with a duration; update(t) gets progress 0..1 and must set the value at t.
@@ -36,7 +42,11 @@ class TimedAction : public Action {
 public:
     explicit TimedAction(float durationSeconds) : m_duration(durationSeconds) {}
     void start(Node* target) override;
+    /// The first step after start adds no time, so time counts from the frame it started in.
     void step(float dt) override;
+    /// Adds `dt` seconds (no first-step rule) and returns the time left over once the action
+    /// is done (0 while it runs); sequences carry the leftover into their next member.
+    virtual float advance(float dt);
     bool isDone() const override;
     float duration() const { return m_duration; }
     /// Sets the state at progress t (0 = start, 1 = end, eased actions may overshoot).
@@ -46,6 +56,7 @@ protected:
     float m_duration;
     float m_elapsed = 0.0f;
     bool m_firstStep = true;
+    bool m_done = false;
 };
 
 using ActionPtr = std::unique_ptr<Action>;

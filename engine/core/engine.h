@@ -86,6 +86,8 @@ public:
 
     /// Keeps a node detached during a tree walk alive until the walk ends (engine use).
     void deferDestruction(std::unique_ptr<Node> node);
+    /// Keeps any object (a stopped action, a removed listener) alive until the walk ends.
+    void deferRelease(std::shared_ptr<void> object);
     /// True while the engine walks the tree (input, actions, timers, drawing).
     bool isWalkingTree() const { return m_walking > 0; }
 
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<Scene> m_running;
     std::unique_ptr<Scene> m_pending;
     std::vector<std::unique_ptr<Node>> m_deferred;
+    std::vector<std::shared_ptr<void>> m_deferredObjects;
     std::vector<std::unique_ptr<Scene>> m_retiredScenes;
     Dispatcher m_dispatcher;
     Size m_designSize{768, 1024};

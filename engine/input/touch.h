@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "engine/math/geometry.h"
 
@@ -34,12 +35,24 @@ Vec2 convertViewToDesign(Vec2 viewPoint);
 /// moves and its end; with `swallowTouches` a claimed touch reaches no lower listener.
 class TouchListener {
 public:
+    TouchListener() = default;
+    TouchListener(const TouchListener&) = delete;
+    TouchListener& operator=(const TouchListener&) = delete;
+
     std::function<bool(Touch&)> onBegan;
     std::function<void(Touch&)> onMoved;
     std::function<void(Touch&)> onEnded;
     std::function<void(Touch&)> onCancelled;
     bool swallowTouches = false;
     bool enabled = true;
+
+    /// Expires when the listener is destroyed or retired, so a claim on a touch never dangles.
+    std::weak_ptr<const bool> watch() const { return m_alive; }
+    /// Expires the watch at once (the owning node lets go of the listener).
+    void retire() { m_alive.reset(); }
+
+private:
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace eng

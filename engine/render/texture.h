@@ -39,6 +39,9 @@ public:
     SDL_Surface* surface() const { return m_surface; }
     /// The GPU copy for `renderer`, made on first use.
     SDL_Texture* gpuTexture(SDL_Renderer* renderer);
+    /// Destroys every GPU copy made for `renderer` (and every render target, whose renderer
+    /// is not known); call it before that renderer goes, so no texture outlives it.
+    static void releaseGpuCopies(SDL_Renderer* renderer);
 
 private:
     SDL_Surface* m_surface = nullptr;

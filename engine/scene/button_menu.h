@@ -61,8 +61,13 @@ public:
 
 private:
     ImageButton* buttonAt(Vec2 worldPoint) const;
+    /// True when `button` is still one of this menu's children (it may have gone mid-touch).
+    bool holds(const ImageButton* button) const;
+    void select(ImageButton* button);
     bool m_enabled = true;
+    /// The button the touch began on, and the one under the finger now.
     ImageButton* m_tracked = nullptr;
+    ImageButton* m_under = nullptr;
 };
 
 }  // namespace eng

@@ -31,17 +31,15 @@ private:
     bool m_keyboard = false;
 };
 
-/// A layer filled with one colour (alpha 0 draws nothing but still holds children).
+/// A layer filled with one colour (alpha 0 draws nothing but still holds children). The
+/// colour's alpha is the node's opacity and its RGB the node's colour.
 class ColourLayer : public Layer {
 public:
     static std::unique_ptr<ColourLayer> create(Color4B colour);
     static std::unique_ptr<ColourLayer> create(Color4B colour, float width, float height);
 
     void draw(Renderer& renderer, const Affine& world) override;
-    Color4B colour() const { return m_colour; }
-
-private:
-    Color4B m_colour{0, 0, 0, 0};
+    Color4B colour() const { return {color().r, color().g, color().b, opacity()}; }
 };
 
 /// The root of a screen's tree; the engine runs one scene at a time.

@@ -167,6 +167,9 @@ public:
     void stepTimers(float dt, std::vector<DueTimer>& due);
     /// Runs a due timer's callback and forgets it (engine use).
     void fireTimer(const std::string& key);
+    /// Fires the timer only if it is still the one scheduled as `sequence` (a callback earlier
+    /// in the frame may have cancelled or rescheduled it); false when it did not fire.
+    bool fireTimer(const std::string& key, std::uint64_t sequence);
 
 protected:
     void addChildNode(std::unique_ptr<Node> child, int zOrder);
@@ -177,6 +180,8 @@ protected:
 private:
     struct Timer;
     void sortChild(Node* child);
+    std::unique_ptr<Node> detachChild(Node* child);
+    static void dispose(std::unique_ptr<Node> node);
 
     Node* m_parent = nullptr;
     std::vector<std::unique_ptr<Node>> m_children;

@@ -1,0 +1,285 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/platform/log.h"
+#include "engine/render/render_view.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/layer.h"
+#include "engine/storage/key_value_store.h"
+
+namespace eng {
+
+namespace {
+
+Engine* g_engine = nullptr;
+Application* g_application = nullptr;
+Application::ContextAttributes g_contextAttributes;
+
+// Keeps Engine::isWalkingTree() true for a scope; nodes removed meanwhile outlive it.
+class WalkScope {
+public:
+    explicit WalkScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~WalkScope() { --m_depth; }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+private:
+    int& m_depth;
+};
+
+void collectNodes(Node* node, std::vector<Node*>& out) {
+    out.push_back(node);
+    for (const auto& child : node->children()) collectNodes(child.get(), out);
+}
+
+}  // namespace
+
+Engine::Engine() {
+    assert(!g_engine && "only one Engine may exist at a time");
+    if (g_engine) logWarning("a second Engine replaces the first as the current one");
+    g_engine = this;
+    m_textures = std::make_unique<TextureCache>();
+    m_audio = std::make_unique<AudioEngine>();
+    m_store = std::make_unique<KeyValueStore>();
+}
+
+Engine::~Engine() {
+    {
+        WalkScope walk(m_walking);
+        if (m_running) m_running->onExit();
+    }
+    m_pending.reset();
+    m_running.reset();
+    m_retiredScenes.clear();
+    m_deferred.clear();
+    m_deferredObjects.clear();
+    // Pictures let go of their GPU copies while the renderer that made them still exists.
+    m_textures->clear();
+    if (m_view) Texture::releaseGpuCopies(m_view->sdlRenderer());
+    m_view.reset();
+    if (g_engine == this) g_engine = nullptr;
+}
+
+Engine& Engine::get() {
+    assert(g_engine && "Engine::get() called before an Engine was made");
+    return *g_engine;
+}
+
+Engine* Engine::instance() {
+    return g_engine;
+}
+
+// --- view -------------------------------------------------------------------------------
+
+void Engine::setRenderView(std::unique_ptr<RenderView> view) {
+    if (m_view) Texture::releaseGpuCopies(m_view->sdlRenderer());
+    m_view = std::move(view);
+    if (m_view) m_view->setDesignSize(m_designSize);
+}
+
+void Engine::setDesignSize(Size size, FitPolicy) {
+    if (size.width <= 0.0f || size.height <= 0.0f) {
+        logWarning("design size %g x %g is not a size; keeping %g x %g", double(size.width),
+                   double(size.height), double(m_designSize.width), double(m_designSize.height));
+        return;
+    }
+    m_designSize = size;
+    if (m_view) m_view->setDesignSize(size);
+}
+
+Renderer* Engine::renderer() const {
+    return m_view ? &m_view->renderer() : nullptr;
+}
+
+// --- scenes -----------------------------------------------------------------------------
+
+void Engine::runScene(std::unique_ptr<Scene> scene) {
+    if (!scene) {
+        logWarning("runScene: no scene given; the current one stays");
+        return;
+    }
+    WalkScope walk(m_walking);
+    if (m_running) {
+        m_running->onExit();
+        // The caller may be a node of the old scene.
+        m_retiredScenes.push_back(std::move(m_running));
+    }
+    m_running = std::move(scene);
+    m_dispatcher.reset();
+    m_running->onEnter();
+}
+
+void Engine::replaceScene(std::unique_ptr<Scene> scene) {
+    if (!scene) {
+        logWarning("replaceScene: no scene given; the current one stays");
+        return;
+    }
+    // A scene that never ran may still be on the caller's stack (its start-up asked for this).
+    if (m_pending) m_retiredScenes.push_back(std::move(m_pending));
+    m_pending = std::move(scene);
+}
+
+void Engine::switchToPendingScene() {
+    if (!m_pending) return;
+    {
+        WalkScope walk(m_walking);
+        if (m_running) m_running->onExit();
+        m_retiredScenes.push_back(std::move(m_running));
+        m_running = std::move(m_pending);
+        m_dispatcher.reset();
+        m_running->onEnter();
+    }
+    releaseDeferred();
+}
+
+// --- loop -------------------------------------------------------------------------------
+
+void Engine::step(double dt) {
+    if (!m_loopRunning) return;
+    if (dt < 0.0) dt = 0.0;
+    ++m_frames;
+    m_time += dt;
+    switchToPendingScene();
+    {
+        WalkScope walk(m_walking);
+        m_dispatcher.deliver(m_running.get());
+    }
+    releaseDeferred();
+    stepActionsAndTimers(dt);
+    drawFrame();
+}
+
+void Engine::stepActionsAndTimers(double dt) {
+    if (!m_running) return;
+    const float seconds = float(dt);
+    {
+        WalkScope walk(m_walking);
+        std::vector<Node*> nodes;
+        collectNodes(m_running.get(), nodes);
+        for (Node* node : nodes) {
+            if (node->isRunning()) node->stepActions(seconds);
+        }
+        for (Node* node : nodes) {
+            if (node->isRunning() && node->wantsUpdate()) node->update(seconds);
+        }
+    }
+    releaseDeferred();
+    {
+        WalkScope walk(m_walking);
+        // Anything the actions added has its timers stepped too.
+        std::vector<Node*> nodes;
+        collectNodes(m_running.get(), nodes);
+        std::vector<Node::DueTimer> due;
+        for (Node* node : nodes) {
+            if (node->isRunning()) node->stepTimers(seconds, due);
+        }
+        std::stable_sort(due.begin(), due.end(),
+                         [](const Node::DueTimer& a, const Node::DueTimer& b) {
+                             if (a.overdueSeconds != b.overdueSeconds)
+                                 return a.overdueSeconds > b.overdueSeconds;
+                             return a.sequence < b.sequence;
+                         });
+        // Removed nodes stay alive until the walk ends, so `owner` is safe to ask; one that
+        // left the running scene, or whose timer an earlier callback cancelled, is skipped.
+        for (const Node::DueTimer& timer : due) {
+            if (timer.owner->isRunning()) timer.owner->fireTimer(timer.key, timer.sequence);
+        }
+    }
+    releaseDeferred();
+}
+
+void Engine::drawFrame() {
+    if (!m_view) return;
+    m_view->beginFrame();
+    if (m_running) {
+        WalkScope walk(m_walking);
+        m_running->visit(m_view->renderer(), Affine::identity());
+    }
+    m_view->endFrame();
+    releaseDeferred();
+}
+
+bool Engine::saveScreenshot(const std::string& path) {
+    if (!m_view) {
+        logWarning("no render view; screenshot '%s' not saved", path.c_str());
+        return false;
+    }
+    return m_view->saveFrame(path);
+}
+
+// --- input ------------------------------------------------------------------------------
+
+void Engine::queueTouchBegan(int id, Vec2 designPoint) {
+    m_dispatcher.queue({InputEvent::Kind::TouchBegan, id, designPoint, KeyCode::Back});
+}
+
+void Engine::queueTouchMoved(int id, Vec2 designPoint) {
+    m_dispatcher.queue({InputEvent::Kind::TouchMoved, id, designPoint, KeyCode::Back});
+}
+
+void Engine::queueTouchEnded(int id, Vec2 designPoint) {
+    m_dispatcher.queue({InputEvent::Kind::TouchEnded, id, designPoint, KeyCode::Back});
+}
+
+void Engine::queueBackKey() {
+    m_dispatcher.queue({InputEvent::Kind::KeyReleased, 0, {}, KeyCode::Back});
+}
+
+// --- deferred destruction ---------------------------------------------------------------
+
+void Engine::deferDestruction(std::unique_ptr<Node> node) {
+    if (node) m_deferred.push_back(std::move(node));
+}
+
+void Engine::deferRelease(std::shared_ptr<void> object) {
+    if (object) m_deferredObjects.push_back(std::move(object));
+}
+
+void Engine::releaseDeferred() {
+    if (m_walking > 0) return;
+    // Destructors run outside any walk; loop in case one of them retires more.
+    while (!m_deferred.empty() || !m_deferredObjects.empty() || !m_retiredScenes.empty()) {
+        auto nodes = std::move(m_deferred);
+        auto objects = std::move(m_deferredObjects);
+        auto scenes = std::move(m_retiredScenes);
+        m_deferred.clear();
+        m_deferredObjects.clear();
+        m_retiredScenes.clear();
+    }
+}
+
+// --- application ------------------------------------------------------------------------
+
+Application::Application() {
+    if (g_application) logWarning("a second Application replaces the first");
+    g_application = this;
+}
+
+Application::~Application() {
+    if (g_application == this) g_application = nullptr;
+}
+
+Application* Application::instance() {
+    return g_application;
+}
+
+void Application::initContextAttributes() {}
+
+const Application::ContextAttributes& Application::contextAttributes() {
+    return g_contextAttributes;
+}
+
+void Application::setContextAttributes(const ContextAttributes& attributes) {
+    g_contextAttributes = attributes;
+}
+
+bool Application::run() {
+    initContextAttributes();
+    return launchFinished();
+}
+
+}  // namespace eng

@@ -1,0 +1,121 @@
+#include "engine/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/platform/files.h"
+#include "engine/platform/log.h"
+
+namespace eng {
+
+namespace {
+
+// Every live texture, so that GPU copies can be dropped before their renderer is destroyed
+// (SDL frees a renderer's textures with it; destroying one afterwards would touch freed
+// memory). Never freed: textures may outlive static destruction order.
+std::unordered_set<Texture*>& liveTextures() {
+    static auto* textures = new std::unordered_set<Texture*>();
+    return *textures;
+}
+
+}  // namespace
+
+Texture::Texture(SDL_Surface* surface, std::string name) : m_name(std::move(name)) {
+    liveTextures().insert(this);
+    if (!surface) return;
+    if (surface->format->format == SDL_PIXELFORMAT_RGBA32) {
+        m_surface = surface;
+    } else {
+        m_surface = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+    }
+    if (m_surface) {
+        m_width = m_surface->w;
+        m_height = m_surface->h;
+    }
+}
+
+Texture::Texture(SDL_Texture* target, int pixelWidth, int pixelHeight, std::string name)
+    : m_gpu(target), m_name(std::move(name)) {
+    liveTextures().insert(this);
+    if (target) {
+        m_width = pixelWidth > 0 ? pixelWidth : 0;
+        m_height = pixelHeight > 0 ? pixelHeight : 0;
+    }
+}
+
+Texture::~Texture() {
+    liveTextures().erase(this);
+    if (m_gpu) SDL_DestroyTexture(m_gpu);
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+std::shared_ptr<Texture> Texture::load(const std::string& path, const std::string& name) {
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface) return empty(name);
+    return std::make_shared<Texture>(surface, name);
+}
+
+std::shared_ptr<Texture> Texture::empty(const std::string& name) {
+    return std::make_shared<Texture>(static_cast<SDL_Surface*>(nullptr), name);
+}
+
+SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
+    // A render target has no pixels in memory: it is its own GPU copy.
+    if (!m_surface) return m_gpu;
+    if (!renderer) return nullptr;
+    if (m_gpu && m_gpuOwner == renderer) return m_gpu;
+    if (m_gpu) SDL_DestroyTexture(m_gpu);
+    m_gpu = SDL_CreateTextureFromSurface(renderer, m_surface);
+    m_gpuOwner = m_gpu ? renderer : nullptr;
+    if (!m_gpu) {
+        logWarning("cannot upload picture '%s': %s", m_name.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    // SDL leaves new textures unblended, and then alpha would do nothing.
+    SDL_SetTextureBlendMode(m_gpu, SDL_BLENDMODE_BLEND);
+    return m_gpu;
+}
+
+void Texture::releaseGpuCopies(SDL_Renderer* renderer) {
+    for (Texture* texture : liveTextures()) {
+        if (!texture->m_gpu) continue;
+        if (texture->m_gpuOwner == renderer || !texture->m_surface) {
+            SDL_DestroyTexture(texture->m_gpu);
+            texture->m_gpu = nullptr;
+            texture->m_gpuOwner = nullptr;
+        }
+    }
+}
+
+struct TextureCache::Impl {
+    std::unordered_map<std::string, std::shared_ptr<Texture>> textures;
+    // Names already reported, so a missing picture is reported once even after clear().
+    std::unordered_set<std::string> reported;
+};
+
+std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
+    auto found = m_impl->textures.find(assetName);
+    if (found != m_impl->textures.end()) return found->second;
+    std::shared_ptr<Texture> texture =
+        assetName.empty() ? Texture::empty() : Texture::load(assetPath(assetName), assetName);
+    if (texture->isEmpty() && m_impl->reported.insert(assetName).second) {
+        logWarning("missing or broken picture '%s' (%s); showing nothing", assetName.c_str(),
+                   IMG_GetError());
+    }
+    m_impl->textures.emplace(assetName, texture);
+    return texture;
+}
+
+void TextureCache::clear() {
+    m_impl->textures.clear();
+}
+
+std::size_t TextureCache::count() const {
+    return m_impl->textures.size();
+}
+
+}  // namespace eng
