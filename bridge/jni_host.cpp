@@ -10,6 +10,15 @@
 namespace bridge {
 namespace {
 
+/// Detaches a thread that the host attached when that thread ends, as the JVM requires.
+struct ThreadAttachment {
+    JavaVM* vm = nullptr;
+    ~ThreadAttachment() {
+        if (vm) vm->DetachCurrentThread();
+    }
+};
+thread_local ThreadAttachment t_attachment;
+
 /// Drops a pending Java exception; a JNI call made with one pending aborts the process.
 void clearPendingException(JNIEnv* env) {
     if (env->ExceptionCheck()) env->ExceptionClear();
@@ -49,11 +58,12 @@ JNIEnv* JniHost::currentEnv() {
     const jint state = m_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (state == JNI_OK) return env;
     // A daemon thread does not hold the JVM open at exit.
-    if (state == JNI_EDETACHED &&
-        m_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) == JNI_OK) {
-        return env;
+    if (state != JNI_EDETACHED ||
+        m_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+        return nullptr;
     }
-    return nullptr;
+    t_attachment.vm = m_vm;
+    return env;
 }
 
 jclass JniHost::lookUpClass(JNIEnv* env, const char* className) {

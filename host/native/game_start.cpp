@@ -1,0 +1,18 @@
+#include "host/native/game_start.h"
+
+#include <utility>
+
+#include "app/host_boot.h"
+#include "bridge/host_interface.h"
+#include "engine/audio/audio_engine.h"
+
+bool startGameForHost(const HostStart& start) {
+    HostOptions options;
+    options.assetDir = start.assetsDir;
+    options.dataDir = start.dataDir;
+    options.seed = start.seed;
+    options.view = HostOptions::View::Headless;
+    // The bridge host stays the one the JNI entry installed.
+    GameHost game(std::move(options));
+    return game.runReplayFile(start.scriptPath);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// What the Java host hands the native start.
+struct HostStart {
+    std::string assetsDir;
+    std::string dataDir;
+    std::string scriptPath;
+    std::uint64_t seed = 0;
+};
+
+/// Boots the game headless as a phone host would and plays the replay script to its end;
+/// false when the game cannot start.
+bool startGameForHost(const HostStart& start);
