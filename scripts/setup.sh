@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when any is missing.
+set -euo pipefail
+
+# The one list of what we need. The font is the stand-in for the game's label font.
+PACKAGES=(
+    build-essential
+    cmake
+    pkg-config
+    libsdl2-dev
+    libsdl2-image-dev
+    libsdl2-mixer-dev
+    libsdl2-ttf-dev
+    libpugixml-dev
+    zlib1g-dev
+    libgtest-dev
+    googletest
+    libbenchmark-dev
+    openjdk-17-jdk-headless
+    xvfb
+    fonts-comic-neue
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    if [[ "$status" != "installed" ]]; then
+        missing+=("$package")
+    fi
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+    exit 0
+fi
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Install them with:" >&2
+    echo "    sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"
