@@ -97,6 +97,9 @@ struct TextureCache::Impl {
     std::unordered_set<std::string> reported;
 };
 
+TextureCache::TextureCache() : m_impl(std::make_unique<Impl>()) {}
+TextureCache::~TextureCache() = default;
+
 std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
     auto found = m_impl->textures.find(assetName);
     if (found != m_impl->textures.end()) return found->second;
