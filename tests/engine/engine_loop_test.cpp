@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/actions/action.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using eng::Vec2;
+
+/// Tells when it is destroyed.
+class Watched : public eng::Layer {
+public:
+    explicit Watched(bool& destroyed) : m_destroyed(destroyed) {}
+    ~Watched() override { m_destroyed = true; }
+
+private:
+    bool& m_destroyed;
+};
+
+class EngineLoopTest : public EngineTest {
+protected:
+    std::vector<std::string> log;
+    bool oldScreenDestroyed = false;
+    eng::Layer* oldScreen = add(std::make_unique<Watched>(oldScreenDestroyed));
+
+    /// A scene whose screen schedules a 0.1 s timer in its start-up, before it is in a scene.
+    std::unique_ptr<eng::Scene> nextScene() {
+        auto screen = eng::Layer::create();
+        screen->scheduleOnce("start", 0.1f, [this](float) { log.push_back("new screen timer"); });
+        auto scene = eng::Scene::create();
+        scene->addChild(std::move(screen));
+        return scene;
+    }
+};
+
+TEST_F(EngineLoopTest, ReplacingTheSceneTakesEffectAtTheStartOfTheNextFrame) {
+    eng::Scene* oldScene = m_scene;
+    oldScreen->scheduleOnce("replace", 0.5f, [&](float) {
+        m_engine.replaceScene(nextScene());
+        log.push_back(m_engine.runningScene() == oldScene ? "handler goes on in the old scene"
+                                                          : "switched too early");
+    });
+    // Due in the same frame, after the replacing one: the old scene still runs.
+    oldScreen->scheduleOnce("same frame", 0.5f, [&](float) { log.push_back("same frame"); });
+    oldScreen->scheduleOnce("next frame", 0.5f + 1.0f / 60, [&](float) { log.push_back("late"); });
+
+    frames(30);
+    EXPECT_EQ(log, (std::vector<std::string>{"handler goes on in the old scene", "same frame"}));
+    EXPECT_EQ(m_engine.runningScene(), oldScene);
+    ASSERT_NE(m_engine.pendingScene(), nullptr);
+    EXPECT_FALSE(oldScreenDestroyed);
+
+    frames(1);
+    EXPECT_NE(m_engine.runningScene(), oldScene);
+    EXPECT_EQ(m_engine.pendingScene(), nullptr);
+    EXPECT_TRUE(oldScreenDestroyed);
+
+    // The new screen's timer counts from its first running frame: 6 frames of 1/60 after it.
+    frames(5);
+    EXPECT_EQ(log.size(), 2u);
+    frames(1);
+    EXPECT_EQ(log.back(), "new screen timer");
+    frames(60);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "late"), 0);
+}
+
+TEST_F(EngineLoopTest, TheLastReplacementBeforeTheFrameWins) {
+    auto first = nextScene();
+    eng::Scene* firstRaw = first.get();
+    auto second = nextScene();
+    eng::Scene* secondRaw = second.get();
+    oldScreen->runAction(eng::callBack([&] {
+        m_engine.replaceScene(std::move(first));
+        m_engine.replaceScene(std::move(second));
+    }));
+    frames(2);
+    EXPECT_NE(m_engine.runningScene(), firstRaw);
+    EXPECT_EQ(m_engine.runningScene(), secondRaw);
+    frames(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"new screen timer"}));
+}
+
+TEST_F(EngineLoopTest, RunSceneSwitchesAtOnce) {
+    m_engine.runScene(nextScene());
+    EXPECT_NE(m_engine.runningScene(), m_scene);
+    EXPECT_TRUE(m_engine.runningScene()->isRunning());
+    EXPECT_FALSE(oldScreen->isRunning());
+}
+
+TEST_F(EngineLoopTest, AStoppedLoopFreezesTimeActionsTimersAndInput) {
+    oldScreen->runAction(eng::moveTo(0.5f, {100, 0}));
+    oldScreen->scheduleOnce("t", 0.25f, [&](float) { log.push_back("timer"); });
+    frames(10);
+    const Vec2 before = oldScreen->position();
+    const double time = m_engine.time();
+
+    m_engine.stopLoop();
+    m_engine.queueBackKey();
+    frames(600);
+    EXPECT_EQ(oldScreen->position(), before);
+    EXPECT_EQ(m_engine.time(), time);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(m_engine.dispatcher().pending(), 1u);
+
+    m_engine.startLoop();
+    frames(30);
+    EXPECT_EQ(oldScreen->position(), Vec2(100, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"timer"}));
+}
+
+TEST_F(EngineLoopTest, NodesGetUpdateEachFrameOnceTheyAskForIt) {
+    struct Ticker : eng::Node {
+        void update(float dt) override { total += dt; }
+        float total = 0;
+    };
+    auto* ticker = add(std::make_unique<Ticker>());
+    frames(3);
+    EXPECT_EQ(ticker->total, 0.0f);
+    ticker->scheduleUpdate();
+    frames(60);
+    EXPECT_NEAR(ticker->total, 1.0f, 1e-4f);
+}
+
+class RecordingApplication : public eng::Application {
+public:
+    bool launchFinished() override {
+        calls.push_back("launch");
+        return true;
+    }
+    void enteredBackground() override {}
+    void willEnterForeground() override {}
+    void initContextAttributes() override {
+        calls.push_back("attributes");
+        setContextAttributes({8, 8, 8, 8, 24, 8});
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(Application, RunAsksForContextAttributesThenLaunches) {
+    EXPECT_EQ(eng::Application::instance(), nullptr);
+    {
+        RecordingApplication app;
+        EXPECT_EQ(eng::Application::instance(), &app);
+        EXPECT_TRUE(app.run());
+        EXPECT_EQ(app.calls, (std::vector<std::string>{"attributes", "launch"}));
+        EXPECT_EQ(eng::Application::contextAttributes().depth, 24);
+    }
+    EXPECT_EQ(eng::Application::instance(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/button_menu.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using eng::Vec2;
+
+/// A screen as the game builds one: a layer with a non-swallowing listener that records what
+/// reaches it, and the back key.
+class RecordingScreen : public eng::Layer {
+public:
+    RecordingScreen() {
+        auto listener = std::make_unique<eng::TouchListener>();
+        listener->onBegan = [this](eng::Touch& t) {
+            events.push_back("began " + position(t));
+            return true;
+        };
+        listener->onMoved = [this](eng::Touch& t) { events.push_back("moved " + position(t)); };
+        listener->onEnded = [this](eng::Touch& t) { events.push_back("ended " + position(t)); };
+        addTouchListener(std::move(listener));
+        setKeypadEnabled(true);
+    }
+    void onKeyReleased(eng::KeyCode) override { events.push_back("back"); }
+
+    static std::string position(const eng::Touch& t) {
+        return std::to_string(int(t.location().x)) + "," + std::to_string(int(t.location().y));
+    }
+    std::vector<std::string> events;
+};
+
+class InputTest : public EngineTest {
+protected:
+    RecordingScreen* screen = add(std::make_unique<RecordingScreen>());
+    std::vector<std::string> pressed;
+
+    /// A 100 x 60 button named `name` in its own menu at `at`, added to `parent`.
+    eng::ButtonMenu* button(const std::string& name, Vec2 at, eng::Node* parent = nullptr,
+                            int zOrder = 100) {
+        auto b = eng::ImageButton::create(name, name, [this, name](eng::ImageButton* sender) {
+            pressed.push_back(name + (sender->isSelected() ? " still selected" : ""));
+        });
+        b->setContentSize({100, 60});
+        auto* menu =
+            (parent ? parent : screen)->addChild(eng::ButtonMenu::create(std::move(b)), zOrder);
+        menu->setPosition(at);
+        return menu;
+    }
+    static eng::ImageButton* buttonOf(eng::ButtonMenu* menu) {
+        return static_cast<eng::ImageButton*>(menu->children().front().get());
+    }
+    void down(Vec2 p) {
+        m_engine.queueTouchBegan(1, p);
+        frames(1);
+    }
+    void move(Vec2 p) {
+        m_engine.queueTouchMoved(1, p);
+        frames(1);
+    }
+    void up(Vec2 p) {
+        m_engine.queueTouchEnded(1, p);
+        frames(1);
+    }
+    void tap(Vec2 p) {
+        down(p);
+        up(p);
+    }
+};
+
+TEST_F(InputTest, AButtonPressFiresOnReleaseAndNeverReachesTheScreenBelow) {
+    button("play", {384, 300});
+    tap({420, 320});
+    EXPECT_EQ(pressed, (std::vector<std::string>{"play"}));
+    EXPECT_TRUE(screen->events.empty());
+
+    tap({384, 500});
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"began 384,500", "ended 384,500"}));
+}
+
+TEST_F(InputTest, AButtonFiresOnlyWhenTheTouchEndsOnTheButtonItBeganOn) {
+    auto* left = button("left", {100, 100});
+    button("right", {300, 100});
+
+    down({100, 100});
+    EXPECT_TRUE(buttonOf(left)->isSelected());
+    move({300, 100});
+    EXPECT_FALSE(buttonOf(left)->isSelected());
+    up({300, 100});
+    EXPECT_TRUE(pressed.empty());
+
+    down({100, 100});
+    move({600, 600});
+    move({110, 90});
+    up({110, 90});
+    EXPECT_EQ(pressed, (std::vector<std::string>{"left"}));
+    EXPECT_FALSE(buttonOf(left)->isSelected());
+    EXPECT_TRUE(screen->events.empty());
+}
+
+TEST_F(InputTest, HiddenOrDisabledButtonsLetTheTouchThrough) {
+    struct Case {
+        const char* name;
+        std::function<void(eng::ButtonMenu*, eng::Node* holder)> spoil;
+    };
+    const Case cases[] = {
+        {"menu hidden", [](eng::ButtonMenu* m, eng::Node*) { m->setVisible(false); }},
+        {"menu disabled", [](eng::ButtonMenu* m, eng::Node*) { m->setEnabled(false); }},
+        {"button hidden", [](eng::ButtonMenu* m, eng::Node*) { buttonOf(m)->setVisible(false); }},
+        {"button disabled", [](eng::ButtonMenu* m, eng::Node*) { buttonOf(m)->setEnabled(false); }},
+        {"ancestor hidden", [](eng::ButtonMenu*, eng::Node* h) { h->setVisible(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* holder = screen->addChild(eng::Node::create(), 50);
+        c.spoil(button(c.name, {384, 300}, holder), holder);
+        screen->events.clear();
+        tap({384, 300});
+        EXPECT_TRUE(pressed.empty());
+        EXPECT_EQ(screen->events.size(), 2u);
+        holder->removeFromParent();
+    }
+}
+
+TEST_F(InputTest, ListenersAreAskedFromTheNodeDrawnLast) {
+    std::vector<std::string> asked;
+    auto listen = [&](const std::string& name, int zOrder) {
+        auto* node = screen->addChild(eng::Node::create(), zOrder);
+        auto listener = std::make_unique<eng::TouchListener>();
+        listener->onBegan = [&asked, name](eng::Touch&) {
+            asked.push_back(name);
+            return true;
+        };
+        node->addTouchListener(std::move(listener));
+    };
+    listen("z 5", 5);
+    listen("z 1", 1);
+    listen("z 5 later", 5);
+    listen("z -1", -1);  // drawn before the screen itself
+    button("menu", {384, 300}, nullptr, 3);
+
+    tap({0, 0});
+    EXPECT_EQ(asked, (std::vector<std::string>{"z 5 later", "z 5", "z 1", "z -1"}));
+    EXPECT_EQ(screen->events.size(), 2u);
+
+    // The menu sits between z 1 and z 5 and swallows what it takes.
+    asked.clear();
+    tap({384, 300});
+    EXPECT_EQ(asked, (std::vector<std::string>{"z 5 later", "z 5"}));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"menu"}));
+}
+
+TEST_F(InputTest, AMenuUnderASqueezedScreenHitsWhereItIsDrawn) {
+    screen->setScaleY(0.85f);
+    button("squeezed", {384, 900});
+    const float drawnY = 512 + (900 - 512) * 0.85f;
+    tap({384, 900});
+    EXPECT_TRUE(pressed.empty());
+    tap({384, drawnY});
+    EXPECT_EQ(pressed, (std::vector<std::string>{"squeezed"}));
+}
+
+TEST_F(InputTest, WhileDispatchIsOffNoEventReachesAnyoneAndSuchTouchesStayDead) {
+    auto& dispatch = m_engine.dispatcher();
+
+    // Began while off: nothing of it is delivered, even once dispatch is back.
+    dispatch.setEnabled(false);
+    down({10, 10});
+    dispatch.setEnabled(true);
+    move({20, 20});
+    up({30, 30});
+    EXPECT_TRUE(screen->events.empty());
+
+    // Claimed, then ended while off: the end is dropped.
+    down({40, 40});
+    dispatch.setEnabled(false);
+    move({50, 50});
+    up({60, 60});
+    m_engine.queueBackKey();
+    frames(1);
+    dispatch.setEnabled(true);
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"began 40,40"}));
+
+    // Claimed, moved while off, ended after dispatch came back: only the end arrives.
+    screen->events.clear();
+    down({70, 70});
+    dispatch.setEnabled(false);
+    move({80, 80});
+    dispatch.setEnabled(true);
+    up({90, 90});
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"began 70,70", "ended 90,90"}));
+}
+
+TEST_F(InputTest, AHandlerThatSwitchesDispatchOffDropsTheRestOfTheFramesEvents) {
+    auto* menu = button("video", {384, 300});
+    buttonOf(menu)->setCallback(
+        [&](eng::ImageButton*) { m_engine.dispatcher().setEnabled(false); });
+    m_engine.queueTouchBegan(1, {384, 300});
+    m_engine.queueTouchEnded(1, {384, 300});
+    m_engine.queueTouchBegan(2, {10, 10});
+    m_engine.queueBackKey();
+    frames(1);
+    EXPECT_TRUE(screen->events.empty());
+    EXPECT_FALSE(m_engine.dispatcher().isEnabled());
+}
+
+TEST_F(InputTest, TheBackKeyReachesLayersWithKeyHandlingOnly) {
+    m_engine.queueBackKey();
+    frames(1);
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"back"}));
+
+    screen->setKeypadEnabled(false);
+    m_engine.queueBackKey();
+    frames(1);
+    EXPECT_EQ(screen->events.size(), 1u);
+}
+
+TEST_F(InputTest, AListenerRemovedWhileItHoldsATouchIsNotCalledAgain) {
+    auto* menu = button("gone", {384, 300});
+    down({384, 300});
+    screen->removeTouchListeners();
+    menu->removeFromParent();
+    move({384, 310});
+    up({384, 310});
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_TRUE(screen->events.empty());
+}
+
+TEST_F(InputTest, AButtonRemovedByItsOwnCallbackIsDestroyedSafelyAfterTheWalk) {
+    auto* menu = button("self", {384, 300});
+    buttonOf(menu)->setCallback([&](eng::ImageButton* sender) {
+        sender->parent()->removeFromParent();
+        pressed.push_back("self");
+    });
+    tap({384, 300});
+    EXPECT_EQ(pressed, (std::vector<std::string>{"self"}));
+    EXPECT_EQ(screen->children().size(), 0u);
+}
+
+TEST(TouchLocation, ViewCoordinatesRunFromTheTopLeft) {
+    eng::Engine engine;
+    const eng::Touch touch(1, {100, 1000});
+    EXPECT_EQ(touch.locationInView(), Vec2(100, 24));
+    EXPECT_EQ(eng::convertViewToDesign(touch.locationInView()), touch.location());
+}
+
+}  // namespace
