@@ -1,0 +1,116 @@
+#include "desktop/options.h"
+
+#include <charconv>
+
+namespace {
+
+// One row per option: its name, whether it takes a value, and where the value goes.
+struct OptionRow {
+    const char* name;
+    const char* value;  ///< null for a switch
+    const char* help;
+    bool (*apply)(RunnerOptions& options, const std::string& value);
+};
+
+template <class T>
+bool readNumber(const std::string& text, T& out) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool readText(std::string& out, const std::string& value) {
+    out = value;
+    return !value.empty();
+}
+
+constexpr OptionRow kOptions[] = {
+    {"--headless", nullptr, "no window: draw off-screen at a fixed 1/60 s step",
+     [](RunnerOptions& o, const std::string&) {
+         o.headless = true;
+         return true;
+     }},
+    {"--script", "FILE", "play a replay script (headless without one: run 3 s and exit)",
+     [](RunnerOptions& o, const std::string& v) { return readText(o.script, v); }},
+    {"--seed", "N", "seed the random source, so a run repeats exactly",
+     [](RunnerOptions& o, const std::string& v) {
+         std::uint64_t seed = 0;
+         if (!readNumber(v, seed)) return false;
+         o.seed = seed;
+         return true;
+     }},
+    {"--lang", "CODE", "the device language, a two-letter code such as fr",
+     [](RunnerOptions& o, const std::string& v) {
+         return readText(o.language, v) && v.size() == 2;
+     }},
+    {"--data-dir", "DIR", "the writable folder (settings, saved pictures)",
+     [](RunnerOptions& o, const std::string& v) { return readText(o.dataDir, v); }},
+    {"--assets", "DIR", "the asset folder (default: the build's asset pack)",
+     [](RunnerOptions& o, const std::string& v) { return readText(o.assetDir, v); }},
+    {"--log", "FILE", "also write the engine log to FILE, one line per entry",
+     [](RunnerOptions& o, const std::string& v) { return readText(o.logFile, v); }},
+    {"--shots", "DIR", "where `shot NAME.png` pictures go (default ./shots)",
+     [](RunnerOptions& o, const std::string& v) { return readText(o.shotDir, v); }},
+    {"--monkey", "N", "N random events across the game (taps, drags, back, background)",
+     [](RunnerOptions& o, const std::string& v) {
+         return readNumber(v, o.monkeyEvents) && o.monkeyEvents > 0;
+     }},
+    {"--help", nullptr, "show this text",
+     [](RunnerOptions& o, const std::string&) {
+         o.help = true;
+         return true;
+     }},
+};
+
+}  // namespace
+
+std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& args,
+                                                std::string& error) {
+    RunnerOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != name.npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (name == "-h") name = "--help";
+        const OptionRow* row = nullptr;
+        for (const OptionRow& candidate : kOptions) {
+            if (name == candidate.name) row = &candidate;
+        }
+        if (!row) {
+            error = "unknown option " + args[i];
+            return std::nullopt;
+        }
+        if (row->value && !value) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs " + row->value;
+                return std::nullopt;
+            }
+            value = args[++i];
+        }
+        if (!row->value && value) {
+            error = name + " takes no value";
+            return std::nullopt;
+        }
+        if (!row->apply(options, value.value_or(""))) {
+            error = "bad value for " + name + ": \"" + value.value_or("") + "\"";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string runnerUsage(const std::string& program) {
+    std::string text = "Usage: " + program +
+                       " [options]\n\n"
+                       "Starts Miravelle in a window (mouse = touch, Esc/Backspace = back key,\n"
+                       "minimise = background), or headless with --headless.\n\nOptions:\n";
+    for (const OptionRow& row : kOptions) {
+        std::string left =
+            std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
+        left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
+        text += left + row.help + "\n";
+    }
+    return text;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// What the runner was asked to do, from its command line.
+struct RunnerOptions {
+    bool headless = false;
+    std::string script;
+    std::optional<std::uint64_t> seed;
+    std::string language;
+    std::string dataDir;
+    std::string assetDir;
+    std::string logFile;
+    std::string shotDir = "shots";
+    int monkeyEvents = 0;
+    bool help = false;
+};
+
+/// Reads the command line; nullopt with `error` filled when it cannot be understood.
+std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& args,
+                                                std::string& error);
+
+/// The usage text listing every option.
+std::string runnerUsage(const std::string& program);
