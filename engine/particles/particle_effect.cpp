@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <numbers>
-#include <set>
 
 #include "engine/core/engine.h"
 #include "engine/particles/property_list.h"
@@ -202,19 +201,13 @@ std::uint8_t toByte(float unit) {
 }  // namespace
 
 std::shared_ptr<const EmitterConfig> loadEmitterConfig(const std::string& assetName) {
-    // Settings are shared while effects use them; they hold pictures with GPU copies, so the
-    // cache never keeps them alive past the effects (and the renderer) by itself.
-    static std::map<std::string, std::weak_ptr<const EmitterConfig>> cache;
-    static std::set<std::string> reported;
+    // By full path, so a different asset root never serves another pack's settings. A file
+    // that failed stays failed (reported once), as pictures do.
+    static std::map<std::string, std::shared_ptr<const EmitterConfig>> cache;
     const std::string path = assetPath(assetName);
-    if (auto cached = cache[path].lock()) return cached;
-    if (reported.count(path)) return nullptr;
+    if (const auto found = cache.find(path); found != cache.end()) return found->second;
     auto config = readEmitterConfig(assetName);
-    if (!config) {
-        reported.insert(path);
-        return nullptr;
-    }
-    cache[path] = config;
+    cache.emplace(path, config);
     return config;
 }
 

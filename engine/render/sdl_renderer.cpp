@@ -4,8 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <utility>
 
 #include "engine/platform/log.h"
@@ -71,6 +73,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
     m_premultipliedMode = static_cast<int>(premultiplied);
     m_premultipliedSupported = SDL_SetRenderDrawBlendMode(m_renderer, premultiplied) == 0;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    m_software = SDL_GetRendererInfo(m_renderer, &info) == 0 && info.name &&
+                 std::strcmp(info.name, "software") == 0;
 }
 
 SdlRenderer::~SdlRenderer() = default;
@@ -144,22 +149,22 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
     const float uv[4][2] = {
         {uLeft, 1.0f - vTop}, {1.0f - uLeft, 1.0f - vTop}, {1.0f - uLeft, vTop}, {uLeft, vTop}};
 
-    SDL_FPoint pixels[4];
+    float pixels[4][2];
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     const float sx = float(m_mapping.pixelWidth) / m_mapping.design.width;
     const float sy = float(m_mapping.pixelHeight) / m_mapping.design.height;
     for (int i = 0; i < 4; ++i) {
         const Vec2 p = quad.world.apply(corners[i]);
-        pixels[i].x = p.x * sx;
-        pixels[i].y = (m_mapping.flipY ? m_mapping.design.height - p.y : p.y) * sy;
+        pixels[i][0] = p.x * sx;
+        pixels[i][1] = (m_mapping.flipY ? m_mapping.design.height - p.y : p.y) * sy;
         if (i == 0) {
-            minX = maxX = pixels[0].x;
-            minY = maxY = pixels[0].y;
+            minX = maxX = pixels[0][0];
+            minY = maxY = pixels[0][1];
         } else {
-            minX = std::min(minX, pixels[i].x);
-            maxX = std::max(maxX, pixels[i].x);
-            minY = std::min(minY, pixels[i].y);
-            maxY = std::max(maxY, pixels[i].y);
+            minX = std::min(minX, pixels[i][0]);
+            maxX = std::max(maxX, pixels[i][0]);
+            minY = std::min(minY, pixels[i][1]);
+            maxY = std::max(maxY, pixels[i][1]);
         }
     }
     if (missesTarget(minX, minY, maxX, maxY)) return;
@@ -167,14 +172,50 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
     SDL_Texture* texture = nullptr;
     bool premultiply = false;
     if (!prepare(quad.texture, quad.blend, texture, premultiply)) return;
+    if (texture && m_software) {
+        copyQuad(texture, pixels, quad.color, quad.flipX, quad.flipY);
+        return;
+    }
     const SDL_Color colour = toSdl(quad.color, premultiply);
     m_scratch.resize(4);
     for (int i = 0; i < 4; ++i) {
-        m_scratch[i].position = pixels[i];
+        m_scratch[i].position = {pixels[i][0], pixels[i][1]};
         m_scratch[i].color = colour;
         m_scratch[i].tex_coord = {uv[i][0], uv[i][1]};
     }
     submit(texture, kQuadIndices, 6);
+}
+
+void SdlRenderer::copyQuad(SDL_Texture* texture, const float (&corners)[4][2], Color4B colour,
+                           bool flipX, bool flipY) {
+    // Corners are BL, BR, TR, TL of the picture. Its rows run along `across`, and `down`
+    // leads from its top row to its bottom row.
+    float acrossX = corners[1][0] - corners[0][0];
+    float acrossY = corners[1][1] - corners[0][1];
+    const float downX = corners[0][0] - corners[3][0];
+    const float downY = corners[0][1] - corners[3][1];
+    // Any mirror image is a horizontal flip plus a rotation.
+    const bool mirrored = acrossX * downY - acrossY * downX < 0.0f;
+    if (mirrored) {
+        acrossX = -acrossX;
+        acrossY = -acrossY;
+    }
+    const float w = std::hypot(acrossX, acrossY);
+    const float h = std::hypot(downX, downY);
+    if (!(w > 0.0f && h > 0.0f)) return;
+    const float centreX = (corners[0][0] + corners[2][0]) * 0.5f;
+    const float centreY = (corners[0][1] + corners[2][1]) * 0.5f;
+    const SDL_FRect destination{centreX - w * 0.5f, centreY - h * 0.5f, w, h};
+    const double angle = std::atan2(acrossY, acrossX) * 180.0 / std::numbers::pi;
+    int flip = SDL_FLIP_NONE;
+    if (flipX != mirrored) flip |= SDL_FLIP_HORIZONTAL;
+    if (flipY) flip |= SDL_FLIP_VERTICAL;
+    SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(texture, colour.a);
+    if (SDL_RenderCopyExF(m_renderer, texture, nullptr, &destination, angle, nullptr,
+                          static_cast<SDL_RendererFlip>(flip)) == 0) {
+        ++m_drawCalls;
+    }
 }
 
 void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertices,

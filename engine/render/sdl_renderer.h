@@ -51,6 +51,10 @@ private:
     /// must carry premultiplied alpha.
     bool prepare(Texture* texture, BlendMode blend, SDL_Texture*& sdlTexture, bool& premultiply);
     void submit(SDL_Texture* texture, const int* indices, int indexCount);
+    /// The software renderer's triangle filler overflows on large pictures, so there
+    /// textured quads go through its rotate-and-flip copy instead.
+    void copyQuad(SDL_Texture* texture, const float (&corners)[4][2], Color4B colour, bool flipX,
+                  bool flipY);
     bool missesTarget(float minX, float minY, float maxX, float maxY) const;
 
     SDL_Renderer* m_renderer = nullptr;
@@ -59,6 +63,7 @@ private:
     std::uint64_t m_drawCalls = 0;
     int m_premultipliedMode = 0;
     bool m_premultipliedSupported = false;
+    bool m_software = false;
 };
 
 /// Reads `pixelWidth` × `pixelHeight` pixels of `target` (null: the renderer's own output)

@@ -1,0 +1,161 @@
+#include "engine/render/canvas.h"
+
+#include <filesystem>
+
+#include "engine/scene/image_node.h"
+#include "render_fixture.h"
+
+namespace {
+
+using eng::Color4B;
+using render_test::Backend;
+using render_test::near;
+using render_test::Picture;
+
+constexpr Color4B kRed{255, 0, 0, 255};
+constexpr Color4B kGreen{0, 255, 0, 255};
+constexpr Color4B kBlue{0, 0, 255, 255};
+constexpr Color4B kHalfBlue{0, 0, 255, 128};
+constexpr Color4B kClear{0, 0, 0, 0};
+
+class CanvasTest : public render_test::RenderTest, public ::testing::WithParamInterface<Backend> {};
+
+// A 64 x 128 canvas: one pixel is 12 design units across and 8 up.
+TEST_P(CanvasTest, SavesAnUprightPngWithStraightAlpha) {
+    start(GetParam());
+    auto canvas = eng::Canvas::create(64, 128);
+    ASSERT_TRUE(canvas);
+    auto root = eng::Node::create();
+    // Bottom-left quarter-width strip: x 0..384, y 0..256 -> columns 0..31, rows 96..127.
+    root->addChild(eng::ColourLayer::create(kRed, 384, 256));
+    // Half-transparent picture in the top-left corner: columns 0..15, rows 0..15.
+    auto picture = eng::ImageNode::createWithTexture(solidTexture(192, 128, kHalfBlue));
+    picture->setPosition(96, 960);
+    root->addChild(std::move(picture));
+    canvas->draw(*root);
+    ASSERT_TRUE(canvas->saveToFile("Image_Save.png"));
+
+    Picture png(data() + "Image_Save.png");
+    ASSERT_TRUE(png.loaded());
+    EXPECT_EQ(png.width(), 64);
+    EXPECT_EQ(png.height(), 128);
+    EXPECT_TRUE(png.hasAlpha);
+    EXPECT_TRUE(near(png.at(8, 120), kRed)) << "bottom strip at the bottom";
+    EXPECT_TRUE(near(png.at(8, 8), kHalfBlue)) << "soft picture keeps its colour and alpha";
+    EXPECT_TRUE(near(png.at(48, 60), kClear)) << "untouched pixels stay transparent";
+    EXPECT_TRUE(near(png.at(40, 120), kClear));
+}
+
+TEST_P(CanvasTest, DrawsTheNodeUnderItsOwnTransform) {
+    start(GetParam());
+    auto canvas = eng::Canvas::create(64, 128);
+    ASSERT_TRUE(canvas);
+    // A screen layer at half scale shrinks about the window's centre.
+    auto layer = eng::Layer::create();
+    layer->setScale(0.5f);
+    layer->addChild(eng::ColourLayer::create(kGreen));
+    canvas->draw(*layer);
+    ASSERT_TRUE(canvas->saveToFile("layer.png"));
+
+    Picture png(data() + "layer.png");
+    ASSERT_TRUE(png.loaded());
+    EXPECT_TRUE(near(png.at(32, 64), kGreen));
+    EXPECT_TRUE(near(png.at(20, 40), kGreen));
+    EXPECT_TRUE(near(png.at(10, 20), kClear));
+    EXPECT_TRUE(near(png.at(54, 110), kClear));
+}
+
+TEST_P(CanvasTest, TextureShownFlippedVerticallyLooksUpright) {
+    start(GetParam());
+    auto canvas = eng::Canvas::create(768, 1024);
+    ASSERT_TRUE(canvas);
+    auto content = eng::ColourLayer::create(kRed, 768, 512);  // the bottom half
+    canvas->draw(*content);
+
+    eng::Scene* scene = runEmptyScene();
+    auto preview = eng::ImageNode::createWithTexture(canvas->texture());
+    EXPECT_EQ(preview->contentSize(), eng::Size(768, 1024));
+    preview->setPosition(384, 512);
+    preview->setFlippedY(true);
+    scene->addChild(std::move(preview));
+    engine().step(1.0 / 60.0);
+    ASSERT_TRUE(engine().saveScreenshot(data() + "frame.png"));
+
+    Picture frame(data() + "frame.png");
+    ASSERT_TRUE(frame.loaded());
+    EXPECT_TRUE(near(frame.at(100, 900), kRed));
+    EXPECT_TRUE(near(frame.at(100, 100), Color4B{0, 0, 0, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CanvasTest,
+                         ::testing::Values(Backend::OffscreenGl, Backend::Software),
+                         render_test::backendName);
+
+using CanvasFileTest = render_test::RenderTest;
+
+// Straight pictures blended into a transparent canvas leave premultiplied colour; showing
+// the canvas as straight alpha would darken every soft edge a second time.
+TEST_F(CanvasFileTest, SoftEdgesKeepTheirBrightnessWhenTheCanvasIsShown) {
+    start(Backend::OffscreenGl);
+    auto canvas = eng::Canvas::create(768, 1024);
+    ASSERT_TRUE(canvas);
+    auto soft = eng::ImageNode::createWithTexture(solidTexture(200, 200, kHalfBlue));
+    soft->setPosition(384, 512);
+    canvas->draw(*soft);
+
+    eng::Scene* scene = runEmptyScene();
+    scene->addChild(eng::ColourLayer::create(Color4B{255, 255, 255, 255}));
+    auto preview = eng::ImageNode::createWithTexture(canvas->texture());
+    preview->setPosition(384, 512);
+    preview->setFlippedY(true);
+    scene->addChild(std::move(preview));
+    engine().step(1.0 / 60.0);
+    ASSERT_TRUE(engine().saveScreenshot(data() + "frame.png"));
+
+    Picture frame(data() + "frame.png");
+    ASSERT_TRUE(frame.loaded());
+    EXPECT_TRUE(near(frame.at(384, 512), Color4B{127, 127, 255, 255}, 4));
+}
+
+TEST_F(CanvasFileTest, ASaveReplacesTheOldFileWholeAndAFailedSaveKeepsIt) {
+    start(Backend::OffscreenGl);
+    auto canvas = eng::Canvas::create(32, 32);
+    ASSERT_TRUE(canvas);
+    const auto fill = [&](Color4B colour) {
+        auto layer = eng::ColourLayer::create(colour);
+        canvas->draw(*layer);
+    };
+    const auto colourOnFile = [&] {
+        Picture png(data() + "Image_Save.png");
+        return png.loaded() ? png.at(16, 16) : kClear;
+    };
+
+    fill(kRed);
+    ASSERT_TRUE(canvas->saveToFile("Image_Save.png"));
+    fill(kGreen);
+    ASSERT_TRUE(canvas->saveToFile("Image_Save.png"));
+    EXPECT_TRUE(near(colourOnFile(), kGreen));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(data())) {
+        files.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"Image_Save.png"}) << "no temporary file left";
+
+    // A folder where the temporary file would go makes the next save fail.
+    std::filesystem::create_directory(data() + "Image_Save.png.part");
+    std::filesystem::create_directory(data() + "Image_Save.png.part/keep");
+    fill(kBlue);
+    const std::size_t linesBefore = log().size();
+    EXPECT_FALSE(canvas->saveToFile("Image_Save.png"));
+    EXPECT_EQ(log().size(), linesBefore + 1) << "one log line for the failed save";
+    EXPECT_TRUE(near(colourOnFile(), kGreen)) << "the old picture stays whole";
+}
+
+TEST_F(CanvasFileTest, NoCanvasWithoutARenderView) {
+    EXPECT_EQ(eng::Canvas::create(768, 1024), nullptr);
+    eng::Engine viewless;
+    EXPECT_EQ(eng::Canvas::create(768, 1024), nullptr);
+    EXPECT_EQ(warningsMentioning("canvas"), 2);
+}
+
+}  // namespace

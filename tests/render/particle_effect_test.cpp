@@ -1,0 +1,297 @@
+#include "engine/particles/particle_effect.h"
+
+#include <zlib.h>
+
+#include <cmath>
+#include <fstream>
+#include <utility>
+
+#include "engine/render/renderer.h"
+#include "render_fixture.h"
+
+namespace {
+
+using eng::ParticleEffect;
+using render_test::Backend;
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+std::string real(double value) {
+    return "<real>" + std::to_string(value) + "</real>";
+}
+std::string integer(int value) {
+    return "<integer>" + std::to_string(value) + "</integer>";
+}
+std::string text(const std::string& value) {
+    return "<string>" + value + "</string>";
+}
+
+std::string plist(const Entries& entries) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& [key, value] : entries) xml += "  <key>" + key + "</key>" + value + "\n";
+    return xml + "</dict>\n</plist>\n";
+}
+
+std::string base64(const std::vector<unsigned char>& bytes) {
+    static const char* alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const unsigned n = unsigned(bytes[i]) << 16 |
+                           (i + 1 < bytes.size() ? unsigned(bytes[i + 1]) << 8 : 0u) |
+                           (i + 2 < bytes.size() ? unsigned(bytes[i + 2]) : 0u);
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
+        if (out.size() % 77 == 76) out += '\n';  // tools wrap their lines
+    }
+    return out;
+}
+
+/// Deflates with a gzip (windowBits 31) or zlib (15) wrapper.
+std::vector<unsigned char> compress(const std::vector<unsigned char>& bytes, int windowBits) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::vector<unsigned char> out(deflateBound(&stream, uLong(bytes.size())) + 32);
+    stream.next_in = const_cast<unsigned char*>(bytes.data());
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+/// Writes a w x h PNG to `path` and returns its bytes.
+std::vector<unsigned char> writePng(const std::string& path, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 200));
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Keeps what a particle effect hands the renderer.
+class RecordingRenderer : public eng::Renderer {
+public:
+    void drawQuad(const eng::QuadCommand&) override { ++m_calls; }
+    void drawTriangles(eng::Texture*, std::span<const eng::Vertex> vertices,
+                       std::span<const int> indices, eng::BlendMode blend) override {
+        ++m_calls;
+        vertices_.assign(vertices.begin(), vertices.end());
+        indexCount = indices.size();
+        this->blend = blend;
+    }
+    std::uint64_t drawCalls() const override { return m_calls; }
+    void resetDrawCalls() override { m_calls = 0; }
+
+    /// The centre of each drawn particle quad.
+    std::vector<eng::Vec2> centres() const {
+        std::vector<eng::Vec2> out;
+        for (std::size_t i = 0; i + 3 < vertices_.size(); i += 4) {
+            eng::Vec2 sum;
+            for (std::size_t k = 0; k < 4; ++k) sum = sum + vertices_[i + k].position;
+            out.push_back(sum * 0.25f);
+        }
+        return out;
+    }
+
+    std::vector<eng::Vertex> vertices_;
+    std::size_t indexCount = 0;
+    eng::BlendMode blend = eng::BlendMode::Opaque;
+
+private:
+    std::uint64_t m_calls = 0;
+};
+
+class ParticleEffectTest : public render_test::RenderTest {
+protected:
+    void run(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60.0) engine().step(1.0 / 60.0);
+    }
+    static void simulate(ParticleEffect& effect, double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60.0) effect.update(1.0f / 60.0f);
+    }
+};
+
+TEST_F(ParticleEffectTest, EmbeddedTextureLoadsAndAShortEffectRunsItsCourseAndStays) {
+    const auto png = writePng(root() + "/picture.png", 8, 4);
+    struct Wrapper {
+        const char* file;
+        int windowBits;
+    };
+    for (const Wrapper& wrapper : {Wrapper{"gzip.plist", 15 + 16}, Wrapper{"zlib.plist", 15}}) {
+        SCOPED_TRACE(wrapper.file);
+        writeFile(assets() + wrapper.file,
+                  plist({{"maxParticles", integer(40)},
+                         {"duration", real(0.2)},
+                         {"particleLifespan", real(0.3)},
+                         {"angle", real(90)},
+                         {"speed", real(100)},
+                         {"startParticleSize", real(16)},
+                         {"finishParticleSize", real(4)},
+                         {"startColorRed", real(1)},
+                         {"startColorGreen", real(0.5)},
+                         {"startColorBlue", real(0.25)},
+                         {"startColorAlpha", real(1)},
+                         {"finishColorAlpha", real(0)},
+                         {"emitterType", real(0)},
+                         {"blendFuncSource", integer(770)},
+                         {"blendFuncDestination", integer(1)},
+                         {"textureFileName", text("not_on_disk.png")},
+                         {"textureImageData", text(base64(compress(png, wrapper.windowBits)))}}));
+        auto config = eng::loadEmitterConfig(wrapper.file);
+        ASSERT_TRUE(config);
+        ASSERT_TRUE(config->texture);
+        EXPECT_EQ(config->texture->size(), eng::Size(8, 4)) << "embedded picture preferred";
+        EXPECT_EQ(config->maxParticles, 40);
+        EXPECT_FLOAT_EQ(config->duration, 0.2f);
+        EXPECT_FLOAT_EQ(config->lifespan, 0.3f);
+        EXPECT_FLOAT_EQ(config->startColour.g, 0.5f);
+        EXPECT_FLOAT_EQ(config->finishColour.a, 0.0f);
+        EXPECT_EQ(config->mode, eng::EmitterConfig::Mode::Gravity);
+        EXPECT_EQ(eng::loadEmitterConfig(wrapper.file), config) << "parsed once";
+    }
+
+    start(Backend::OffscreenGl);
+    eng::Scene* scene = runEmptyScene();
+    auto* effect = scene->addChild(ParticleEffect::create("gzip.plist"));
+    ASSERT_TRUE(effect);
+    effect->setPosition(384, 512);
+    run(0.1);
+    EXPECT_TRUE(effect->isActive());
+    EXPECT_GT(effect->particleCount(), 3u);
+    eng::Renderer& renderer = *engine().renderer();
+    renderer.resetDrawCalls();
+    engine().drawFrame();
+    EXPECT_EQ(renderer.drawCalls(), 1u) << "all particles in one batch";
+
+    run(0.15);
+    EXPECT_FALSE(effect->isActive()) << "emission ends after its duration";
+    run(0.4);
+    EXPECT_TRUE(effect->isFinished());
+    EXPECT_EQ(effect->particleCount(), 0u);
+    EXPECT_EQ(effect->parent(), scene) << "a finished effect stays in the tree";
+    renderer.resetDrawCalls();
+    engine().drawFrame();
+    EXPECT_EQ(renderer.drawCalls(), 0u);
+    EXPECT_TRUE(log().empty()) << log().front();
+}
+
+TEST_F(ParticleEffectTest, TextureFileIsFoundBesideTheParticleFile) {
+    start(Backend::OffscreenGl);
+    std::filesystem::create_directories(assets() + "effects");
+    struct Case {
+        const char* particleFile;
+        const char* pictureFile;
+        int size;
+    };
+    const Case cases[] = {{"glow.plist", "spark.png", 6},
+                          {"effects/fire.plist", "effects/fire.png", 10}};
+    for (const Case& c : cases) {
+        writePng(assets() + c.pictureFile, c.size, c.size);
+        const std::string name = std::filesystem::path(c.pictureFile).filename().string();
+        writeFile(assets() + c.particleFile, plist({{"textureFileName", text(name)}}));
+        auto effect = ParticleEffect::create(c.particleFile);
+        ASSERT_TRUE(effect) << c.particleFile;
+        ASSERT_TRUE(effect->config().texture);
+        EXPECT_EQ(effect->config().texture->size(), eng::Size(float(c.size), float(c.size)));
+        EXPECT_EQ(effect->fileName(), c.particleFile);
+    }
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(ParticleEffectTest, MissingOrBrokenFilesGiveNoEffectAndOneWarning) {
+    struct Case {
+        const char* file;
+        const char* content;  // null: no file at all
+    };
+    const std::string badNumber = plist({{"maxParticles", "<integer>lots</integer>"}});
+    const Case cases[] = {{"missing.plist", nullptr},
+                          {"not_xml.plist", "this is no property list"},
+                          {"no_dict.plist", "<plist><array/></plist>"},
+                          {"bad_number.plist", badNumber.c_str()}};
+    for (const Case& c : cases) {
+        if (c.content) writeFile(assets() + c.file, c.content);
+        EXPECT_EQ(ParticleEffect::create(c.file), nullptr) << c.file;
+        EXPECT_EQ(ParticleEffect::create(c.file), nullptr) << c.file;
+        EXPECT_EQ(warningsMentioning(c.file), 1) << c.file;
+    }
+}
+
+TEST_F(ParticleEffectTest, GravityAndRadiusModesMoveParticlesTheirWay) {
+    writeFile(assets() + "fall.plist", plist({{"maxParticles", integer(30)},
+                                              {"particleLifespan", real(1)},
+                                              {"speed", real(0)},
+                                              {"gravityx", real(0)},
+                                              {"gravityy", real(-200)},
+                                              {"startParticleSize", real(8)}}));
+    writeFile(assets() + "swirl.plist", plist({{"maxParticles", integer(30)},
+                                               {"particleLifespan", real(1)},
+                                               {"emitterType", integer(1)},
+                                               {"maxRadius", real(100)},
+                                               {"minRadius", real(0)},
+                                               {"angleVariance", real(180)},
+                                               {"rotatePerSecond", real(180)},
+                                               {"blendFuncSource", integer(1)},
+                                               {"blendFuncDestination", integer(771)}}));
+    RecordingRenderer recorder;
+
+    auto fall = ParticleEffect::create("fall.plist");
+    ASSERT_TRUE(fall);
+    simulate(*fall, 0.5);
+    fall->draw(recorder, eng::Affine::identity());
+    EXPECT_EQ(recorder.blend, eng::BlendMode::Alpha);
+    const auto falling = recorder.centres();
+    ASSERT_GT(falling.size(), 5u);
+    EXPECT_EQ(recorder.indexCount, falling.size() * 6);
+    for (const eng::Vec2& p : falling) {
+        EXPECT_FLOAT_EQ(p.x, 0.0f);
+        EXPECT_LT(p.y, 0.0f) << "gravity pulls every particle down";
+    }
+
+    auto swirl = ParticleEffect::create("swirl.plist");
+    ASSERT_TRUE(swirl);
+    simulate(*swirl, 0.5);
+    swirl->draw(recorder, eng::Affine::identity());
+    EXPECT_EQ(recorder.blend, eng::BlendMode::Premultiplied);
+    float farthest = 0.0f;
+    for (const eng::Vec2& p : recorder.centres()) {
+        const float r = std::hypot(p.x, p.y);
+        EXPECT_LE(r, 100.5f) << "radius mode starts at the outer radius and closes in";
+        farthest = std::max(farthest, r);
+    }
+    EXPECT_GT(farthest, 50.0f);
+}
+
+TEST_F(ParticleEffectTest, TheSameSeedGivesTheSameParticles) {
+    writeFile(assets() + "spray.plist", plist({{"maxParticles", integer(50)},
+                                               {"particleLifespan", real(0.8)},
+                                               {"particleLifespanVariance", real(0.3)},
+                                               {"angleVariance", real(180)},
+                                               {"speed", real(120)},
+                                               {"speedVariance", real(60)},
+                                               {"sourcePositionVariancex", real(20)}}));
+    const auto runOnce = [] {
+        eng::Random::seed(11);
+        auto effect = ParticleEffect::create("spray.plist");
+        simulate(*effect, 0.5);
+        RecordingRenderer recorder;
+        effect->draw(recorder, eng::Affine::translation(384, 512));
+        return recorder.centres();
+    };
+    const auto first = runOnce();
+    const auto second = runOnce();
+    ASSERT_GT(first.size(), 5u);
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "engine/render/render_view.h"
+
+#include "engine/render/renderer.h"
+#include "engine/scene/image_node.h"
+#include "render_fixture.h"
+
+namespace {
+
+using eng::Color4B;
+using render_test::Backend;
+using render_test::near;
+using render_test::Picture;
+
+class RenderViewTest : public render_test::RenderTest,
+                       public ::testing::WithParamInterface<Backend> {};
+
+// The view is half the design size, so each axis is stretched on its own.
+TEST_P(RenderViewTest, DrawsAFrameStretchedOntoItsPixelsAndSavesIt) {
+    start(GetParam(), 384, 400);
+    eng::Scene* scene = runEmptyScene();
+    scene->addChild(eng::ColourLayer::create(Color4B{0, 255, 0, 255}, 384, 512));
+    engine().step(1.0 / 60.0);
+    ASSERT_TRUE(engine().saveScreenshot(data() + "shot.png"));
+
+    Picture shot(data() + "shot.png");
+    ASSERT_TRUE(shot.loaded());
+    EXPECT_EQ(shot.width(), 384);
+    EXPECT_EQ(shot.height(), 400);
+    EXPECT_TRUE(near(shot.at(150, 390), Color4B{0, 255, 0, 255})) << "bottom left is green";
+    EXPECT_TRUE(near(shot.at(200, 390), Color4B{0, 0, 0, 255})) << "x 384 is mid-window";
+    EXPECT_TRUE(near(shot.at(150, 150), Color4B{0, 0, 0, 255})) << "y 512 is mid-window";
+}
+
+// Screens park nodes far outside the window; those must cost no draw call.
+TEST_P(RenderViewTest, OnlyQuadsThatReachTheTargetAreDrawn) {
+    start(GetParam());
+    eng::Scene* scene = runEmptyScene();
+    auto* image = scene->addChild(
+        eng::ImageNode::createWithTexture(solidTexture(100, 100, Color4B{255, 0, 0, 255})));
+    struct Case {
+        eng::Vec2 position;
+        std::uint64_t drawCalls;
+    };
+    const Case cases[] = {
+        {{384, 512}, 1},  {{-40, 512}, 1},    {{384, 1060}, 1},
+        {{1500, 512}, 0}, {{735000, 512}, 0}, {{384, -60}, 0},
+    };
+    for (const Case& c : cases) {
+        image->setPosition(c.position);
+        engine().renderer()->resetDrawCalls();
+        engine().drawFrame();
+        EXPECT_EQ(engine().renderer()->drawCalls(), c.drawCalls)
+            << "at " << c.position.x << ", " << c.position.y;
+    }
+}
+
+// Both back-ends must agree on how a picture is turned and mirrored.
+TEST_P(RenderViewTest, PicturesTurnAndMirrorAsTheirNodeSays) {
+    start(GetParam());
+    // Left half red, right half blue.
+    SDL_Surface* halves = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(halves, nullptr, SDL_MapRGBA(halves->format, 0, 0, 255, 255));
+    const SDL_Rect left{0, 0, 100, 100};
+    SDL_FillRect(halves, &left, SDL_MapRGBA(halves->format, 255, 0, 0, 255));
+    eng::Scene* scene = runEmptyScene();
+    auto* image = scene->addChild(
+        eng::ImageNode::createWithTexture(std::make_shared<eng::Texture>(halves, "halves")));
+    image->setPosition(384, 512);
+
+    constexpr Color4B kRed{255, 0, 0, 255};
+    constexpr Color4B kBlue{0, 0, 255, 255};
+    struct Case {
+        float rotation;
+        bool flipX;
+        float scaleX;
+        eng::Vec2 probe;  ///< in design units, where the picture's red half must show
+        eng::Vec2 other;  ///< where its blue half must show
+    };
+    const Case cases[] = {
+        {0, false, 1, {334, 512}, {434, 512}},  {0, true, 1, {434, 512}, {334, 512}},
+        {90, false, 1, {384, 562}, {384, 462}}, {90, true, 1, {384, 462}, {384, 562}},
+        {0, false, -1, {434, 512}, {334, 512}}, {180, false, 1, {434, 512}, {334, 512}},
+    };
+    for (const Case& c : cases) {
+        image->setRotation(c.rotation);
+        image->setFlippedX(c.flipX);
+        image->setScale(c.scaleX, 1);
+        engine().drawFrame();
+        ASSERT_TRUE(engine().saveScreenshot(data() + "turn.png"));
+        Picture shot(data() + "turn.png");
+        ASSERT_TRUE(shot.loaded());
+        const auto pixel = [&](eng::Vec2 p) { return shot.at(int(p.x), int(1024 - p.y)); };
+        EXPECT_TRUE(near(pixel(c.probe), kRed))
+            << "rotation " << c.rotation << " flip " << c.flipX << " scale " << c.scaleX;
+        EXPECT_TRUE(near(pixel(c.other), kBlue))
+            << "rotation " << c.rotation << " flip " << c.flipX << " scale " << c.scaleX;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RenderViewTest,
+                         ::testing::Values(Backend::OffscreenGl, Backend::Software),
+                         render_test::backendName);
+
+using RenderViewPlainTest = render_test::RenderTest;
+
+TEST_F(RenderViewPlainTest, WindowPixelsMapToDesignUnitsFromTheBottomLeft) {
+    auto view = eng::RenderView::createHeadless("map", 384, 256);
+    ASSERT_TRUE(view);
+    struct Case {
+        float px, py;
+        eng::Vec2 design;
+    };
+    const Case cases[] = {
+        {0, 0, {0, 1024}}, {384, 256, {768, 0}}, {192, 64, {384, 768}}, {96, 256, {192, 0}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(view->pixelToDesign(c.px, c.py), c.design) << c.px << ", " << c.py;
+    }
+}
+
+TEST_F(RenderViewPlainTest, WithoutADisplayTheViewIsHeadless) {
+    // The test environment names the offscreen driver, as headless runs do.
+    auto view = eng::RenderView::create("vorlain");
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isHeadless());
+    EXPECT_EQ(view->name(), "vorlain");
+    EXPECT_NE(view->sdlRenderer(), nullptr);
+}
+
+}  // namespace
