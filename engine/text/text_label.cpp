@@ -16,10 +16,11 @@ namespace eng {
 
 namespace {
 
-/// Open fonts by (file, pixel size). They stay open for the life of the program; a file that
-/// failed is remembered as null so it is reported once.
+/// Open fonts by (file, pixel size). They stay open for the life of the program (the map is
+/// never destroyed, so no font outlives it); a file that failed is remembered as null so it
+/// is reported once.
 TTF_Font* openFont(const std::string& fontAsset, int pixelSize) {
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>();
     static bool ttfReady = false;
     if (!ttfReady) {
         if (TTF_WasInit() == 0 && TTF_Init() != 0) {
