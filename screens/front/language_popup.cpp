@@ -50,8 +50,7 @@ void LanguageSelection::build() {
 
     for (int i = 0; i < kLanguages; ++i) {
         const std::string picture = "Language_" + std::to_string(i + 1) + ".png";
-        eng::ImageButton* button =
-            addButton(picture, callback, kLanguagePositions[i], i, 0.7f, 0);
+        eng::ImageButton* button = addButton(picture, callback, kLanguagePositions[i], i, 0.7f, 0);
         button->setVisible(false);
         button->runAction(eng::sequence(eng::delay(kAppearSeconds), eng::show()));
         pulse(button, 0.7f, 0.6f, 1.0f);

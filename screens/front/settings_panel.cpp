@@ -74,14 +74,22 @@ void SettingsPanel::build() {
     for (const ButtonRow& row : kOrder) {
         const char* picture = nullptr;
         switch (row.tag) {
-            case 1: picture = "Setting-Button.png"; break;
-            case 2: picture = m_style.secondImage; break;
+            case 1:
+                picture = "Setting-Button.png";
+                break;
+            case 2:
+                picture = m_style.secondImage;
+                break;
             case 3:
                 applySoundState();
                 picture = is_music_on ? kSoundOn : kSoundOff;
                 break;
-            case 4: picture = "main_Share-Button.png"; break;
-            default: picture = "More.png"; break;
+            case 4:
+                picture = "main_Share-Button.png";
+                break;
+            default:
+                picture = "More.png";
+                break;
         }
         auto* button = addButton(
             picture, [this](eng::ImageButton* sender) { panel_clicked(sender); },
@@ -112,7 +120,9 @@ void SettingsPanel::panel_clicked(eng::ImageButton* sender) {
     playSound(kTapSound);
 
     switch (tag) {
-        case 1: slideRow(); break;
+        case 1:
+            slideRow();
+            break;
         case 2:
             pulseButton(2);
             secondButtonAction();
@@ -131,7 +141,8 @@ void SettingsPanel::panel_clicked(eng::ImageButton* sender) {
             eng::log("More_games");
             AdmobHelper::moreGames();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -220,13 +231,18 @@ Setting_Playarea::~Setting_Playarea() {
     if (Setting_Playarea1 == this) Setting_Playarea1 = nullptr;
 }
 
-void Setting_Playarea::goto_levelScreen(float) { goTo(ScreenId::Chooser); }
+void Setting_Playarea::goto_levelScreen(float) {
+    goTo(ScreenId::Chooser);
+}
 
 SettingsPanel* addSettingsPanel(eng::Node& parent, PanelKind kind, int zOrder) {
     switch (kind) {
-        case PanelKind::MainMenu: return parent.addChild(Baby_setting_panel::create(), zOrder);
-        case PanelKind::Activity: return parent.addChild(Setting_Playarea::create(), zOrder);
-        case PanelKind::None: break;
+        case PanelKind::MainMenu:
+            return parent.addChild(Baby_setting_panel::create(), zOrder);
+        case PanelKind::Activity:
+            return parent.addChild(Setting_Playarea::create(), zOrder);
+        case PanelKind::None:
+            break;
     }
     eng::log("addSettingsPanel: no panel of that kind");
     return nullptr;

@@ -1,10 +1,11 @@
+#include "screens/front/language_popup.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/globals.h"
 #include "panel_support.h"
-#include "screens/front/language_popup.h"
 #include "screens/front/main_menu.h"
 
 namespace {

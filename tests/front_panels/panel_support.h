@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/navigation.h"
-#include "support/game_fixture.h"
 #include "screens/front/settings_panel.h"
+#include "support/game_fixture.h"
 
 /// Boots to the main menu and moves between screens the way the panels' tests need.
 class FrontPanelTest : public GameTest {

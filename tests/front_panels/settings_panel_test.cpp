@@ -11,16 +11,20 @@ namespace {
 
 struct PanelCase {
     const char* name;
-    ScreenId screen;  ///< a screen that holds the panel
+    ScreenId screen;                   ///< a screen that holds the panel
     std::array<eng::Vec2, 5> openRow;  ///< item k (tag k) once the row is out; item 1 = start
-    float openRotation;  ///< of the settings button once the row is out
+    float openRotation;                ///< of the settings button once the row is out
 };
 
 const PanelCase kPanels[] = {
-    {"main menu", ScreenId::MainMenu,
-     {{{700, 200}, {700, 320}, {700, 440}, {700, 560}, {700, 680}}}, 0.0f},
-    {"activity chooser", ScreenId::Chooser,
-     {{{60, 960}, {180, 960}, {300, 960}, {420, 960}, {540, 960}}}, 180.0f},
+    {"main menu",
+     ScreenId::MainMenu,
+     {{{700, 200}, {700, 320}, {700, 440}, {700, 560}, {700, 680}}},
+     0.0f},
+    {"activity chooser",
+     ScreenId::Chooser,
+     {{{60, 960}, {180, 960}, {300, 960}, {420, 960}, {540, 960}}},
+     180.0f},
 };
 
 class SettingsPanelTest : public FrontPanelTest {
@@ -84,7 +88,7 @@ TEST_F(SettingsPanelTest, PressesWithinASecondFallThroughAndTheNextPressReverses
         EXPECT_TRUE(p.isOpen()) << "a switched-off panel ignores the press";
         EXPECT_EQ(screenTouches(), touchesBefore + 1) << "the press reaches the screen below";
 
-        advance(0.45);
+        advance(0.55);
         // Past the second of switch-off, the last item is still on its way out.
         ASSERT_GT(p.menu(5)->numberOfRunningActions(), 0u);
         const eng::Vec2 midFlight = p.menu(5)->position();
@@ -133,35 +137,39 @@ const PressCase kPresses[] = {
 };
 
 TEST_F(SettingsPanelTest, EachButtonPulsesSoundsAndAsksTheHostAsItsPanelSays) {
-    for (const PressCase& c : kPresses) {
-        SCOPED_TRACE(c.name);
+    for (ScreenId holder : {ScreenId::MainMenu, ScreenId::Chooser}) {
         bootToMainMenu();
-        if (c.screen != ScreenId::MainMenu) show(c.screen);
+        if (holder != ScreenId::MainMenu) show(holder);
         SettingsPanel& p = *panel();
         openRow(p);
-        audio().clear();
-        host().clear();
-        clearLog();
+        for (const PressCase& c : kPresses) {
+            if (c.screen != holder) continue;
+            SCOPED_TRACE(c.name);
+            audio().clear();
+            host().clear();
+            clearLog();
 
-        eng::ImageButton* pressed = p.button(c.tag);
-        tapDrawn(pressed);
-        float smallest = pressed->scale(), largest = pressed->scale();
-        for (int i = 0; i < 60; ++i) {
-            frame();
-            smallest = std::min(smallest, pressed->scale());
-            largest = std::max(largest, pressed->scale());
+            eng::ImageButton* pressed = p.button(c.tag);
+            tapDrawn(pressed);
+            float smallest = pressed->scale(), largest = pressed->scale();
+            for (int i = 0; i < 60; ++i) {
+                frame();
+                smallest = std::min(smallest, pressed->scale());
+                largest = std::max(largest, pressed->scale());
+            }
+            EXPECT_NEAR(smallest, c.smallestScale, 1e-4f);
+            EXPECT_NEAR(largest, c.largestScale, 1e-4f);
+            EXPECT_FLOAT_EQ(pressed->scale(), 1.0f) << "the pulse ends at the average scale";
+            EXPECT_EQ(effectCount("tap_sound.mp3"), c.tapSounds);
+            const std::vector<std::string> expectedHost =
+                c.hostMethod ? std::vector<std::string>{c.hostMethod} : std::vector<std::string>{};
+            EXPECT_EQ(host().methods(), expectedHost);
+            if (c.logLine) {
+                EXPECT_EQ(logCount(c.logLine), 1);
+            }
+            EXPECT_TRUE(p.isOpen()) << "only the settings button moves the row";
+            advance(0.1);  // past the second of switch-off
         }
-        EXPECT_NEAR(smallest, c.smallestScale, 1e-4f);
-        EXPECT_NEAR(largest, c.largestScale, 1e-4f);
-        EXPECT_FLOAT_EQ(pressed->scale(), 1.0f) << "the pulse ends at the average scale";
-        EXPECT_EQ(effectCount("tap_sound.mp3"), c.tapSounds);
-        const std::vector<std::string> expectedHost =
-            c.hostMethod ? std::vector<std::string>{c.hostMethod} : std::vector<std::string>{};
-        EXPECT_EQ(host().methods(), expectedHost);
-        if (c.logLine) {
-            EXPECT_EQ(logCount(c.logLine), 1);
-        }
-        EXPECT_TRUE(p.isOpen()) << "only the settings button moves the row";
     }
 }
 
@@ -225,9 +233,9 @@ TEST_F(SettingsPanelTest, SoundOffCarriesToTheNextScreenAndOnAgainEndsWithATap) 
 
     audio().clear();
     show(ScreenId::MainMenu);
-    EXPECT_EQ(startUpCalls(audio()), (std::vector<std::string>{"setMusicVolume 0.1",
-                                                               "setEffectsVolume 1.0",
-                                                               "resumeMusic"}));
+    EXPECT_EQ(
+        startUpCalls(audio()),
+        (std::vector<std::string>{"setMusicVolume 0.1", "setEffectsVolume 1.0", "resumeMusic"}));
 }
 
 struct GlobalCase {
