@@ -20,8 +20,6 @@ struct Dispatcher::Claim {
 struct Dispatcher::ActiveTouch {
     explicit ActiveTouch(int id, Vec2 location) : touch(id, location) {}
     Touch touch;
-    // Began while dispatch was off: none of its events is ever delivered.
-    bool dead = false;
     std::vector<Claim> claims;
 };
 
@@ -61,12 +59,11 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
     switch (event.kind) {
         case Kind::TouchBegan: {
             if (active) forget();
+            // A touch that begins while dispatch is off is never tracked, so none of its later
+            // events reaches anyone, even once dispatch is back.
+            if (!m_enabled || !root) return;
             active = std::make_shared<ActiveTouch>(event.touchId, event.location);
             m_active.push_back(active);
-            if (!m_enabled || !root) {
-                active->dead = true;
-                return;
-            }
             std::vector<Node*> nodes;
             collectInDrawingOrder(root, nodes);
             std::vector<Claim> candidates;
@@ -86,7 +83,7 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
             return;
         }
         case Kind::TouchMoved: {
-            if (!active || active->dead || !m_enabled) return;
+            if (!active || !m_enabled) return;
             active->touch.moveTo(event.location);
             const std::vector<Claim> claims = active->claims;
             for (const Claim& claim : claims) {
@@ -100,7 +97,7 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
         case Kind::TouchCancelled: {
             if (!active) return;
             forget();
-            if (active->dead || !m_enabled) return;
+            if (!m_enabled) return;
             active->touch.moveTo(event.location);
             const bool ended = event.kind == Kind::TouchEnded;
             for (const Claim& claim : active->claims) {

@@ -2,12 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/scene/layer.h"
+
+namespace eng {
+// Readable failure messages for the geometry types.
+inline void PrintTo(const Vec2& v, std::ostream* os) {
+    *os << "(" << v.x << ", " << v.y << ")";
+}
+inline void PrintTo(const Size& s, std::ostream* os) {
+    *os << s.width << " x " << s.height;
+}
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << " x " << r.size.height
+        << ")";
+}
+}  // namespace eng
 
 /// An engine without a render view (nothing is drawn), a running scene, a manual 1/60 s
 /// clock and the captured log.
