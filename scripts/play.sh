@@ -7,7 +7,7 @@ cd "$REPO_ROOT"
 
 ./scripts/setup.sh
 cmake --preset release
-cmake --build --preset release
+cmake --build --preset release --target miravelle
 
 runner="$REPO_ROOT/build/release/desktop/miravelle"
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
