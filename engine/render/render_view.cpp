@@ -67,7 +67,8 @@ std::unique_ptr<RenderView> RenderView::create(const std::string& name) {
     if (!isHeadlessDriverName(SDL_getenv("SDL_VIDEODRIVER")) &&
         SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         std::unique_ptr<RenderView> view;
-        if (SDL_GetNumVideoDisplays() > 0) {
+        // A driver without a screen, even one SDL chose by itself, means headless.
+        if (!isHeadlessDriverName(SDL_GetCurrentVideoDriver()) && SDL_GetNumVideoDisplays() > 0) {
             // Fit the design rectangle's proportions into the display, with room for the
             // window frame and panels.
             SDL_Rect usable{0, 0, 768, 1024};
