@@ -40,6 +40,11 @@ Affine Layer::nodeToParentTransform() const {
 
 void Layer::onKeyReleased(KeyCode) {}
 
+ColourLayer::ColourLayer() {
+    setColor({0, 0, 0});
+    setOpacity(0);
+}
+
 std::unique_ptr<ColourLayer> ColourLayer::create(Color4B colour) {
     const Size size = windowSize();
     return create(colour, size.width, size.height);

@@ -35,6 +35,8 @@ private:
 /// colour's alpha is the node's opacity and its RGB the node's colour.
 class ColourLayer : public Layer {
 public:
+    /// A transparent black layer of the window's size.
+    ColourLayer();
     static std::unique_ptr<ColourLayer> create(Color4B colour);
     static std::unique_ptr<ColourLayer> create(Color4B colour, float width, float height);
 

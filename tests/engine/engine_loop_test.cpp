@@ -1,10 +1,14 @@
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/actions/action.h"
+#include "engine/render/render_view.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -123,6 +127,29 @@ TEST_F(EngineLoopTest, NodesGetUpdateEachFrameOnceTheyAskForIt) {
     ticker->scheduleUpdate();
     frames(60);
     EXPECT_NEAR(ticker->total, 1.0f, 1e-4f);
+}
+
+TEST_F(EngineLoopTest, EachFrameDrawsTheRunningSceneIntoTheRenderView) {
+    m_engine.setRenderView(eng::RenderView::createHeadless("test", 96, 128));
+    // The lower half red: design y runs up from the bottom of the picture.
+    add(eng::ColourLayer::create({255, 0, 0, 255}, 768, 512));
+    frames(1);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("miravelle-frame-" + std::to_string(::getpid()) + ".png"))
+                                 .string();
+    ASSERT_TRUE(m_engine.saveScreenshot(path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    auto red = [shot](int x, int y) {
+        const auto* pixel = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
+        return pixel[0] > 200 && pixel[1] < 50 && pixel[2] < 50;
+    };
+    EXPECT_TRUE(red(48, 120));
+    EXPECT_FALSE(red(48, 8));
+    SDL_FreeSurface(shot);
+    SDL_FreeSurface(loaded);
+    std::filesystem::remove(path);
 }
 
 class RecordingApplication : public eng::Application {
