@@ -41,8 +41,9 @@ public:
     SDL_Renderer* sdlRenderer() const { return m_sdlRenderer; }
     SDL_Window* window() const { return m_window; }
 
-    /// Clears, draws `drawFn` through the renderer and presents.
+    /// Starts a frame: clears to black and maps the design rectangle onto the view's pixels.
     void beginFrame();
+    /// Shows the frame drawn since beginFrame.
     void endFrame();
     /// Reads back the last frame as a PNG file; false when it cannot.
     bool saveFrame(const std::string& path);

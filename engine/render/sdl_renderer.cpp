@@ -124,6 +124,11 @@ bool SdlRenderer::prepare(Texture* texture, BlendMode blend, SDL_Texture*& sdlTe
     }
     if (sdlTexture) {
         SDL_SetTextureBlendMode(sdlTexture, mode);
+        // Tints travel in the vertex colours; only the software copy path sets these.
+        if (m_software) {
+            SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(sdlTexture, 255);
+        }
     } else {
         SDL_SetRenderDrawBlendMode(m_renderer, mode);
     }
