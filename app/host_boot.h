@@ -4,15 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "bridge/host_interface.h"
 #include "engine/core/replay_script.h"
 
 namespace eng {
 class AudioBackend;
 class Engine;
 }  // namespace eng
-namespace bridge {
-class HostInterface;
-}
 
 /// How a host sets the game up before the native entry.
 struct HostOptions {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/demo_scene.h"
+#include "desktop/game_boot.h"
 #include "desktop/options.h"
 #include "desktop/runner.h"
 #include "engine/audio/audio_engine.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-// What the runner starts once the engine stands: the one line to change to boot the game.
-constexpr bool (*kBoot)() = bootDemo;
 
 constexpr const char* kTitle = "Miravelle";
 constexpr int kDesignWidth = 768;
@@ -104,7 +103,8 @@ int run(const RunnerOptions& options) {
             engine.setRenderView(
                 eng::RenderView::createHeadless(kTitle, kDesignWidth, kDesignHeight));
         }
-        if (!kBoot()) eng::logWarning("the game did not finish launching");
+        const bool launched = options.demo ? bootDemo() : bootGame(headless);
+        if (!launched) eng::logWarning("the game did not finish launching");
         status = headless ? runHeadless(options, engine) : runWindow(options, engine);
     }
     return status;

@@ -54,6 +54,11 @@ constexpr OptionRow kOptions[] = {
      [](RunnerOptions& o, const std::string& v) {
          return readNumber(v, o.monkeyEvents) && o.monkeyEvents > 0;
      }},
+    {"--demo", nullptr, "run the engine's small demo scene instead of the game",
+     [](RunnerOptions& o, const std::string&) {
+         o.demo = true;
+         return true;
+     }},
     {"--help", nullptr, "show this text",
      [](RunnerOptions& o, const std::string&) {
          o.help = true;

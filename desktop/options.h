@@ -16,6 +16,7 @@ struct RunnerOptions {
     std::string logFile;
     std::string shotDir = "shots";
     int monkeyEvents = 0;
+    bool demo = false;
     bool help = false;
 };
 
