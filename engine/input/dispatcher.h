@@ -32,7 +32,8 @@ public:
     std::size_t pending() const { return m_queue.size(); }
     /// Delivers every queued event to the tree under `root`.
     void deliver(Node* root);
-    /// Forgets claims and queued events (scene change, background).
+    /// Forgets every touch in progress and its claims (scene change); queued events stay, so
+    /// a touch made just after a scene change still reaches the new scene.
     void reset();
 
 private:

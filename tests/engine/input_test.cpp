@@ -241,6 +241,18 @@ TEST_F(InputTest, AButtonRemovedByItsOwnCallbackIsDestroyedSafelyAfterTheWalk) {
     EXPECT_EQ(screen->children().size(), 0u);
 }
 
+TEST_F(InputTest, ASceneChangeDropsTouchesInProgressButNotTheNextOnes) {
+    down({10, 10});
+    auto next = eng::Scene::create();
+    auto* newScreen = next->addChild(std::make_unique<RecordingScreen>());
+    m_engine.replaceScene(std::move(next));
+    // The end of the old touch and a new touch arrive in the frame of the switch.
+    m_engine.queueTouchEnded(1, {10, 10});
+    m_engine.queueTouchBegan(2, {20, 20});
+    frames(1);
+    EXPECT_EQ(newScreen->events, (std::vector<std::string>{"began 20,20"}));
+}
+
 TEST(TouchLocation, ViewCoordinatesRunFromTheTopLeft) {
     eng::Engine engine;
     const eng::Touch touch(1, {100, 1000});
