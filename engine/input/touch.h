@@ -10,7 +10,8 @@ namespace eng {
 /// One finger on the screen. Locations are design units, origin bottom left.
 class Touch {
 public:
-    Touch(int id, Vec2 location) : m_id(id), m_location(location), m_start(location), m_previous(location) {}
+    Touch(int id, Vec2 location)
+        : m_id(id), m_location(location), m_start(location), m_previous(location) {}
 
     int id() const { return m_id; }
     /// Where the finger is, in design units (window coordinates).
@@ -19,7 +20,10 @@ public:
     Vec2 locationInView() const;
     Vec2 startLocation() const { return m_start; }
     Vec2 previousLocation() const { return m_previous; }
-    void moveTo(Vec2 location) { m_previous = m_location; m_location = location; }
+    void moveTo(Vec2 location) {
+        m_previous = m_location;
+        m_location = location;
+    }
 
 private:
     int m_id;

@@ -70,7 +70,10 @@ public:
     void setContentSize(Size s) { m_contentSize = s; }
     Size contentSize() const { return m_contentSize; }
     void setScale(float s) { m_scaleX = m_scaleY = s; }
-    void setScale(float sx, float sy) { m_scaleX = sx; m_scaleY = sy; }
+    void setScale(float sx, float sy) {
+        m_scaleX = sx;
+        m_scaleY = sy;
+    }
     void setScaleX(float s) { m_scaleX = s; }
     void setScaleY(float s) { m_scaleY = s; }
     float scaleX() const { return m_scaleX; }
@@ -122,7 +125,8 @@ public:
     /// Calls `callback(elapsedSeconds)` once, `delaySeconds` after now (counting only while
     /// the node's scene runs). Timers are keyed by (this node, key): scheduling a key that is
     /// already pending keeps the pending due time and callback.
-    void scheduleOnce(const std::string& key, float delaySeconds, std::function<void(float)> callback);
+    void scheduleOnce(const std::string& key, float delaySeconds,
+                      std::function<void(float)> callback);
     void unscheduleOnce(const std::string& key);
     bool isScheduled(const std::string& key) const;
 
@@ -132,7 +136,9 @@ public:
     /// first). The node owns it.
     TouchListener* addTouchListener(std::unique_ptr<TouchListener> listener);
     void removeTouchListeners();
-    const std::vector<std::unique_ptr<TouchListener>>& touchListeners() const { return m_listeners; }
+    const std::vector<std::unique_ptr<TouchListener>>& touchListeners() const {
+        return m_listeners;
+    }
 
     // --- drawing ------------------------------------------------------------------------
 
@@ -161,7 +167,7 @@ public:
     struct DueTimer {
         Node* owner;
         std::string key;
-        double overdueSeconds;  ///< how long ago it became due within this step
+        double overdueSeconds;   ///< how long ago it became due within this step
         std::uint64_t sequence;  ///< scheduling order, for ties
     };
     void stepTimers(float dt, std::vector<DueTimer>& due);
