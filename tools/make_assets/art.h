@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tools/make_assets/manifest.h"
+#include "tools/make_assets/raster.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace assets {
+
+/// Labels on the pictures, drawn with the pack's own font.
+class Lettering {
+public:
+    explicit Lettering(std::string fontPath);
+    ~Lettering();
+    Lettering(const Lettering&) = delete;
+    Lettering& operator=(const Lettering&) = delete;
+
+    bool ok() const;
+    /// Draws centred text of `pixels` height with a dark outline of `outlinePx`.
+    void draw(Canvas& c, const std::string& text, V2 centre, int pixels, Rgba fill, Rgba outline,
+              int outlinePx);
+    /// Draws text that fits a box `maxWidth` pixels wide (shrinking the size as needed).
+    void drawFitted(Canvas& c, const std::string& text, V2 centre, int pixels, int maxWidth,
+                    Rgba fill, Rgba outline, int outlinePx);
+
+private:
+    TTF_Font* font(int pixels, int outline);
+    std::string m_path;
+    std::map<std::pair<int, int>, TTF_Font*> m_fonts;
+};
+
+/// What a drawing routine may use besides its own line: the font and the other lines of the
+/// manifest (composite pictures are made of other pictures).
+struct ArtContext {
+    Lettering* lettering = nullptr;
+    std::function<const Entry*(const std::string&)> find;
+};
+
+/// True when a picture shape is known.
+bool knownShape(const std::string& shape);
+/// Draws the picture of a manifest line at its manifest size; nullopt for an unknown shape.
+std::optional<Canvas> drawPicture(const Entry& e, const ArtContext& ctx);
+/// Draws a manifest picture into any canvas, in that canvas's own mapping (for miniatures).
+void drawInto(Canvas& c, const Entry& e, const ArtContext& ctx);
+/// A small particle texture ("spot", "star", "heart", "ring", "drop").
+Canvas particleTexture(const std::string& kind, int size);
+
+}  // namespace assets
