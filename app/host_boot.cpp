@@ -26,6 +26,7 @@ GameHost::GameHost(HostOptions options) : m_shotDir(options.shotDir) {
     if (options.host) bridge::setHost(std::move(options.host));
 
     m_engine = std::make_unique<eng::Engine>();
+    m_engine->setDrawEveryFrame(options.drawEveryFrame);
     m_engine->audio().setBackend(options.audio ? std::move(options.audio) : eng::makeMixerAudio());
 
     switch (options.view) {

@@ -150,7 +150,7 @@ void Engine::step(double dt) {
     }
     releaseDeferred();
     stepActionsAndTimers(dt);
-    drawFrame();
+    if (m_drawEveryFrame) drawFrame();
 }
 
 void Engine::stepActionsAndTimers(double dt) {
@@ -208,6 +208,7 @@ bool Engine::saveScreenshot(const std::string& path) {
         logWarning("no render view; screenshot '%s' not saved", path.c_str());
         return false;
     }
+    if (!m_drawEveryFrame) drawFrame();
     return m_view->saveFrame(path);
 }
 

@@ -69,6 +69,9 @@ public:
     std::uint64_t frameCount() const { return m_frames; }
     /// Draws the running scene into the render view (step does this; exposed for shots).
     void drawFrame();
+    /// Whether step draws each frame (on by default). Hosts that only need what the game does,
+    /// not what it shows (the tests), switch it off; screenshots still draw on demand.
+    void setDrawEveryFrame(bool on) { m_drawEveryFrame = on; }
     /// Saves what the render view last showed as a PNG; false when it cannot.
     bool saveScreenshot(const std::string& path);
 
@@ -113,6 +116,7 @@ private:
     int m_walking = 0;
     bool m_loopRunning = true;
     bool m_displayStats = false;
+    bool m_drawEveryFrame = true;
 };
 
 /// The game's application object: the engine calls it when launching ends and when the

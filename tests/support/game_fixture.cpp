@@ -45,6 +45,7 @@ void GameTest::boot(const Boot& settings) {
     options.audio = std::move(audio);
     options.host = std::move(recordingHost);
     options.shotDir = m_dataDir;
+    options.drawEveryFrame = false;
     m_host = std::make_unique<GameHost>(std::move(options));
 }
 
