@@ -14,14 +14,14 @@ struct Tile {
     const char* replaceMember;
 };
 
+// clang-format off
 constexpr std::array<Tile, level_screen::kTileCount> kTiles{{
-    {"Level-1.png", {194, 930}, "ExplodingRing.plist", &level_screen::spa_replace, "spa_replace"},
-    {"Level-2.png", {574, 930}, "dress.plist", &level_screen::makeup_replace, "makeup_replace"},
-    {"Level-3.png", {194, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace,
-     "dress_replace"},
-    {"Level-4.png", {574, 520}, "Complete_Star_Blue_Particle.plist",
-     &level_screen::photoview_replace, "photoview_replace"},
+    {"Level-1.png", {194, 930}, "ExplodingRing.plist",               &level_screen::spa_replace,       "spa_replace"},
+    {"Level-2.png", {574, 930}, "dress.plist",                       &level_screen::makeup_replace,    "makeup_replace"},
+    {"Level-3.png", {194, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace,     "dress_replace"},
+    {"Level-4.png", {574, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::photoview_replace, "photoview_replace"},
 }};
+// clang-format on
 
 constexpr int kPhotoTile = 4;
 constexpr float kTileScale = 0.9f;
@@ -50,8 +50,8 @@ void level_screen::build() {
     AdmobHelper::showAdFullScreen();
     m_background = addImage("level_Background.png", {384, 512});
 
-    m_strip = addChild(eng::ColourLayer::create({0, 0, 0, 0}, kStripWidth, kStripHeight),
-                       kStripZOrder);
+    m_strip =
+        addChild(eng::ColourLayer::create({0, 0, 0, 0}, kStripWidth, kStripHeight), kStripZOrder);
     m_strip->setPosition(0, 0);
     for (std::size_t i = 0; i < kTiles.size(); ++i) {
         auto tile = eng::ImageNode::create(kTiles[i].image);
@@ -64,7 +64,8 @@ void level_screen::build() {
     m_videoButton = addImage("video_ads_button.png", {700.430603f, 958.25061f});
 
     m_homeButton = addButton(
-        "Home-Button.png", [this](eng::ImageButton* sender) { Home_clicked(sender); }, {60, 840}, 1);
+        "Home-Button.png", [this](eng::ImageButton* sender) { Home_clicked(sender); }, {60, 840},
+        1);
     pulse(m_homeButton, 0.9f, 1.0f, 0.8f);
     m_homeMenu = m_homeButton->parent();
 
@@ -103,8 +104,12 @@ bool level_screen::touchBegan(eng::Touch& touch) {
     return true;
 }
 
-void level_screen::touchMoved(eng::Touch& touch) { m_touch = designPoint(touch); }
-void level_screen::touchEnded(eng::Touch& touch) { m_touch = designPoint(touch); }
+void level_screen::touchMoved(eng::Touch& touch) {
+    m_touch = designPoint(touch);
+}
+void level_screen::touchEnded(eng::Touch& touch) {
+    m_touch = designPoint(touch);
+}
 
 void level_screen::particle(float) {
     if (m_selectedTile < 1 || m_selectedTile > kTileCount) return;
@@ -115,30 +120,43 @@ void level_screen::particle(float) {
     m_particle = addChild(std::move(effect), kParticleZOrder);
 }
 
-void level_screen::spa_replace(float) { goTo(ScreenId::Spa); }
-void level_screen::makeup_replace(float) { goTo(ScreenId::Makeup); }
-void level_screen::dress_replace(float) { goTo(ScreenId::Dressup); }
-void level_screen::photoview_replace(float) { goTo(ScreenId::Photo); }
+void level_screen::spa_replace(float) {
+    goTo(ScreenId::Spa);
+}
+void level_screen::makeup_replace(float) {
+    goTo(ScreenId::Makeup);
+}
+void level_screen::dress_replace(float) {
+    goTo(ScreenId::Dressup);
+}
+void level_screen::photoview_replace(float) {
+    goTo(ScreenId::Photo);
+}
 
 void level_screen::turnPage(const Paging& paging) {
     playSound("click.mp3");
     m_page += paging.pageStep;
-    m_strip->runAction(
-        eng::easeBackInOut(eng::moveBy(kPageSeconds, {paging.stripOffsetX, 0})));
+    m_strip->runAction(eng::easeBackInOut(eng::moveBy(kPageSeconds, {paging.stripOffsetX, 0})));
     if (m_page == paging.endPage) (this->*paging.ownMenu)->setPosition(paging.ownMenuAtEndUnscaled);
     (this->*paging.otherMenu)
         ->setPosition(at(paging.otherMenuPosition.x, paging.otherMenuPosition.y));
 }
 
 void level_screen::next_clicked(eng::ImageButton*) {
-    static constexpr Paging kNext{+1,  -768, 3, &level_screen::m_nextMenu, {1200, 220},
-                                  &level_screen::m_previousMenu, {709999, 220}};
+    static constexpr Paging kNext{+1,
+                                  -768,
+                                  3,
+                                  &level_screen::m_nextMenu,
+                                  {1200, 220},
+                                  &level_screen::m_previousMenu,
+                                  {709999, 220}};
     turnPage(kNext);
 }
 
 void level_screen::previous_clicked(eng::ImageButton*) {
-    static constexpr Paging kPrevious{-1,  +768, 0, &level_screen::m_previousMenu, {-200, 220},
-                                      &level_screen::m_nextMenu, {700, 220}};
+    static constexpr Paging kPrevious{
+        -1,        +768, 0, &level_screen::m_previousMenu, {-200, 220}, &level_screen::m_nextMenu,
+        {700, 220}};
     turnPage(kPrevious);
 }
 

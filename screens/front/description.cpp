@@ -36,8 +36,8 @@ void Description_screen::build() {
 
     for (std::size_t i = 0; i < kLines.size(); ++i) {
         const Line& line = kLines[i];
-        auto label = eng::TextLabel::create(line.text, kFont, line.pointSize, {},
-                                            eng::HAlign::Left, eng::VAlign::Top);
+        auto label = eng::TextLabel::create(line.text, kFont, line.pointSize, {}, eng::HAlign::Left,
+                                            eng::VAlign::Top);
         label->setTextColour(kWhite);
         label->setPosition(at(kLineX, line.height));
         m_lines[i] = addChild(std::move(label), 0);

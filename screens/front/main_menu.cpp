@@ -22,8 +22,8 @@ struct DeviceTitle {
     int title;
 };
 constexpr std::array kDeviceTitles{
-    DeviceTitle{"ar", 1}, DeviceTitle{"zh", 2}, DeviceTitle{"en", 3},
-    DeviceTitle{"fr", 4}, DeviceTitle{"de", 5}, DeviceTitle{"ja", 8},
+    DeviceTitle{"ar", 1}, DeviceTitle{"zh", 2},  DeviceTitle{"en", 3},
+    DeviceTitle{"fr", 4}, DeviceTitle{"de", 5},  DeviceTitle{"ja", 8},
     DeviceTitle{"ko", 9}, DeviceTitle{"ru", 10}, DeviceTitle{"es", 11},
 };
 constexpr int kOtherLanguageTitle = 3;
@@ -77,8 +77,8 @@ void HelloWorld::build() {
     blink.frames.push_back("Character-2.png");
     blink.secondsPerFrame = kCharacterFrameSeconds;
     m_character->runAction(eng::repeatForever(eng::animate(blink)));
-    m_character->runAction(eng::repeatForever(
-        eng::sequence(eng::scaleTo(1.0f, 0.95f), eng::scaleTo(1.0f, 1.0f))));
+    m_character->runAction(
+        eng::repeatForever(eng::sequence(eng::scaleTo(1.0f, 0.95f), eng::scaleTo(1.0f, 1.0f))));
 
     // Play and video come before the description button and the language button after it;
     // the description button's menu lies at a higher z-order, so the drawing order is the same.
@@ -130,7 +130,8 @@ bool HelloWorld::touchBegan(eng::Touch& touch) {
     const eng::Vec2 p = hitPoint(touch);
     if (m_languageButton->boundingBox().containsPoint(p)) {
         playSound("click.mp3");
-        if (auto popup = LanguageSelection::create()) addChild(std::move(popup), kLanguagePopupZOrder);
+        if (auto popup = LanguageSelection::create())
+            addChild(std::move(popup), kLanguagePopupZOrder);
     } else if (m_playButton->boundingBox().containsPoint(p)) {
         playSound("play_btn.mp3");
         goTo(ScreenId::Chooser);

@@ -49,9 +49,9 @@ TEST_F(ChooserTest, TileTouchStartsItsActivityOneSecondLater) {
         EXPECT_EQ(effectCount("level_viewtap.mp3"), sounds + 1);
         EXPECT_EQ(handOffSum(), c.resetsHandOff ? 60 : 18);
 
-        advance(0.85);  // 0.9 s after the touch
+        advance(0.92);  // 0.95 s after the touch
         EXPECT_EQ(screen<level_screen>(), chooser);
-        advance(0.2);  // 1.1 s
+        advance(0.1);  // 1.05 s
         auto* activity = screen<StandInScreen>();
         ASSERT_NE(activity, nullptr);
         EXPECT_EQ(activity->options().id, c.activity);
@@ -65,21 +65,28 @@ TEST_F(ChooserTest, TileTouchStartsItsActivityOneSecondLater) {
 TEST_F(ChooserTest, ParticleAppearsAtTheLastReportedTouchAfterATenthOfASecond) {
     struct Case {
         const char* how;
-        bool liftsEarly;
+        bool moves;
+        bool lifts;
     };
-    for (const Case c : {Case{"finger held", false}, Case{"finger lifted elsewhere", true}}) {
+    const Case cases[] = {
+        {"finger held", false, false},
+        {"finger moved", true, false},
+        {"finger moved and lifted elsewhere", true, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         auto* chooser = openChooser();
         ASSERT_NE(chooser, nullptr);
         const eng::Vec2 finger = drawnCentre(chooser->tile(1));
-        const eng::Vec2 lifted = finger + eng::Vec2(40, -25);
+        const eng::Vec2 moved = finger + eng::Vec2(40, -25);
+        const eng::Vec2 lifted = finger + eng::Vec2(-30, 20);
         down(finger.x, finger.y);
         frame();
-        if (c.liftsEarly) {
-            move(lifted.x, lifted.y);
+        if (c.moves) {
+            move(moved.x, moved.y);
             frame();
-            up(lifted.x, lifted.y);
         }
+        if (c.lifts) up(lifted.x, lifted.y);
         advance(0.05);
         EXPECT_EQ(chooser->lastParticle(), nullptr);
         advance(0.07);
@@ -88,17 +95,18 @@ TEST_F(ChooserTest, ParticleAppearsAtTheLastReportedTouchAfterATenthOfASecond) {
         EXPECT_EQ(burst->fileName(), "ExplodingRing.plist");
         EXPECT_EQ(burst->parent(), chooser);
         EXPECT_EQ(burst->localZOrder(), 5000);
-        if (c.liftsEarly) {
-            // The moved and ended handlers store the window point, set as written.
-            EXPECT_NEAR(burst->position().x, lifted.x, 0.01f);
-            EXPECT_NEAR(burst->position().y, lifted.y, 0.01f);
+        if (c.moves) {
+            // The moved and ended handlers store the window point, which is set as written.
+            const eng::Vec2 last = c.lifts ? lifted : moved;
+            EXPECT_NEAR(burst->position().x, last.x, 0.01f);
+            EXPECT_NEAR(burst->position().y, last.y, 0.01f);
         } else {
             // A held finger keeps the point in the strip's coordinates: drawn under the finger.
             const eng::Vec2 drawn = chooser->convertToWorldSpace(burst->position());
             EXPECT_NEAR(drawn.x, finger.x, 0.01f);
             EXPECT_NEAR(drawn.y, finger.y, 0.01f);
         }
-        if (!c.liftsEarly) up(finger.x, finger.y);
+        if (!c.lifts) up(finger.x, finger.y);
         frame();
     }
 }
@@ -106,32 +114,33 @@ TEST_F(ChooserTest, ParticleAppearsAtTheLastReportedTouchAfterATenthOfASecond) {
 TEST_F(ChooserTest, VideoPressLocksInputAndStillTestsTheTiles) {
     auto* chooser = openChooser();
     ASSERT_NE(chooser, nullptr);
-    // The video test takes the window point against the box in the squeezed layer, the tile
-    // test the point as drawn; touch where both answer.
+    // The video test takes the window point against the box in the squeezed layer.
     const eng::Rect video = chooser->videoButton()->boundingBox();
-    const eng::Rect tile = drawnRect(chooser->tile(2));
-    const eng::Rect both{std::max(video.minX(), tile.minX()), std::max(video.minY(), tile.minY()),
-                         std::min(video.maxX(), tile.maxX()) - std::max(video.minX(), tile.minX()),
-                         std::min(video.maxY(), tile.maxY()) - std::max(video.minY(), tile.minY())};
-    ASSERT_GT(both.size.width, 0.0f);
-    ASSERT_GT(both.size.height, 0.0f);
+    const eng::Vec2 press{video.midX(), video.midY()};
 
-    tap(both.midX(), both.midY());
+    tap(press);
     EXPECT_EQ(hostCount("displayVideoAds"), 1);
     EXPECT_EQ(effectCount("click.mp3"), 1);
-    EXPECT_EQ(chooser->selectedTile(), 2);
-    EXPECT_EQ(effectCount("level_viewtap.mp3"), 1);
     EXPECT_FALSE(engine().dispatcher().isEnabled());
+    // The touch went on to the tile test in the strip's coordinates (and met no tile there);
+    // its end came while input was off, so nothing overwrote the stored point.
+    const eng::Vec2 inStrip = chooser->strip()->convertToNodeSpace(press);
+    EXPECT_NEAR(chooser->touchPosition().x, inStrip.x, 0.01f);
+    EXPECT_NEAR(chooser->touchPosition().y, inStrip.y, 0.01f);
+    EXPECT_EQ(chooser->selectedTile(), 0);
 
-    advance(0.5);
+    // While locked, neither a tile nor the back key answers.
+    advance(0.4);
+    tapDrawn(chooser->tile(1));
     back();
+    EXPECT_EQ(effectCount("level_viewtap.mp3"), 0);
     EXPECT_FALSE(logged("You pressed back button"));
-    advance(0.3);  // 0.85 s after the press
+
+    advance(0.35);  // 0.83 s after the press
     EXPECT_TRUE(engine().dispatcher().isEnabled());
-    EXPECT_EQ(screen<level_screen>(), chooser);
-    advance(0.2);
-    ASSERT_NE(screen<StandInScreen>(), nullptr);
-    EXPECT_EQ(screen<StandInScreen>()->options().id, ScreenId::Makeup);
+    tapDrawn(chooser->tile(1));
+    EXPECT_EQ(effectCount("level_viewtap.mp3"), 1);
+    EXPECT_EQ(chooser->selectedTile(), 1);
 }
 
 TEST_F(ChooserTest, PagingMovesTheStripAndTheOddButtonPositions) {

@@ -1,9 +1,10 @@
+#include "screens/front/description.h"
+
 #include <string>
 #include <vector>
 
 #include "engine/text/text_label.h"
 #include "front_screens_fixture.h"
-#include "screens/front/description.h"
 
 namespace {
 

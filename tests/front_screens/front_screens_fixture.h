@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "support/game_fixture.h"
 #include "screens/front/main_menu.h"
+#include "support/game_fixture.h"
 
 /// Boots to the front screens and finds where their controls are drawn.
 class FrontScreensTest : public GameTest {

@@ -19,8 +19,7 @@ protected:
         auto* menu = screen<HelloWorld>();
         ASSERT_NE(menu, nullptr) << "the main menu runs";
         ASSERT_NE(menu->title(), nullptr);
-        EXPECT_EQ(menu->title()->textureName(),
-                  "Language_title_" + std::to_string(title) + ".png");
+        EXPECT_EQ(menu->title()->textureName(), "Language_title_" + std::to_string(title) + ".png");
     }
 };
 

@@ -123,8 +123,9 @@ TEST_F(MainMenuTest, ControlsWhereTheyAreDrawn) {
 
     // The language button opens a new popup on top of everything, every time.
     for (int opened = 1; opened <= 2; ++opened) {
+        const int clicks = effectCount("click.mp3");
         tap(drawnAndHit(menu->languageButton(), kMenuTouchShift));
-        EXPECT_EQ(effectCount("click.mp3"), opened);
+        EXPECT_EQ(effectCount("click.mp3"), clicks + 1);
         int popups = 0;
         for (const auto& child : menu->children()) {
             if (auto* popup = dynamic_cast<LanguageSelection*>(child.get())) {
