@@ -98,8 +98,9 @@ TEST_F(LanguagePopupTest, TouchesOnEmptyPopupAreasReachNothingBelow) {
     for (double wait : {0.0, 2.5}) {
         advance(wait);
         tapDrawn(panel()->settingsButton());
-        tap(20, 20);
-        tap(748, 1004);
+        // Near the corners of the background as drawn (the popup is squeezed with the menu).
+        tap(20, 90);
+        tap(748, 935);
         expectNothingHappened(touchesBefore);
         EXPECT_EQ(effectCount("click.mp3"), 0);
         EXPECT_EQ(popup.position(), (eng::Vec2{0, 0}));
