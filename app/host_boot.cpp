@@ -1,8 +1,5 @@
 #include "app/host_boot.h"
 
-#include <cstdlib>
-#include <string_view>
-
 #include "app/app_delegate.h"
 #include "app/globals.h"
 #include "bridge/host_interface.h"
@@ -13,11 +10,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
 
-namespace {
-constexpr double kFrame = 1.0 / 60.0;
-}
-
-GameHost::GameHost(HostOptions options) : m_shotDir(options.shotDir) {
+GameHost::GameHost(HostOptions options) {
     resetGlobals();
     if (!options.assetDir.empty()) eng::setAssetRoot(options.assetDir);
     if (!options.dataDir.empty()) eng::setWritableDir(options.dataDir);
@@ -43,50 +36,14 @@ GameHost::GameHost(HostOptions options) : m_shotDir(options.shotDir) {
         case HostOptions::View::GameChooses: break;
     }
 
+    m_driver = std::make_unique<eng::FixedStepDriver>(*m_engine, options.shotDir);
     miravelle_native_entry(nullptr);
     if (auto* app = eng::Application::instance()) app->run();
 }
 
 GameHost::~GameHost() {
     // Screens go before the engine's services; the bridge host stays for the process.
+    m_driver.reset();
     m_engine.reset();
 }
 
-void GameHost::advance(double seconds) {
-    m_pendingTime += seconds;
-    while (m_pendingTime > kFrame * 0.5) {
-        m_engine->step(kFrame);
-        m_pendingTime -= kFrame;
-    }
-}
-
-void GameHost::touchDown(eng::Vec2 point) { m_engine->queueTouchBegan(0, point); }
-void GameHost::touchMove(eng::Vec2 point) { m_engine->queueTouchMoved(0, point); }
-void GameHost::touchUp(eng::Vec2 point) { m_engine->queueTouchEnded(0, point); }
-void GameHost::backKey() { m_engine->queueBackKey(); }
-
-void GameHost::background() {
-    if (auto* app = eng::Application::instance()) app->enteredBackground();
-}
-
-void GameHost::foreground() {
-    if (auto* app = eng::Application::instance()) app->willEnterForeground();
-}
-
-void GameHost::shot(const std::string& name) {
-    std::string path = m_shotDir.empty() ? name : m_shotDir + "/" + name;
-    if (!m_engine->saveScreenshot(path)) eng::logWarning("could not save the shot %s", path.c_str());
-}
-
-bool GameHost::runReplayFile(const std::string& path) {
-    auto bytes = eng::readFile(path);
-    if (!bytes) {
-        eng::logWarning("cannot read the replay script %s", path.c_str());
-        return false;
-    }
-    auto script = eng::parseReplayScript(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    for (const auto& error : script.errors) eng::logWarning("%s: %s", path.c_str(), error.c_str());
-    eng::runReplay(script, *this);
-    return true;
-}

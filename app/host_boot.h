@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bridge/host_interface.h"
-#include "engine/core/replay_script.h"
+#include "engine/core/fixed_step_driver.h"
 
 namespace eng {
 class AudioBackend;
@@ -31,29 +31,17 @@ struct HostOptions {
 };
 
 /// Boots the game exactly as a phone host does: creates the engine and (unless the game is
-/// to choose) the render view, calls the native entry and finishes launching. It also drives
-/// the game headless at a fixed 1/60 s step for replays.
-class GameHost : public eng::ReplayDriver {
+/// to choose) the render view, calls the native entry and finishes launching. Its driver
+/// runs the game at a fixed 1/60 s step for replays.
+class GameHost {
 public:
     explicit GameHost(HostOptions options);
-    ~GameHost() override;
+    ~GameHost();
 
     eng::Engine& engine() { return *m_engine; }
-
-    void advance(double seconds) override;
-    void touchDown(eng::Vec2 point) override;
-    void touchMove(eng::Vec2 point) override;
-    void touchUp(eng::Vec2 point) override;
-    void backKey() override;
-    void background() override;
-    void foreground() override;
-    void shot(const std::string& name) override;
-
-    /// Plays a replay script file; false (with a log line) when it cannot be read.
-    bool runReplayFile(const std::string& path);
+    eng::FixedStepDriver& driver() { return *m_driver; }
 
 private:
     std::unique_ptr<eng::Engine> m_engine;
-    std::string m_shotDir;
-    double m_pendingTime = 0.0;
+    std::unique_ptr<eng::FixedStepDriver> m_driver;
 };

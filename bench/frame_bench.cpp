@@ -24,13 +24,13 @@ std::unique_ptr<GameHost> bootHeadless() {
 
 void frames(benchmark::State& state, GameHost& host) {
     auto* renderer = host.engine().renderer();
-    for (auto _ : state) host.advance(1.0 / 60.0);
+    for (auto _ : state) host.driver().advance(1.0 / 60.0);
     if (renderer) state.counters["draw_calls_per_frame"] = double(renderer->drawCalls()) / double(state.iterations() + 1);
 }
 
 void BM_MainMenuFrame(benchmark::State& state) {
     auto host = bootHeadless();
-    host->advance(2.2);  // past the splash
+    host->driver().advance(2.2);  // past the splash
     host->engine().renderer()->resetDrawCalls();
     frames(state, *host);
 }
@@ -39,7 +39,7 @@ BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMicrosecond);
 void BM_EmptySceneFrame(benchmark::State& state) {
     auto host = bootHeadless();
     host->engine().replaceScene(eng::Scene::create());
-    host->advance(1.0 / 60.0);
+    host->driver().advance(1.0 / 60.0);
     host->engine().renderer()->resetDrawCalls();
     frames(state, *host);
 }
@@ -55,7 +55,7 @@ void BM_ManyPulsingImages(benchmark::State& state) {
             eng::sequence(eng::scaleTo(0.7f, 0.9f), eng::scaleTo(0.7f, 1.0f))));
     }
     host->engine().replaceScene(std::move(scene));
-    host->advance(1.0 / 60.0);
+    host->driver().advance(1.0 / 60.0);
     frames(state, *host);
 }
 BENCHMARK(BM_ManyPulsingImages)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);

@@ -155,17 +155,17 @@ private:
 };
 
 // Plays a replay in the window at the speed it would happen on a phone.
-class WindowDriver : public HeadlessDriver {
+class WindowDriver : public eng::FixedStepDriver {
 public:
     WindowDriver(eng::Engine& engine, std::string shotDir, WindowInput& input)
-        : HeadlessDriver(engine, std::move(shotDir)), m_input(input) {}
+        : FixedStepDriver(engine, std::move(shotDir)), m_input(input) {}
 
 protected:
     void frame() override {
         m_input.pump(false);
         if (m_input.quitRequested()) return;
         const Uint64 start = SDL_GetPerformanceCounter();
-        HeadlessDriver::frame();
+        FixedStepDriver::frame();
         const double spent =
             double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
         if (spent < kFixedStep) SDL_Delay(Uint32((kFixedStep - spent) * 1000.0));
@@ -177,70 +177,10 @@ private:
 
 }  // namespace
 
-HeadlessDriver::HeadlessDriver(eng::Engine& engine, std::string shotDir)
-    : m_engine(engine), m_shotDir(std::move(shotDir)) {}
-
-void HeadlessDriver::advance(double seconds) {
-    // Time is kept to the nearest whole frame, carrying the remainder to the next advance.
-    m_pendingSeconds += seconds;
-    while (m_pendingSeconds > kFixedStep * 0.5) {
-        frame();
-        m_pendingSeconds -= kFixedStep;
-    }
-}
-
-void HeadlessDriver::frame() {
-    m_engine.step(kFixedStep);
-}
-
-void HeadlessDriver::touchDown(eng::Vec2 point) {
-    m_engine.queueTouchBegan(0, point);
-}
-void HeadlessDriver::touchMove(eng::Vec2 point) {
-    m_engine.queueTouchMoved(0, point);
-}
-void HeadlessDriver::touchUp(eng::Vec2 point) {
-    m_engine.queueTouchEnded(0, point);
-}
-void HeadlessDriver::backKey() {
-    m_engine.queueBackKey();
-}
-void HeadlessDriver::background() {
-    sendToBackground(m_engine);
-}
-void HeadlessDriver::foreground() {
-    bringToForeground(m_engine);
-}
-
-void HeadlessDriver::shot(const std::string& name) {
-    std::error_code error;
-    std::filesystem::create_directories(m_shotDir, error);
-    const std::string path = (std::filesystem::path(m_shotDir) / name).string();
-    if (m_engine.saveScreenshot(path)) {
-        std::printf("saved %s\n", path.c_str());
-    } else {
-        std::fprintf(stderr, "could not save the shot %s\n", path.c_str());
-        m_shotsSaved = false;
-    }
-}
-
-bool playRequestedReplay(const RunnerOptions& options, eng::ReplayDriver& driver,
+bool playRequestedReplay(const RunnerOptions& options, eng::FixedStepDriver& driver,
                          double fallbackSeconds) {
     bool ok = true;
-    if (!options.script.empty()) {
-        const auto bytes = eng::readFile(options.script);
-        if (!bytes) {
-            std::fprintf(stderr, "cannot read the replay script %s\n", options.script.c_str());
-            return false;
-        }
-        const auto script = eng::parseReplayScript(
-            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        for (const std::string& error : script.errors) {
-            std::fprintf(stderr, "%s: %s\n", options.script.c_str(), error.c_str());
-        }
-        ok = script.errors.empty();
-        eng::runReplay(script, driver);
-    }
+    if (!options.script.empty()) ok = driver.playFile(options.script);
     if (options.monkeyEvents > 0) {
         eng::runReplay(monkeyScript(options.monkeyEvents, options.seed.value_or(1)), driver);
     }
@@ -251,7 +191,7 @@ bool playRequestedReplay(const RunnerOptions& options, eng::ReplayDriver& driver
 }
 
 int runHeadless(const RunnerOptions& options, eng::Engine& engine) {
-    HeadlessDriver driver(engine, options.shotDir);
+    eng::FixedStepDriver driver(engine, options.shotDir);
     const bool played = playRequestedReplay(options, driver, 3.0);
     return played && driver.allShotsSaved() ? 0 : 1;
 }

@@ -14,5 +14,5 @@ bool startGameForHost(const HostStart& start) {
     options.view = HostOptions::View::Headless;
     // The bridge host stays the one the JNI entry installed.
     GameHost game(std::move(options));
-    return game.runReplayFile(start.scriptPath);
+    return game.driver().playFile(start.scriptPath);
 }

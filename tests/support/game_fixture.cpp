@@ -49,10 +49,10 @@ void GameTest::boot(const Boot& settings) {
     m_host = std::make_unique<GameHost>(std::move(options));
 }
 
-void GameTest::advance(double seconds) { m_host->advance(seconds); }
-void GameTest::down(float x, float y) { m_host->touchDown({x, y}); }
-void GameTest::move(float x, float y) { m_host->touchMove({x, y}); }
-void GameTest::up(float x, float y) { m_host->touchUp({x, y}); }
+void GameTest::advance(double seconds) { m_host->driver().advance(seconds); }
+void GameTest::down(float x, float y) { m_host->driver().touchDown({x, y}); }
+void GameTest::move(float x, float y) { m_host->driver().touchMove({x, y}); }
+void GameTest::up(float x, float y) { m_host->driver().touchUp({x, y}); }
 
 void GameTest::tap(float x, float y) {
     down(x, y);
@@ -72,21 +72,21 @@ void GameTest::drag(eng::Vec2 from, eng::Vec2 to, int steps, double seconds) {
     command.steps = steps;
     command.seconds = seconds;
     script.commands.push_back(command);
-    eng::runReplay(script, *m_host);
+    eng::runReplay(script, m_host->driver());
 }
 
 void GameTest::back() {
-    m_host->backKey();
+    m_host->driver().backKey();
     frame();
 }
 
-void GameTest::background() { m_host->background(); }
-void GameTest::foreground() { m_host->foreground(); }
+void GameTest::background() { m_host->driver().background(); }
+void GameTest::foreground() { m_host->driver().foreground(); }
 
 void GameTest::replay(const std::string& text) {
     auto script = eng::parseReplayScript(text);
     EXPECT_TRUE(script.errors.empty()) << script.errors.front();
-    eng::runReplay(script, *m_host);
+    eng::runReplay(script, m_host->driver());
 }
 
 eng::Vec2 GameTest::drawnCentre(const eng::Node* node) {

@@ -78,7 +78,7 @@ protected:
     /// Every image node under `root` (depth first) showing the asset `file`.
     static std::vector<eng::ImageNode*> imagesShowing(eng::Node* root, const std::string& file);
 
-    eng::ReplayDriver& driver() { return *m_host; }
+    eng::ReplayDriver& driver() { return m_host->driver(); }
 
 private:
     std::unique_ptr<GameHost> m_host;
