@@ -25,7 +25,9 @@ const Rgba kHotPink = rgb(0xec407a);
 const Rgba kLilac = rgb(0xc99be0);
 const Rgba kTeal = rgb(0x2bb3a6);
 
-V2 v(float x, float y) { return {x, y}; }
+V2 v(float x, float y) {
+    return {x, y};
+}
 
 /// Outline width in pixels that stays readable in miniatures.
 float outlinePx(const Canvas& c, float px) {
@@ -55,7 +57,9 @@ struct Dice {
     }
 };
 
-int itemOf(const Entry& e) { return std::max(1, static_cast<int>(e.number("item", 1))); }
+int itemOf(const Entry& e) {
+    return std::max(1, static_cast<int>(e.number("item", 1)));
+}
 
 // ---------------------------------------------------------------------------------------------
 // The three faces the screens build (positions in the screens' own layer units)
@@ -70,10 +74,10 @@ struct Rig {
     float neckW;
 };
 
-const Rig kSpaRig{{370, 640}, 222, 280, {274.18f, 704.68f}, {466.86f, 705.68f}, 46, 27, 22,
-                  {374.02f, 553.93f}, 58, 120};
+const Rig kSpaRig{{370, 650},         222, 245, {274.18f, 704.68f}, {466.86f, 705.68f}, 46, 27, 22,
+                  {374.02f, 553.93f}, 58,  120};
 const Rig kMakeupRig{{362, 648}, 178, 222, {292, 675}, {432, 675}, 38, 22, 18, {367, 525}, 46, 96};
-const Rig kDressRig{{397, 903}, 54, 64, {373.02f, 918.33f}, {418.94f, 918.33f}, 12, 8, 7.5f,
+const Rig kDressRig{{397, 903},    54, 64, {373.02f, 918.33f}, {418.94f, 918.33f}, 12, 8, 7.5f,
                     {397, 879.4f}, 14, 26};
 
 const Rig& rigOf(const Entry& e) {
@@ -83,7 +87,9 @@ const Rig& rigOf(const Entry& e) {
     return kDressRig;
 }
 
-float unit(const Rig& r) { return r.rx / 178.0f; }  // 1 on the makeup face
+float unit(const Rig& r) {
+    return r.rx / 178.0f;
+}  // 1 on the makeup face
 
 // ---------------------------------------------------------------------------------------------
 // Icons: white glyphs for buttons and tiles, `s` is the glyph size in layer units
@@ -144,7 +150,8 @@ void icon(Canvas& c, const std::string& name, V2 p, float s, Rgba col) {
         }
         F(subtract(g, circle(p, h * 0.28f)));
     } else if (name == "menu") {
-        for (int i = -1; i <= 1; ++i) F(roundBox(p + v(0, i * h * 0.5f), h * 0.75f, h * 0.13f, h * 0.1f));
+        for (int i = -1; i <= 1; ++i)
+            F(roundBox(p + v(0, i * h * 0.5f), h * 0.75f, h * 0.13f, h * 0.1f));
     } else if (name == "home") {
         F(polygon({p + v(-h * 0.9f, h * 0.05f), p + v(0, h * 0.85f), p + v(h * 0.9f, h * 0.05f)}));
         F(subtract(roundBox(p + v(0, -h * 0.35f), h * 0.6f, h * 0.45f, h * 0.05f),
@@ -159,8 +166,9 @@ void icon(Canvas& c, const std::string& name, V2 p, float s, Rgba col) {
         F(roundBox(p + v(-h * 0.2f, h * 0.55f), h * 0.3f, h * 0.15f, h * 0.05f));
     } else if (name == "picture") {
         c.fill(ring(roundBox(p, h * 0.85f, h * 0.65f, h * 0.1f), h * 0.14f), col);
-        F(polygon({p + v(-h * 0.7f, -h * 0.5f), p + v(-h * 0.2f, h * 0.15f), p + v(h * 0.1f, -h * 0.2f),
-                   p + v(h * 0.35f, h * 0.05f), p + v(h * 0.7f, -h * 0.5f)}));
+        F(polygon({p + v(-h * 0.7f, -h * 0.5f), p + v(-h * 0.2f, h * 0.15f),
+                   p + v(h * 0.1f, -h * 0.2f), p + v(h * 0.35f, h * 0.05f),
+                   p + v(h * 0.7f, -h * 0.5f)}));
         F(circle(p + v(h * 0.4f, h * 0.35f), h * 0.13f));
     } else if (name == "fb") {
         F(subtract(roundBox(p + v(h * 0.1f, 0), h * 0.22f, h * 0.8f, h * 0.2f),
@@ -171,7 +179,8 @@ void icon(Canvas& c, const std::string& name, V2 p, float s, Rgba col) {
     } else if (name == "bird") {
         F(unite(ellipse(p + v(-h * 0.1f, -h * 0.05f), h * 0.6f, h * 0.42f),
                 circle(p + v(h * 0.35f, h * 0.3f), h * 0.3f)));
-        F(polygon({p + v(h * 0.55f, h * 0.4f), p + v(h * 0.95f, h * 0.3f), p + v(h * 0.6f, h * 0.15f)}));
+        F(polygon(
+            {p + v(h * 0.55f, h * 0.4f), p + v(h * 0.95f, h * 0.3f), p + v(h * 0.6f, h * 0.15f)}));
         F(polygon({p + v(-h * 0.5f, 0), p + v(-h * 0.95f, h * 0.5f), p + v(-h * 0.2f, h * 0.25f)}));
     } else if (name == "eye") {
         F(subtract(ellipse(p, h * 0.9f, h * 0.5f), circle(p, h * 0.3f)));
@@ -190,12 +199,14 @@ void icon(Canvas& c, const std::string& name, V2 p, float s, Rgba col) {
         Rgba dots[] = {kHotPink, kTeal, kGold, kLilac};
         for (int i = 0; i < 4; ++i) {
             float a = kPi * (0.6f + i * 0.4f);
-            c.fill(circle(p + v(std::cos(a) * h * 0.5f, std::sin(a) * h * 0.38f), h * 0.16f), dots[i]);
+            c.fill(circle(p + v(std::cos(a) * h * 0.5f, std::sin(a) * h * 0.38f), h * 0.16f),
+                   dots[i]);
         }
     } else if (name == "comb") {
         F(roundBox(p + v(0, h * 0.35f), h * 0.9f, h * 0.22f, h * 0.1f));
         for (int i = 0; i < 8; ++i) {
-            F(roundBox(p + v(-h * 0.78f + i * h * 0.223f, -h * 0.15f), h * 0.06f, h * 0.4f, h * 0.05f));
+            F(roundBox(p + v(-h * 0.78f + i * h * 0.223f, -h * 0.15f), h * 0.06f, h * 0.4f,
+                       h * 0.05f));
         }
     } else if (name == "lipstick") {
         F(roundBox(p + v(0, -h * 0.45f), h * 0.32f, h * 0.4f, h * 0.06f));
@@ -216,8 +227,9 @@ void icon(Canvas& c, const std::string& name, V2 p, float s, Rgba col) {
                col);
         F(heart(p + v(0, -h * 0.55f), h * 0.6f));
     } else if (name == "dress") {
-        F(polygon({p + v(-h * 0.28f, h * 0.9f), p + v(h * 0.28f, h * 0.9f), p + v(h * 0.2f, h * 0.1f),
-                   p + v(h * 0.85f, -h * 0.9f), p + v(-h * 0.85f, -h * 0.9f), p + v(-h * 0.2f, h * 0.1f)}));
+        F(polygon({p + v(-h * 0.28f, h * 0.9f), p + v(h * 0.28f, h * 0.9f),
+                   p + v(h * 0.2f, h * 0.1f), p + v(h * 0.85f, -h * 0.9f),
+                   p + v(-h * 0.85f, -h * 0.9f), p + v(-h * 0.2f, h * 0.1f)}));
     } else if (name == "bracelet") {
         c.fill(ring(ellipse(p, h * 0.75f, h * 0.55f), h * 0.16f), col);
         for (int i = 0; i < 6; ++i) {
@@ -225,8 +237,9 @@ void icon(Canvas& c, const std::string& name, V2 p, float s, Rgba col) {
             F(circle(p + v(std::cos(a) * h * 0.75f, std::sin(a) * h * 0.55f), h * 0.16f));
         }
     } else if (name == "shoe") {
-        F(unite(polygon({p + v(-h * 0.9f, -h * 0.2f), p + v(-h * 0.4f, h * 0.1f), p + v(h * 0.5f, h * 0.6f),
-                         p + v(h * 0.85f, h * 0.5f), p + v(h * 0.85f, -h * 0.2f)}),
+        F(unite(polygon({p + v(-h * 0.9f, -h * 0.2f), p + v(-h * 0.4f, h * 0.1f),
+                         p + v(h * 0.5f, h * 0.6f), p + v(h * 0.85f, h * 0.5f),
+                         p + v(h * 0.85f, -h * 0.2f)}),
                 roundBox(p + v(h * 0.7f, -h * 0.5f), h * 0.12f, h * 0.35f, h * 0.05f)));
     } else if (name == "spa") {
         F(subtract(ellipse(p + v(0, h * 0.1f), h * 0.8f, h * 0.9f),
@@ -260,7 +273,7 @@ void button(Canvas& c, const Entry& e, const ArtContext& ctx) {
     Rgba col = rgb(e.colour);
     std::string ic = e.option("icon", "star");
     float pad = std::max(4.0f, std::min(w, hgt) * 0.05f);
-    if (w > hgt * 1.25f) {
+    if (w > hgt * 1.45f) {
         // a pill: icon on the left, label on the right
         Shape pill = roundBox(mid, w / 2 - pad, hgt / 2 - pad, hgt / 2 - pad);
         c.shadow(pill, v(0, -pad * 0.6f), pad, 0.35f);
@@ -276,12 +289,29 @@ void button(Canvas& c, const Entry& e, const ArtContext& ctx) {
             icon(c, ic, ip, iconSize, kWhite);
             float textX = (ip.x + hgt * 0.35f + b.x1 - pad * 2) / 2;
             ctx.lettering->drawFitted(c, e.label, v(textX, mid.y), static_cast<int>(hgt * 0.42f),
-                                      static_cast<int>(b.x1 - pad * 3 - ip.x - hgt * 0.35f),
-                                      kWhite, darker(col, 0.55f), 2);
+                                      static_cast<int>(b.x1 - pad * 3 - ip.x - hgt * 0.35f), kWhite,
+                                      darker(col, 0.55f), 2);
         }
         return;
     }
     bool tall = hgt > w * 1.12f;
+    if (w > hgt * 1.12f) {
+        // a card: icon above, label below
+        Shape card = roundBox(mid, w / 2 - pad, hgt / 2 - pad, hgt * 0.3f);
+        c.shadow(card, v(0, -pad * 0.6f), pad, 0.35f);
+        c.fill(grow(card, pad * 0.5f), kWhite);
+        shaded(c, card, col, 2.5f);
+        gloss(c, mid + v(0, hgt * 0.26f), w * 0.34f, hgt * 0.1f, 0.35f);
+        bool labelled = !e.label.empty();
+        icon(c, ic, mid + v(0, labelled ? hgt * 0.12f : 0), hgt * (labelled ? 0.42f : 0.55f),
+             kWhite);
+        if (labelled) {
+            ctx.lettering->drawFitted(c, e.label, mid + v(0, -hgt * 0.24f),
+                                      static_cast<int>(hgt * 0.24f), static_cast<int>(w - pad * 5),
+                                      kWhite, darker(col, 0.6f), 2);
+        }
+        return;
+    }
     float r = std::min(w, tall ? w : hgt) / 2 - pad;
     V2 centre = tall ? v(mid.x, b.y1 - pad - r) : mid;
     Shape disc = e.has("square") ? roundBox(centre, r, r, r * 0.35f) : circle(centre, r);
@@ -290,10 +320,12 @@ void button(Canvas& c, const Entry& e, const ArtContext& ctx) {
     shaded(c, disc, col, 2.5f);
     gloss(c, centre + v(0, r * 0.45f), r * 0.6f, r * 0.28f, 0.38f);
     bool labelInside = !tall && !e.label.empty();
-    icon(c, ic, centre + v(0, labelInside ? r * 0.18f : 0), r * (labelInside ? 0.95f : 1.1f), kWhite);
+    icon(c, ic, centre + v(0, labelInside ? r * 0.18f : 0), r * (labelInside ? 0.95f : 1.1f),
+         kWhite);
     if (labelInside) {
-        ctx.lettering->drawFitted(c, e.label, centre + v(0, -r * 0.55f), static_cast<int>(r * 0.42f),
-                                  static_cast<int>(r * 1.6f), kWhite, darker(col, 0.6f), 2);
+        ctx.lettering->drawFitted(c, e.label, centre + v(0, -r * 0.55f),
+                                  static_cast<int>(r * 0.42f), static_cast<int>(r * 1.6f), kWhite,
+                                  darker(col, 0.6f), 2);
     } else if (tall && !e.label.empty()) {
         float ribbonH = (b.y1 - b.y0) - 2 * r - 2 * pad;
         V2 rc{mid.x, b.y0 + pad + ribbonH / 2};
@@ -319,17 +351,17 @@ void arrow(Canvas& c, const Entry& e, const ArtContext&) {
     gloss(c, m + v(-dir * w * 0.1f, h * 0.12f), w * 0.12f, h * 0.08f, 0.4f);
 }
 
-const char* kTitleCaptions[] = {"Al-Amira",    "Gongzhu",   "Princess Spa", "Princesse",
-                                "Prinzessin",  "Principessa", "Princesa",   "Ohime-sama",
-                                "Gongju",      "Printsessa", "Princesa"};
-const char* kLanguageNames[] = {"Arabi",    "Zhongwen", "English", "Francais", "Deutsch", "Italiano",
-                                "Portugues", "Nihongo", "Hangugeo", "Russkiy", "Espanol"};
-const unsigned kFlags[][3] = {{0x2e7d32, 0xffffff, 0x212121}, {0xd32f2f, 0xffca28, 0xd32f2f},
-                              {0x1565c0, 0xffffff, 0xd32f2f}, {0x1e40af, 0xffffff, 0xe11d48},
-                              {0x212121, 0xd32f2f, 0xffca28}, {0x2e7d32, 0xffffff, 0xd32f2f},
-                              {0x2e7d32, 0xffd600, 0xd32f2f}, {0xffffff, 0xd32f2f, 0xffffff},
-                              {0xffffff, 0x1565c0, 0xd32f2f}, {0xffffff, 0x1565c0, 0xd32f2f},
-                              {0xc62828, 0xffca28, 0xc62828}};
+const char* kTitleCaptions[] = {"Al-Amira",   "Gongzhu",     "Princess Spa", "Princesse",
+                                "Prinzessin", "Principessa", "Princesa",     "Ohime-sama",
+                                "Gongju",     "Printsessa",  "Princesa"};
+const char* kLanguageNames[] = {"Arabi",    "Zhongwen", "English",   "Francais",
+                                "Deutsch",  "Italiano", "Portugues", "Nihongo",
+                                "Hangugeo", "Russkiy",  "Espanol"};
+const unsigned kFlags[][3] = {
+    {0x2e7d32, 0xffffff, 0x212121}, {0xd32f2f, 0xffca28, 0xd32f2f}, {0x1565c0, 0xffffff, 0xd32f2f},
+    {0x1e40af, 0xffffff, 0xe11d48}, {0x212121, 0xd32f2f, 0xffca28}, {0x2e7d32, 0xffffff, 0xd32f2f},
+    {0x2e7d32, 0xffd600, 0xd32f2f}, {0xffffff, 0xd32f2f, 0xffffff}, {0xffffff, 0x1565c0, 0xd32f2f},
+    {0xffffff, 0x1565c0, 0xd32f2f}, {0xc62828, 0xffca28, 0xc62828}};
 
 void crown(Canvas& c, V2 p, float s) {
     Shape body = polygon({p + v(-s, -s * 0.4f), p + v(-s, s * 0.35f), p + v(-s * 0.5f, 0),
@@ -364,8 +396,8 @@ void title(Canvas& c, const Entry& e, const ArtContext& ctx) {
                               static_cast<int>(h * 0.36f), static_cast<int>(w * 0.74f), kWhite,
                               kPlum, 4);
     ctx.lettering->drawFitted(c, kTitleCaptions[n - 1], m + v(0, -h * 0.22f),
-                              static_cast<int>(h * 0.14f), static_cast<int>(w * 0.6f), kGold,
-                              kPlum, 2);
+                              static_cast<int>(h * 0.14f), static_cast<int>(w * 0.6f), kGold, kPlum,
+                              2);
 }
 
 void languageCard(Canvas& c, const Entry& e, const ArtContext& ctx) {
@@ -407,7 +439,8 @@ void tile(Canvas& c, const Entry& e, const ArtContext& ctx) {
     }
     Shape window = circle(m + v(0, h * 0.08f), w * 0.34f);
     c.fill(grow(window, 6), kWhite);
-    c.fill(window, radial(lighter(col, 0.75f), lighter(col, 0.25f), m + v(0, h * 0.15f), w * 0.34f));
+    c.fill(window,
+           radial(lighter(col, 0.75f), lighter(col, 0.25f), m + v(0, h * 0.15f), w * 0.34f));
     icon(c, e.option("icon", "star"), m + v(0, h * 0.08f), w * 0.42f, darker(col, 0.25f));
     Shape banner = roundBox(v(m.x, b.y0 + h * 0.13f), w * 0.42f, h * 0.085f, h * 0.085f);
     c.fill(grow(banner, 4), kWhite);
@@ -441,8 +474,8 @@ void sidePanel(Canvas& c, const Entry& e, const ArtContext&) {
     Shape panel = roundBox(m, (b.x1 - b.x0) / 2 - 8, (b.y1 - b.y0) / 2 - 8, 40);
     c.shadow(panel, v(-4, -4), 10, 0.35f);
     c.fill(grow(panel, 6), kGold);
-    c.fill(panel, vertical(withAlpha(lighter(col, 0.7f), 0.94f), withAlpha(lighter(col, 0.35f), 0.94f),
-                           b.y1, b.y0));
+    c.fill(panel, vertical(withAlpha(lighter(col, 0.7f), 0.94f),
+                           withAlpha(lighter(col, 0.35f), 0.94f), b.y1, b.y0));
     for (float y = b.y0 + 60; y < b.y1 - 40; y += 90) {
         c.fill(heart(v(m.x, y), 14), withAlpha(col, 0.35f));
     }
@@ -459,7 +492,8 @@ void popupPanel(Canvas& c, const Entry& e, const ArtContext& ctx) {
     c.fill(ring(grow(panel, -22), 4), withAlpha(kWhite, 0.7f));
     Dice d{7};
     for (int i = 0; i < 24; ++i) {
-        V2 p{b.x0 + 50 + d.next() * (b.x1 - b.x0 - 100), b.y0 + 50 + d.next() * (b.y1 - b.y0 - 100)};
+        V2 p{b.x0 + 50 + d.next() * (b.x1 - b.x0 - 100),
+             b.y0 + 50 + d.next() * (b.y1 - b.y0 - 100)};
         c.fill(star(p, 5 + d.next() * 7, 2.5f, 4, 45), withAlpha(kWhite, 0.6f));
     }
     if (!e.label.empty()) {
@@ -510,9 +544,11 @@ void bokeh(Canvas& c, unsigned seed, int count, Rgba col) {
 void castle(Canvas& c, float baseY, Rgba col) {
     auto tower = [&](float x, float w, float h) {
         c.fill(roundBox(v(x, baseY + h / 2), w / 2, h / 2, 4), col);
-        c.fill(polygon({v(x - w * 0.65f, baseY + h), v(x, baseY + h + w * 1.2f), v(x + w * 0.65f, baseY + h)}),
+        c.fill(polygon({v(x - w * 0.65f, baseY + h), v(x, baseY + h + w * 1.2f),
+                        v(x + w * 0.65f, baseY + h)}),
                darker(col, 0.08f));
-        c.fill(roundBox(v(x, baseY + h * 0.6f), w * 0.14f, w * 0.25f, w * 0.14f), withAlpha(kGold, 0.8f));
+        c.fill(roundBox(v(x, baseY + h * 0.6f), w * 0.14f, w * 0.25f, w * 0.14f),
+               withAlpha(kGold, 0.8f));
     };
     c.fill(roundBox(v(384, baseY + 80), 170, 80, 6), col);
     tower(220, 70, 220);
@@ -640,13 +676,16 @@ void character(Canvas& c, const Entry& e, const ArtContext&) {
     if (rig == "dress") {
         float cx = r.face.x;
         // legs and feet (mostly under the gown), arms, then the slip the gowns cover
-        skin(unite(capsule(v(cx - 22, 420), v(cx - 30, 110), 16), capsule(v(cx + 22, 420), v(cx + 34, 110), 16)));
-        skin(unite(capsule(v(cx - 55, 790), v(cx - 100, 680), 14), capsule(v(cx - 100, 680), v(cx - 113, 575), 12)));
-        skin(unite(capsule(v(cx + 53, 790), v(cx + 103, 680), 14), capsule(v(cx + 103, 680), v(cx + 115, 575), 12)));
-        skin(circle(v(cx - 116, 552), 17));
-        skin(circle(v(cx + 118, 552), 17));
-        c.fill(polygon({v(cx - 50, 800), v(cx + 50, 800), v(cx + 40, 600), v(cx + 120, 140), v(cx - 120, 140),
-                        v(cx - 40, 600)}),
+        skin(unite(capsule(v(cx - 22, 420), v(cx - 30, 110), 16),
+                   capsule(v(cx + 22, 420), v(cx + 34, 110), 16)));
+        skin(unite(capsule(v(cx - 55, 790), v(cx - 98, 680), 17),
+                   capsule(v(cx - 98, 680), v(cx - 113, 575), 15)));
+        skin(unite(capsule(v(cx + 53, 790), v(cx + 101, 680), 17),
+                   capsule(v(cx + 101, 680), v(cx + 115, 575), 15)));
+        skin(circle(v(cx - 116, 552), 19));
+        skin(circle(v(cx + 118, 552), 19));
+        c.fill(polygon({v(cx - 50, 800), v(cx + 50, 800), v(cx + 40, 600), v(cx + 120, 140),
+                        v(cx - 120, 140), v(cx - 40, 600)}),
                rgb(0xfdf2f8));
         skin(roundBox(v(cx, 815), r.neckW / 2, 30, 10));
         skin(ellipse(v(cx, 797), 58, 12));
@@ -654,26 +693,37 @@ void character(Canvas& c, const Entry& e, const ArtContext&) {
         // bust: shoulders in a soft top or bathrobe, neck, then the head
         float neckTop = r.face.y - r.ry * 0.8f, shoulderY = r.face.y - r.ry * 1.35f;
         Rgba top = rig == "spa" ? rgb(0xffffff) : rgb(0xce93d8);
-        skin(roundBox(v(r.face.x, (neckTop + shoulderY) / 2), r.neckW / 2, (neckTop - shoulderY) / 2 + 10,
-                      r.neckW * 0.2f));
+        skin(roundBox(v(r.face.x, (neckTop + shoulderY) / 2), r.neckW / 2,
+                      (neckTop - shoulderY) / 2 + 10, r.neckW * 0.2f));
         Shape shoulders = roundBox(v(r.face.x, shoulderY - 200 * u), 260 * u, 200 * u, 140 * u);
         skin(intersect(shoulders, roundBox(v(r.face.x, shoulderY - 200 * u), 400 * u, 300 * u, 0)));
-        Shape clothes = subtract(shoulders, ellipse(v(r.face.x, shoulderY + 20 * u), 120 * u, 90 * u));
-        c.fillOutlined(clothes, vertical(lighter(top, 0.3f), darker(top, 0.08f), shoulderY, shoulderY - 400 * u),
-                       darker(top, 0.35f), outlinePx(c, 3));
+        Shape clothes =
+            subtract(shoulders, ellipse(v(r.face.x, shoulderY + 20 * u), 120 * u, 90 * u));
+        c.fillOutlined(
+            clothes,
+            vertical(lighter(top, 0.3f), darker(top, 0.08f), shoulderY, shoulderY - 400 * u),
+            darker(top, 0.35f), outlinePx(c, 3));
         if (rig == "spa") {
-            c.fill(capsule(v(r.face.x - 120 * u, shoulderY - 10 * u), v(r.face.x + 10 * u, shoulderY - 220 * u),
-                           14 * u),
+            c.fill(capsule(v(r.face.x - 120 * u, shoulderY - 10 * u),
+                           v(r.face.x + 10 * u, shoulderY - 220 * u), 14 * u),
                    rgb(0xf8bbd0));
-            c.fill(capsule(v(r.face.x + 120 * u, shoulderY - 10 * u), v(r.face.x - 10 * u, shoulderY - 220 * u),
-                           14 * u),
+            c.fill(capsule(v(r.face.x + 120 * u, shoulderY - 10 * u),
+                           v(r.face.x - 10 * u, shoulderY - 220 * u), 14 * u),
                    rgb(0xf8bbd0));
         } else {
             for (int i = -3; i <= 3; ++i) {
-                c.fill(circle(v(r.face.x + i * 40 * u, shoulderY - 60 * u - std::abs(i) * 6 * u), 6 * u),
+                c.fill(circle(v(r.face.x + i * 40 * u, shoulderY - 60 * u - std::abs(i) * 6 * u),
+                              6 * u),
                        withAlpha(kWhite, 0.7f));
             }
         }
+    }
+    if (rig == "spa") {
+        // hair tucked under the towel shows around the head
+        Shape back = ellipse(r.face + v(0, r.ry * 0.12f), r.rx * 1.1f, r.ry * 0.98f);
+        c.fillOutlined(back,
+                       vertical(rgb(0x8d6e63), rgb(0x5d4037), r.face.y + r.ry, r.face.y - r.ry),
+                       rgb(0x3e2723), outlinePx(c, 3));
     }
     // ears, head and cheeks
     for (int s = -1; s <= 1; s += 2) {
@@ -697,16 +747,17 @@ void character(Canvas& c, const Entry& e, const ArtContext&) {
     if (rig != "dress") {
         for (V2 eye : {r.eyeL, r.eyeR}) {
             float side = eye.x < r.face.x ? -1.0f : 1.0f;
-            c.fill(intersect(ring(ellipse(eye + v(0, r.eyeRy * 1.3f), r.eyeRx * 1.15f, r.eyeRy * 1.6f),
-                                  r.eyeRy * 0.35f),
-                             roundBox(eye + v(side * r.eyeRx * 0.1f, r.eyeRy * 2.4f), r.eyeRx * 1.3f,
-                                      r.eyeRy * 0.9f, 0)),
-                   rgb(0x7b4a3a));
+            c.fill(
+                intersect(ring(ellipse(eye + v(0, r.eyeRy * 1.3f), r.eyeRx * 1.15f, r.eyeRy * 1.6f),
+                               r.eyeRy * 0.35f),
+                          roundBox(eye + v(side * r.eyeRx * 0.1f, r.eyeRy * 2.4f), r.eyeRx * 1.3f,
+                                   r.eyeRy * 0.9f, 0)),
+                rgb(0x7b4a3a));
         }
     } else {
         for (V2 eye : {r.eyeL, r.eyeR}) {
-            c.fill(capsule(eye + v(-r.eyeRx * 0.8f, r.eyeRy * 2.0f), eye + v(r.eyeRx * 0.8f, r.eyeRy * 2.2f),
-                           1.4f),
+            c.fill(capsule(eye + v(-r.eyeRx * 0.8f, r.eyeRy * 2.0f),
+                           eye + v(r.eyeRx * 0.8f, r.eyeRy * 2.2f), 1.4f),
                    rgb(0x7b4a3a));
         }
     }
@@ -717,26 +768,20 @@ void character(Canvas& c, const Entry& e, const ArtContext&) {
                    darker(kSkinShade, 0.4f));
         }
     }
-    if (e.has("spa")) {
-        // a little hair shows under the towel at the temples
-        for (int s = -1; s <= 1; s += 2) {
-            c.fill(intersect(ellipse(r.face + v(s * r.rx * 0.82f, r.ry * 0.35f), r.rx * 0.22f, r.ry * 0.4f),
-                             head),
-                   rgb(0x6d4c41));
-        }
-    }
 }
 
 void eyeWhites(Canvas& c, const Entry& e, const ArtContext&) {
     const Rig& r = rigOf(e);
     for (V2 eye : {r.eyeL, r.eyeR}) {
         c.fill(grow(ellipse(eye, r.eyeRx, r.eyeRy), 1.5f), rgb(0xe8d6dc));
-        c.fill(ellipse(eye, r.eyeRx, r.eyeRy), vertical(rgb(0xf3eef5), kWhite, eye.y + r.eyeRy, eye.y));
+        c.fill(ellipse(eye, r.eyeRx, r.eyeRy),
+               vertical(rgb(0xf3eef5), kWhite, eye.y + r.eyeRy, eye.y));
     }
 }
 
 void oneIris(Canvas& c, V2 p, float rad, Rgba col) {
-    c.fill(circle(p, rad), radial(lighter(col, 0.35f), darker(col, 0.25f), p + v(0, -rad * 0.3f), rad));
+    c.fill(circle(p, rad),
+           radial(lighter(col, 0.35f), darker(col, 0.25f), p + v(0, -rad * 0.3f), rad));
     c.fill(ring(circle(p, rad), rad * 0.12f), darker(col, 0.5f));
     c.fill(circle(p, rad * 0.45f), rgb(0x1b1020));
     c.fill(circle(p + v(-rad * 0.35f, rad * 0.35f), rad * 0.25f), withAlpha(kWhite, 0.95f));
@@ -752,7 +797,8 @@ void iris(Canvas& c, const Entry& e, const ArtContext&) {
     int n = static_cast<int>(e.number("item", 0));
     if (n > 0 && n % 3 == 0) {
         for (V2 eye : {r.eyeL, r.eyeR}) {
-            c.fill(star(eye + v(r.iris * 0.35f, r.iris * 0.35f), r.iris * 0.35f, r.iris * 0.12f, 4, 45),
+            c.fill(star(eye + v(r.iris * 0.35f, r.iris * 0.35f), r.iris * 0.35f, r.iris * 0.12f, 4,
+                        45),
                    withAlpha(kWhite, 0.9f));
         }
     }
@@ -777,7 +823,8 @@ void lashes(Canvas& c, const Entry& e, const ArtContext&) {
             float l = len * (0.7f + 0.6f * t * (side > 0 ? 1 - t : t) * 2);
             c.fill(capsule(base, base + dir * l, r.eyeRy * 0.09f), col);
         }
-        if (n % 4 == 2) c.fill(circle(eye + v(side * r.eyeRx * 1.05f, r.eyeRy * 0.6f), r.eyeRy * 0.18f), kGold);
+        if (n % 4 == 2)
+            c.fill(circle(eye + v(side * r.eyeRx * 1.05f, r.eyeRy * 0.6f), r.eyeRy * 0.18f), kGold);
     }
 }
 
@@ -786,14 +833,16 @@ void eyeShadow(Canvas& c, const Entry& e, const ArtContext&) {
     int n = itemOf(e);
     Rgba col = rgb(e.colour);
     for (V2 eye : {r.eyeL, r.eyeR}) {
-        Shape lid = subtract(ellipse(eye + v(0, r.eyeRy * 0.55f), r.eyeRx * 1.15f, r.eyeRy * 1.25f),
-                             ellipse(eye + v(0, -r.eyeRy * 0.1f), r.eyeRx * 1.02f, r.eyeRy * 1.08f));
+        Shape lid =
+            subtract(ellipse(eye + v(0, r.eyeRy * 0.55f), r.eyeRx * 1.15f, r.eyeRy * 1.25f),
+                     ellipse(eye + v(0, -r.eyeRy * 0.1f), r.eyeRx * 1.02f, r.eyeRy * 1.08f));
         c.fill(lid, vertical(withAlpha(lighter(col, 0.35f), 0.35f), withAlpha(col, 0.85f),
                              eye.y + r.eyeRy * 1.8f, eye.y + r.eyeRy * 0.6f));
         if (n % 2 == 0) {
             Dice d{static_cast<unsigned>(n * 31)};
             for (int i = 0; i < 6; ++i) {
-                V2 p = eye + v((d.next() - 0.5f) * r.eyeRx * 1.6f, r.eyeRy * (0.9f + d.next() * 0.6f));
+                V2 p =
+                    eye + v((d.next() - 0.5f) * r.eyeRx * 1.6f, r.eyeRy * (0.9f + d.next() * 0.6f));
                 c.fill(circle(p, r.eyeRy * 0.07f), withAlpha(kWhite, 0.9f));
             }
         }
@@ -808,15 +857,17 @@ void blush(Canvas& c, const Entry& e, const ArtContext&) {
     for (int s = -1; s <= 1; s += 2) {
         V2 p{r.face.x + s * r.rx * 0.6f, cy};
         c.fill(ellipse(p, r.rx * 0.23f, r.ry * 0.1f),
-               radial(withAlpha(col, 0.7f), withAlpha(col, 0.0f), p, r.rx * 0.23f));
+               radial(withAlpha(col, 0.85f), withAlpha(col, 0.0f), p, r.rx * 0.23f));
         if (n % 3 == 1) {
             for (int i = -1; i <= 1; ++i) {
                 c.fill(capsule(p + v(i * r.rx * 0.07f - r.rx * 0.02f, -r.ry * 0.03f),
-                               p + v(i * r.rx * 0.07f + r.rx * 0.02f, r.ry * 0.03f), r.rx * 0.008f + 0.4f),
+                               p + v(i * r.rx * 0.07f + r.rx * 0.02f, r.ry * 0.03f),
+                               r.rx * 0.008f + 0.4f),
                        withAlpha(darker(col, 0.2f), 0.6f));
             }
         } else if (n % 3 == 2) {
-            c.fill(heart(p + v(s * r.rx * 0.1f, r.ry * 0.05f), r.rx * 0.08f), withAlpha(lighter(col, 0.2f), 0.8f));
+            c.fill(heart(p + v(s * r.rx * 0.1f, r.ry * 0.05f), r.rx * 0.08f),
+                   withAlpha(lighter(col, 0.2f), 0.8f));
         }
     }
 }
@@ -829,11 +880,13 @@ void lips(Canvas& c, const Entry& e, const ArtContext&) {
     Shape upper = unite(ellipse(p + v(-w * 0.32f, h * 0.22f), w * 0.42f, h * 0.42f),
                         ellipse(p + v(w * 0.32f, h * 0.22f), w * 0.42f, h * 0.42f));
     upper = intersect(upper, roundBox(p + v(0, h * 0.3f), w, h * 0.55f, 0));
-    Shape lower = intersect(ellipse(p + v(0, -h * 0.05f), w * 0.7f, h * 0.65f), roundBox(p + v(0, -h * 0.5f), w, h * 0.5f, 0));
+    Shape lower = intersect(ellipse(p + v(0, -h * 0.05f), w * 0.7f, h * 0.65f),
+                            roundBox(p + v(0, -h * 0.5f), w, h * 0.5f, 0));
     Shape both = unite(upper, unite(lower, ellipse(p, w * 0.72f, h * 0.15f)));
-    c.fillOutlined(both, vertical(lighter(col, 0.1f), darker(col, 0.15f), p.y + h, p.y - h), darker(col, 0.45f),
-                   outlinePx(c, 2));
-    c.fill(capsule(p + v(-w * 0.6f, 0), p + v(w * 0.6f, 0), std::max(0.6f, h * 0.05f)), darker(col, 0.5f));
+    c.fillOutlined(both, vertical(lighter(col, 0.1f), darker(col, 0.15f), p.y + h, p.y - h),
+                   darker(col, 0.45f), outlinePx(c, 2));
+    c.fill(capsule(p + v(-w * 0.6f, 0), p + v(w * 0.6f, 0), std::max(0.6f, h * 0.05f)),
+           darker(col, 0.5f));
     gloss(c, p + v(w * 0.1f, -h * 0.35f), w * 0.22f, h * 0.1f, 0.55f);
 }
 
@@ -855,7 +908,9 @@ void hair(Canvas& c, const Entry& e, const ArtContext&) {
     } else if (style == 2) {  // curls
         for (int i = 0; i < 5; ++i) {
             for (int s = -1; s <= 1; s += 2) {
-                mass = unite(mass, circle(f + v(s * rx * (1.0f + 0.06f * (i % 2)), ry * (0.4f - i * 0.38f)), rx * 0.3f));
+                mass = unite(
+                    mass, circle(f + v(s * rx * (1.0f + 0.06f * (i % 2)), ry * (0.4f - i * 0.38f)),
+                                 rx * 0.3f));
             }
         }
     } else {  // bob
@@ -863,28 +918,34 @@ void hair(Canvas& c, const Entry& e, const ArtContext&) {
     }
     Shape faceWindow = intersect(ellipse(f + v(0, -ry * 0.06f), rx * 0.93f, ry * 0.95f),
                                  roundBox(f + v(0, -ry * 0.45f), rx * 1.2f, ry, 0));
-    Shape fringeCut = unite(faceWindow, ellipse(f + v(0, ry * 0.38f), rx * 0.8f, ry * 0.26f));
+    // the hairline: three soft arches of fringe over the forehead
+    Shape fringeCut = faceWindow;
+    for (int i = -1; i <= 1; ++i) {
+        fringeCut =
+            unite(fringeCut, ellipse(f + v(i * rx * 0.42f, ry * (0.36f - 0.05f * std::abs(i))),
+                                     rx * 0.3f, ry * 0.24f));
+    }
     Shape neckCut = roundBox(f + v(0, -ry * 1.5f), r.neckW * 0.75f, ry * 0.7f, r.neckW * 0.3f);
     Shape shapeAll = subtract(subtract(mass, fringeCut), neckCut);
     Box b = shapeAll.bounds;
-    c.fillOutlined(shapeAll, vertical(lighter(col, 0.18f), darker(col, 0.22f), b.y1, b.y0), darker(col, 0.5f),
-                   outlinePx(c, 3));
-    // fringe: a few locks over the forehead
-    for (int i = -2; i <= 2; ++i) {
-        V2 p = f + v(i * rx * 0.3f, ry * (0.62f - 0.03f * std::abs(i)));
-        Shape lock = ellipse(p, rx * 0.22f, ry * 0.2f);
-        c.fillOutlined(intersect(lock, ellipse(f + v(0, ry * 0.18f), rx * 1.16f, ry * 0.98f)), solid(col),
-                       darker(col, 0.5f), outlinePx(c, 2));
+    c.fillOutlined(shapeAll, vertical(lighter(col, 0.18f), darker(col, 0.22f), b.y1, b.y0),
+                   darker(col, 0.5f), outlinePx(c, 3));
+    for (int i = -1; i <= 1; ++i) {  // strands
+        c.fill(intersect(capsule(f + v(i * rx * 0.3f, ry * 0.95f), f + v(i * rx * 0.5f, ry * 0.62f),
+                                 rx * 0.012f + 0.5f),
+                         shapeAll),
+               withAlpha(darker(col, 0.35f), 0.6f));
     }
-    c.fill(intersect(ring(ellipse(f + v(-rx * 0.1f, ry * 0.25f), rx * 0.85f, ry * 0.8f), rx * 0.06f),
-                     roundBox(f + v(-rx * 0.4f, ry * 0.8f), rx * 0.5f, ry * 0.3f, 0)),
-           withAlpha(kWhite, 0.35f));
+    c.fill(
+        intersect(ring(ellipse(f + v(-rx * 0.1f, ry * 0.25f), rx * 0.85f, ry * 0.8f), rx * 0.06f),
+                  roundBox(f + v(-rx * 0.4f, ry * 0.8f), rx * 0.5f, ry * 0.3f, 0)),
+        withAlpha(kWhite, 0.35f));
     if (style == 4) {
         for (int s = -1; s <= 1; s += 2) {
             for (int i = 0; i < 6; ++i) {
                 V2 p = f + v(s * rx * 1.02f, -ry * (0.2f + i * 0.22f));
-                c.fillOutlined(ellipse(p, rx * 0.16f, ry * 0.13f), solid(lighter(col, 0.05f)), darker(col, 0.5f),
-                               outlinePx(c, 2));
+                c.fillOutlined(ellipse(p, rx * 0.16f, ry * 0.13f), solid(lighter(col, 0.05f)),
+                               darker(col, 0.5f), outlinePx(c, 2));
             }
         }
     }
@@ -921,8 +982,9 @@ void earrings(Canvas& c, const Entry& e, const ArtContext&) {
                 break;
             case 1:
                 c.fill(capsule(lobe, lobe + v(0, -u * 1.1f), u * 0.08f), kGold);
-                blob(c, polygon({lobe + v(0, -u * 0.8f), lobe + v(u * 0.5f, -u * 1.5f), lobe + v(0, -u * 2.3f),
-                                 lobe + v(-u * 0.5f, -u * 1.5f)}),
+                blob(c,
+                     polygon({lobe + v(0, -u * 0.8f), lobe + v(u * 0.5f, -u * 1.5f),
+                              lobe + v(0, -u * 2.3f), lobe + v(-u * 0.5f, -u * 1.5f)}),
                      col, 1.5f);
                 break;
             case 2:
@@ -934,7 +996,8 @@ void earrings(Canvas& c, const Entry& e, const ArtContext&) {
                 blob(c, heart(lobe + v(0, -u * 1.2f), u * 1.1f), col, 1.5f);
                 break;
             default:
-                for (int i = 0; i < 3; ++i) c.fill(circle(lobe + v(0, -u * (0.5f + i * 0.6f)), u * 0.28f), col);
+                for (int i = 0; i < 3; ++i)
+                    c.fill(circle(lobe + v(0, -u * (0.5f + i * 0.6f)), u * 0.28f), col);
                 c.fill(circle(lobe + v(0, -u * 2.2f), u * 0.45f), lighter(col, 0.2f));
                 break;
         }
@@ -957,13 +1020,21 @@ void necklace(Canvas& c, const Entry& e, const ArtContext&) {
     }
     V2 drop = neck + v(0, -h - bead * 3);
     switch (n % 4) {
-        case 0: blob(c, heart(drop, w * 0.4f), col, 1.5f); break;
-        case 1: blob(c, star(drop, w * 0.3f, w * 0.13f, 5), col, 1.5f); break;
+        case 0:
+            blob(c, heart(drop, w * 0.4f), col, 1.5f);
+            break;
+        case 1:
+            blob(c, star(drop, w * 0.3f, w * 0.13f, 5), col, 1.5f);
+            break;
         case 2:
-            blob(c, polygon({drop + v(0, w * 0.2f), drop + v(w * 0.2f, 0), drop + v(0, -w * 0.3f), drop + v(-w * 0.2f, 0)}),
+            blob(c,
+                 polygon({drop + v(0, w * 0.2f), drop + v(w * 0.2f, 0), drop + v(0, -w * 0.3f),
+                          drop + v(-w * 0.2f, 0)}),
                  col, 1.5f);
             break;
-        default: blob(c, circle(drop, w * 0.2f), col, 1.5f); break;
+        default:
+            blob(c, circle(drop, w * 0.2f), col, 1.5f);
+            break;
     }
     gloss(c, drop + v(-w * 0.06f, w * 0.06f), w * 0.06f, w * 0.04f, 0.8f);
 }
@@ -975,7 +1046,10 @@ void bindi(Canvas& c, const Entry& e, const ArtContext&) {
     Rgba col = rgb(e.colour);
     float s = std::min(b.x1 - b.x0, b.y1 - b.y0) * 0.3f;
     if (n % 3 == 0) {
-        blob(c, polygon({m + v(0, s * 1.3f), m + v(s * 0.6f, 0), m + v(0, -s * 0.9f), m + v(-s * 0.6f, 0)}), col, 1.5f);
+        blob(c,
+             polygon({m + v(0, s * 1.3f), m + v(s * 0.6f, 0), m + v(0, -s * 0.9f),
+                      m + v(-s * 0.6f, 0)}),
+             col, 1.5f);
     } else if (n % 3 == 1) {
         blob(c, circle(m, s * 0.7f), col, 1.5f);
         c.fill(ring(circle(m, s * 0.9f), s * 0.18f), kGold);
@@ -1008,12 +1082,15 @@ Paint pattern(Rgba base, int n, float scale) {
             case 1:  // polka dots
                 return fx * fx + fy * fy < 0.06f ? lighter(base, 0.6f) : base;
             case 2:  // soft stripes
-                return std::fmod(std::fabs(p.x + p.y * 0.3f), 2 * s) < s * 0.5f ? lighter(base, 0.28f) : base;
+                return std::fmod(std::fabs(p.x + p.y * 0.3f), 2 * s) < s * 0.5f
+                           ? lighter(base, 0.28f)
+                           : base;
             case 3: {  // tiny diamonds
                 return std::fabs(fx) + std::fabs(fy) < 0.18f ? lighter(kGold, 0.3f) : base;
             }
             case 4:  // plaid-like checks
-                return (std::fabs(fx) < 0.12f || std::fabs(fy) < 0.12f) ? darker(base, 0.12f) : base;
+                return (std::fabs(fx) < 0.12f || std::fabs(fy) < 0.12f) ? darker(base, 0.12f)
+                                                                        : base;
             default:
                 return base;
         }
@@ -1027,13 +1104,15 @@ void gown(Canvas& c, const Entry& e, const ArtContext&) {
     float hem = 120, waist = 600;
     float flare = 130 + 30 * (n % 3);
     // skirt, with a scalloped hem
-    Shape skirt = polygon({v(cx - 48, waist + 10), v(cx + 48, waist + 10), v(cx + flare, hem + 40),
-                           v(cx + flare + 10, hem), v(cx - flare - 10, hem), v(cx - flare, hem + 40)});
+    Shape skirt =
+        polygon({v(cx - 48, waist + 10), v(cx + 48, waist + 10), v(cx + flare, hem + 40),
+                 v(cx + flare + 10, hem), v(cx - flare - 10, hem), v(cx - flare, hem + 40)});
     for (int i = 0; i < 8; ++i) {
         float x = cx - flare + (i + 0.5f) * (2 * flare / 8);
         skirt = unite(skirt, circle(v(x, hem + 4), flare / 8 + 2));
     }
-    Shape bodice = polygon({v(cx - 52, 795), v(cx + 52, 795), v(cx + 40, waist), v(cx - 40, waist)});
+    Shape bodice =
+        polygon({v(cx - 52, 795), v(cx + 52, 795), v(cx + 40, waist), v(cx - 40, waist)});
     Shape sleeves = unite(ellipse(v(cx - 62, 778), 26, 22), ellipse(v(cx + 62, 778), 26, 22));
     Rgba edge = darker(col, 0.45f);
     float px = outlinePx(c, 3);
@@ -1066,10 +1145,12 @@ void bracelet(Canvas& c, const Entry& e, const ArtContext&) {
         V2 p = wrist + v(std::cos(a) * 15, std::sin(a) * 6);
         if (std::sin(a) > -0.2f) c.fill(circle(p, 4.2f), i % 2 ? kGold : col);
     }
-    c.fill(intersect(ring(ellipse(wrist, 15, 6), 3.5f), roundBox(wrist + v(0, -4), 20, 6, 0)), kGold);
+    c.fill(intersect(ring(ellipse(wrist, 15, 6), 3.5f), roundBox(wrist + v(0, -4), 20, 6, 0)),
+           kGold);
     for (int i = 0; i < 5; ++i) {
         float a = kPi * (1.1f + i * 0.2f);
-        c.fill(circle(wrist + v(std::cos(a) * 15, std::sin(a) * 6), 4.5f), i % 2 ? col : lighter(col, 0.5f));
+        c.fill(circle(wrist + v(std::cos(a) * 15, std::sin(a) * 6), 4.5f),
+               i % 2 ? col : lighter(col, 0.5f));
     }
     if (n % 2 == 0) blob(c, heart(wrist + v(0, -12), 12), col, 1.2f);
 }
@@ -1080,7 +1161,8 @@ void shoes(Canvas& c, const Entry& e, const ArtContext&) {
     float cx = kDressRig.face.x;
     for (int s = -1; s <= 1; s += 2) {
         V2 p = v(cx + s * 36 + (s > 0 ? 4 : 0), 104);
-        Shape shoe = unite(ellipse(p + v(s * 10, 0), 30, 15), roundBox(p + v(-s * 16, 8), 16, 14, 8));
+        Shape shoe =
+            unite(ellipse(p + v(s * 10, 0), 30, 15), roundBox(p + v(-s * 16, 8), 16, 14, 8));
         shaded(c, shoe, col, 2.5f);
         c.fill(roundBox(p + v(-s * 24, -12), 4, 12, 2), darker(col, 0.35f));
         if (n % 3 == 0) {
@@ -1088,7 +1170,8 @@ void shoes(Canvas& c, const Entry& e, const ArtContext&) {
         } else if (n % 3 == 1) {
             c.fill(circle(p + v(s * 8, 8), 6), kGold);
         } else {
-            c.fill(unite(ellipse(p + v(s * 2, 10), 8, 5), ellipse(p + v(s * 18, 10), 8, 5)), lighter(col, 0.55f));
+            c.fill(unite(ellipse(p + v(s * 2, 10), 8, 5), ellipse(p + v(s * 18, 10), 8, 5)),
+                   lighter(col, 0.55f));
         }
         gloss(c, p + v(s * 12, 6), 12, 3, 0.5f);
     }
@@ -1136,7 +1219,8 @@ void darkCircle(Canvas& c, const Entry& e, const ArtContext&) {
     Box b = c.bounds();
     float w = (b.x1 - b.x0) * 0.46f, h = (b.y1 - b.y0) * 0.5f;
     Rgba col = rgb(e.colour);
-    Shape crescent = subtract(ellipse(m + v(0, h * 0.3f), w, h * 0.95f), ellipse(m + v(0, h * 0.8f), w * 0.95f, h * 0.9f));
+    Shape crescent = subtract(ellipse(m + v(0, h * 0.3f), w, h * 0.95f),
+                              ellipse(m + v(0, h * 0.8f), w * 0.95f, h * 0.9f));
     c.fill(crescent, radial(withAlpha(col, 0.75f), withAlpha(col, 0.3f), m, w));
 }
 
@@ -1145,13 +1229,15 @@ void faceMask(Canvas& c, const Entry& e, const ArtContext&) {
     Rgba col = rgb(e.colour);
     Shape mask = ellipse(r.face + v(0, 10), r.rx * 0.95f, r.ry * 0.9f);
     mask = intersect(mask, roundBox(r.face + v(0, -60), r.rx, r.ry * 0.9f, 0));
-    for (V2 eye : {r.eyeL, r.eyeR}) mask = subtract(mask, ellipse(eye, r.eyeRx * 1.25f, r.eyeRy * 1.45f));
+    for (V2 eye : {r.eyeL, r.eyeR})
+        mask = subtract(mask, ellipse(eye, r.eyeRx * 1.25f, r.eyeRy * 1.45f));
     mask = subtract(mask, ellipse(r.lips, r.lipsW * 0.95f, r.lipsW * 0.5f));
     c.fill(mask, vertical(lighter(col, 0.3f), col, r.face.y + r.ry, r.face.y - r.ry));
     Dice d{static_cast<unsigned>(e.colour)};
     for (int i = 0; i < 40; ++i) {
         V2 p = r.face + v((d.next() - 0.5f) * r.rx * 1.6f, (d.next() - 0.6f) * r.ry * 1.5f);
-        if (mask.distance(p) < -10) c.fill(circle(p, 4 + d.next() * 8), withAlpha(lighter(col, 0.5f), 0.6f));
+        if (mask.distance(p) < -10)
+            c.fill(circle(p, 4 + d.next() * 8), withAlpha(lighter(col, 0.5f), 0.6f));
     }
     if (e.has("slices")) {
         for (V2 p : {r.face + v(-120, -90), r.face + v(130, -80), r.face + v(0, 180)}) {
@@ -1168,9 +1254,11 @@ void dirt(Canvas& c, const Entry& e, const ArtContext&) {
     for (int i = 0; i < 46; ++i) {
         V2 p = r.face + v((d.next() - 0.5f) * r.rx * 1.7f, (d.next() - 0.45f) * r.ry * 1.6f);
         float rad = 8 + d.next() * 26;
-        bool nearEye = length(p - r.eyeL) < 55 || length(p - r.eyeR) < 55 || length(p - r.lips) < 55;
+        bool nearEye =
+            length(p - r.eyeL) < 55 || length(p - r.eyeR) < 55 || length(p - r.lips) < 55;
         if (face.distance(p) < -rad && !nearEye) {
-            c.fill(ellipse(p, rad, rad * (0.6f + d.next() * 0.4f)), withAlpha(col, 0.25f + d.next() * 0.25f));
+            c.fill(ellipse(p, rad, rad * (0.6f + d.next() * 0.4f)),
+                   radial(withAlpha(col, 0.42f), withAlpha(col, 0.12f), p, rad));
         }
     }
 }
@@ -1178,14 +1266,20 @@ void dirt(Canvas& c, const Entry& e, const ArtContext&) {
 void towelWrap(Canvas& c, const Entry& e, const ArtContext&) {
     Rgba col = rgb(e.colour);
     const Rig& r = kSpaRig;
-    V2 top = r.face + v(0, r.ry * 0.92f);
-    Shape band = subtract(ellipse(top + v(0, 40), r.rx * 1.08f, 110), ellipse(top + v(0, -80), r.rx * 0.95f, 90));
-    band = unite(band, ellipse(top + v(20, 115), r.rx * 0.55f, 60));
+    // a turban over the hair: its lower edge arches over the forehead, clear of brows and spots
+    Shape band = subtract(ellipse(r.face + v(0, r.ry * 0.2f), r.rx * 1.1f, r.ry * 1.02f),
+                          ellipse(v(r.face.x, 525), r.rx * 1.6f, 338));
     Box b = band.bounds;
-    c.fillOutlined(band, vertical(kWhite, col, b.y1, b.y0), darker(col, 0.35f), outlinePx(c, 3));
+    c.fillOutlined(band, vertical(kWhite, col, b.y1, 850), darker(col, 0.35f), outlinePx(c, 3));
     for (int i = -3; i <= 3; ++i) {
-        c.fill(capsule(top + v(i * 55.0f, -10), top + v(i * 48.0f + 20, 110), 4), withAlpha(darker(col, 0.15f), 0.6f));
+        c.fill(
+            intersect(capsule(v(r.face.x + i * 58.0f, 870), v(r.face.x + i * 50.0f + 25, 950), 4),
+                      band),
+            withAlpha(darker(col, 0.12f), 0.7f));
     }
+    Shape knot =
+        unite(ellipse(v(r.face.x + 70, 935), 62, 30), ellipse(v(r.face.x + 20, 940), 40, 26));
+    c.fillOutlined(knot, vertical(kWhite, col, 966, 905), darker(col, 0.35f), outlinePx(c, 3));
 }
 
 void waterDrop(Canvas& c, const Entry& e, const ArtContext&) {
@@ -1193,8 +1287,11 @@ void waterDrop(Canvas& c, const Entry& e, const ArtContext&) {
     Box b = c.bounds();
     float r = (b.x1 - b.x0) * 0.38f;
     Rgba col = rgb(e.colour);
-    Shape drop = unite(circle(m + v(0, -r * 0.3f), r), polygon({m + v(-r * 0.85f, -r * 0.1f), m + v(0, r * 1.5f), m + v(r * 0.85f, -r * 0.1f)}));
-    c.fillOutlined(drop, radial(lighter(col, 0.6f), col, m + v(-r * 0.3f, 0), r * 1.4f), darker(col, 0.3f), 1.5f);
+    Shape drop = unite(
+        circle(m + v(0, -r * 0.3f), r),
+        polygon({m + v(-r * 0.85f, -r * 0.1f), m + v(0, r * 1.5f), m + v(r * 0.85f, -r * 0.1f)}));
+    c.fillOutlined(drop, radial(lighter(col, 0.6f), col, m + v(-r * 0.3f, 0), r * 1.4f),
+                   darker(col, 0.3f), 1.5f);
     gloss(c, m + v(-r * 0.35f, -r * 0.05f), r * 0.22f, r * 0.35f, 0.8f);
 }
 
@@ -1245,17 +1342,20 @@ void showerHead(Canvas& c, const Entry& e, const ArtContext&) {
     // held at its lower right (anchor 0.9, 0.1); the head is up near the top, spraying down
     V2 grip = v(w * 0.4f, -h * 0.4f), head = v(-w * 0.01f, h * 0.29f);
     shaded(c, capsule(grip, head + v(w * 0.06f, -h * 0.04f), w * 0.07f), rgb(0xe0e0e0), 2);
-    c.fill(capsule(grip + v(-w * 0.02f, h * 0.05f), grip + v(-w * 0.12f, h * 0.2f), w * 0.06f), rgb(0xb0bec5));
+    c.fill(capsule(grip + v(-w * 0.02f, h * 0.05f), grip + v(-w * 0.12f, h * 0.2f), w * 0.06f),
+           rgb(0xb0bec5));
     Shape face = ellipse(head, w * 0.22f, h * 0.15f);
     shaded(c, face, col, 2.5f);
     c.fill(ellipse(head + v(0, -h * 0.03f), w * 0.16f, h * 0.09f), lighter(col, 0.5f));
     for (int i = -2; i <= 2; ++i) {
         for (int j = -1; j <= 1; ++j) {
-            c.fill(circle(head + v(i * w * 0.055f, -h * 0.03f + j * h * 0.035f), w * 0.012f), darker(col, 0.35f));
+            c.fill(circle(head + v(i * w * 0.055f, -h * 0.03f + j * h * 0.035f), w * 0.012f),
+                   darker(col, 0.35f));
         }
     }
     for (int i = -2; i <= 2; ++i) {
-        c.fill(capsule(head + v(i * w * 0.06f, -h * 0.16f), head + v(i * w * 0.09f, -h * 0.32f), w * 0.012f),
+        c.fill(capsule(head + v(i * w * 0.06f, -h * 0.16f), head + v(i * w * 0.09f, -h * 0.32f),
+                       w * 0.012f),
                withAlpha(rgb(0x81d4fa), 0.9f));
     }
 }
@@ -1269,14 +1369,16 @@ void towelFolded(Canvas& c, const Entry& e, const ArtContext&) {
         for (int i = 0; i < 2; ++i) {
             Shape r = roundBox(v(0, -h * 0.18f + i * h * 0.34f), w * 0.42f, h * 0.17f, h * 0.17f);
             shaded(c, r, i ? lighter(col, 0.3f) : col, 2.5f);
-            c.fill(ring(circle(v(w * 0.3f, -h * 0.18f + i * h * 0.34f), h * 0.1f), 3), darker(col, 0.3f));
+            c.fill(ring(circle(v(w * 0.3f, -h * 0.18f + i * h * 0.34f), h * 0.1f), 3),
+                   darker(col, 0.3f));
         }
         return;
     }
     Shape cloth = roundBox(v(0, 0), w * 0.44f, h * 0.4f, w * 0.1f);
     c.shadow(cloth, v(0, -4), 6, 0.3f);
     shaded(c, cloth, col, 2.5f);
-    for (int i = -2; i <= 2; ++i) c.fill(roundBox(v(i * w * 0.16f, 0), 2, h * 0.36f, 1), withAlpha(kWhite, 0.45f));
+    for (int i = -2; i <= 2; ++i)
+        c.fill(roundBox(v(i * w * 0.16f, 0), 2, h * 0.36f, 1), withAlpha(kWhite, 0.45f));
     c.fill(roundBox(v(0, -h * 0.28f), w * 0.44f, h * 0.05f, 2), lighter(col, 0.55f));
 }
 
@@ -1299,8 +1401,9 @@ void cucumber(Canvas& c, const Entry& e, const ArtContext&) {
     c.fill(circle(m, r * 0.85f), radial(lighter(col, 0.6f), lighter(col, 0.2f), m, r * 0.85f));
     for (int i = 0; i < 7; ++i) {
         float a = i * 2 * kPi / 7;
-        c.fill(ellipse(m + v(std::cos(a) * r * 0.45f, std::sin(a) * r * 0.45f), r * 0.08f, r * 0.12f),
-               rgb(0xf1f8e9));
+        c.fill(
+            ellipse(m + v(std::cos(a) * r * 0.45f, std::sin(a) * r * 0.45f), r * 0.08f, r * 0.12f),
+            rgb(0xf1f8e9));
     }
     gloss(c, m + v(-r * 0.35f, r * 0.35f), r * 0.2f, r * 0.12f, 0.5f);
 }
@@ -1313,8 +1416,10 @@ void longTool(Canvas& c, const Entry& e, const ArtContext&) {
     V2 end = v(b.x1 - 14, -(b.y1 - b.y0) * 0.2f);
     std::string kind = e.option("tool", "stick");
     if (kind == "tweezers") {
-        shaded(c, polygon({end + v(0, 10), tip + v(6, 3), tip + v(4, 0), end + v(0, 2)}), rgb(0xcfd8dc), 2);
-        shaded(c, polygon({end + v(0, -2), tip + v(4, -1), tip + v(6, -4), end + v(0, -10)}), rgb(0xb0bec5), 2);
+        shaded(c, polygon({end + v(0, 10), tip + v(6, 3), tip + v(4, 0), end + v(0, 2)}),
+               rgb(0xcfd8dc), 2);
+        shaded(c, polygon({end + v(0, -2), tip + v(4, -1), tip + v(6, -4), end + v(0, -10)}),
+               rgb(0xb0bec5), 2);
         shaded(c, roundBox(end + v(-20, 0), 22, 12, 6), col, 2);
         return;
     }
@@ -1369,10 +1474,10 @@ void steamer(Canvas& c, const Entry& e, const ArtContext&) {
 // Miniatures and composites
 
 /// Where a picture's visible content lies (in layer units), from its alpha.
-Box contentBox(const Canvas& c) {
+Box contentBox(const Canvas& c, bool leftHalf) {
     int x0 = c.width(), y0 = c.height(), x1 = -1, y1 = -1;
     for (int y = 0; y < c.height(); ++y) {
-        for (int x = 0; x < c.width(); ++x) {
+        for (int x = 0; x < (leftHalf ? c.width() / 2 : c.width()); ++x) {
             if (c.at(x, y).a > 0.1f) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
@@ -1388,25 +1493,26 @@ Box contentBox(const Canvas& c) {
 }
 
 struct ThumbSource {
-    const char* thumb;  // prefix of the thumbnail file, item number follows
+    const char* thumb;  // the thumbnail pattern
     const char* worn;   // the worn picture pattern
+    bool oneOfPair;     // eyes, cheeks and earrings come in pairs: the miniature shows the left one
 };
 
 // Thumbnail patterns and the worn pictures they show, as the screens pair them.
 constexpr ThumbSource kThumbSources[] = {
-    {"Lence %d_Penal.png", "Lence %d_Use.png"},
-    {"Eye Lash %d_Penal.png", "Eye Lash %d_Use.png"},
-    {"Eye Shadow %d_Penal.png", "Eye Shadow %d_Use.png"},
-    {"Hair %d_Penal.png", "makeupHair %d_Use.png"},
-    {"Lip %d_Penal.png", "Lips %d_Use.png"},
-    {"Blusher %d_Penal.png", "Blusher %d_Use.png"},
-    {"Earing %d_Penal.png", "Earing %d_Use.png"},
-    {"neckless_panel_%d.png", "Neckless %d_Use.png"},
-    {"Makeup_Bindi %d_Penal.png", "Makeup_Bindi %d_Use.png"},
-    {"Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png"},
-    {"Dress %d_Penal.png", "Dress %d_Use.png"},
-    {"Braclate %d_Penal.png", "Braclate %d_Use.png"},
-    {"Shoe_panel_%d.png", "Shoe %d_use.png"},
+    {"Lence %d_Penal.png", "Lence %d_Use.png", true},
+    {"Eye Lash %d_Penal.png", "Eye Lash %d_Use.png", true},
+    {"Eye Shadow %d_Penal.png", "Eye Shadow %d_Use.png", true},
+    {"Hair %d_Penal.png", "makeupHair %d_Use.png", false},
+    {"Lip %d_Penal.png", "Lips %d_Use.png", false},
+    {"Blusher %d_Penal.png", "Blusher %d_Use.png", true},
+    {"Earing %d_Penal.png", "Earing %d_Use.png", true},
+    {"neckless_panel_%d.png", "Neckless %d_Use.png", false},
+    {"Makeup_Bindi %d_Penal.png", "Makeup_Bindi %d_Use.png", false},
+    {"Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png", false},
+    {"Dress %d_Penal.png", "Dress %d_Use.png", false},
+    {"Braclate %d_Penal.png", "Braclate %d_Use.png", false},
+    {"Shoe_panel_%d.png", "Shoe %d_use.png", false},
 };
 
 std::string formatItem(const char* pattern, int n) {
@@ -1418,8 +1524,12 @@ std::string formatItem(const char* pattern, int n) {
 void thumb(Canvas& c, const Entry& e, const ArtContext& ctx) {
     int n = itemOf(e);
     const Entry* worn = nullptr;
+    bool half = false;
     for (const ThumbSource& s : kThumbSources) {
-        if (formatItem(s.thumb, n) == e.file) worn = ctx.find(formatItem(s.worn, n));
+        if (formatItem(s.thumb, n) == e.file) {
+            worn = ctx.find(formatItem(s.worn, n));
+            half = s.oneOfPair;
+        }
     }
     Box b = c.bounds();
     float w = b.x1 - b.x0, h = b.y1 - b.y0;
@@ -1431,15 +1541,18 @@ void thumb(Canvas& c, const Entry& e, const ArtContext& ctx) {
     c.fill(badge, radial(kWhite, lighter(col, 0.55f), m + v(0, h * 0.15f), std::max(w, h) * 0.7f));
     if (worn == nullptr) return;
     // the miniature: the worn picture, framed on its visible content
-    Canvas full(worn->width, worn->height,
-                {static_cast<float>(worn->number("x", 0)), static_cast<float>(worn->number("y", 0))});
+    Canvas full(
+        worn->width, worn->height,
+        {static_cast<float>(worn->number("x", 0)), static_cast<float>(worn->number("y", 0))});
     drawInto(full, *worn, ctx);
-    Box content = contentBox(full);
+    Box content = contentBox(full, half);
     float cw = content.x1 - content.x0, ch = content.y1 - content.y0;
     float k = std::min((w - 16) / cw, (h - 16) / ch);
-    Canvas mini(c.width(), c.height(), {(content.x0 + content.x1) / 2, (content.y0 + content.y1) / 2}, k);
+    Canvas mini(c.width(), c.height(),
+                {(content.x0 + content.x1) / 2, (content.y0 + content.y1) / 2}, k);
     drawInto(mini, *worn, ctx);
-    mini.clip(grow(roundBox(mini.origin(), (w / 2 - 4) / k, (h / 2 - 4) / k, std::min(w, h) * 0.22f / k), 0));
+    mini.clip(grow(
+        roundBox(mini.origin(), (w / 2 - 4) / k, (h / 2 - 4) / k, std::min(w, h) * 0.22f / k), 0));
     c.over(mini);
     c.fill(ring(badge, 3), withAlpha(kWhite, 0.8f));
 }
@@ -1473,9 +1586,10 @@ void princess(Canvas& c, const Entry& e, const ArtContext& ctx) {
     if (blink) {
         const Rig& r = kDressRig;
         for (V2 eye : {r.eyeL, r.eyeR}) {
-            c.fill(intersect(ring(ellipse(eye + v(0, r.eyeRy * 0.6f), r.eyeRx, r.eyeRy * 1.2f), 2.2f),
-                             roundBox(eye + v(0, -r.eyeRy), r.eyeRx * 1.3f, r.eyeRy * 1.4f, 0)),
-                   rgb(0x3e2723));
+            c.fill(
+                intersect(ring(ellipse(eye + v(0, r.eyeRy * 0.6f), r.eyeRx, r.eyeRy * 1.2f), 2.2f),
+                          roundBox(eye + v(0, -r.eyeRy), r.eyeRx * 1.3f, r.eyeRy * 1.4f, 0)),
+                rgb(0x3e2723));
         }
     }
 }
@@ -1489,21 +1603,51 @@ using Drawer = void (*)(Canvas&, const Entry&, const ArtContext&);
 
 const std::map<std::string, Drawer>& drawers() {
     static const std::map<std::string, Drawer> kDrawers = {
-        {"background", background}, {"button", button},       {"arrow", arrow},
-        {"title", title},           {"language", languageCard}, {"tile", tile},
-        {"shelf", shelf},           {"side_panel", sidePanel}, {"popup", popupPanel},
-        {"phone", phone},           {"character", character}, {"princess", princess},
-        {"eye_whites", eyeWhites},  {"iris", iris},           {"lashes", lashes},
-        {"eye_shadow", eyeShadow},  {"blush", blush},         {"lips", lips},
-        {"hair", hair},             {"earrings", earrings},   {"necklace", necklace},
-        {"bindi", bindi},           {"nose_ring", noseRing},  {"gown", gown},
-        {"bracelet", bracelet},     {"shoes", shoes},         {"brow_hair", browHair},
-        {"pimple", pimple},         {"dots", dots},           {"dark_circle", darkCircle},
-        {"face_mask", faceMask},    {"dirt", dirt},           {"towel_wrap", towelWrap},
-        {"drop", waterDrop},        {"marker", starMarker},   {"jar", jar},
-        {"applier", applier},       {"shower", showerHead},   {"towel", towelFolded},
-        {"plate", plate},           {"cucumber", cucumber},   {"long_tool", longTool},
-        {"lotion", lotion},         {"steamer", steamer},     {"thumb", thumb},
+        {"background", background},
+        {"button", button},
+        {"arrow", arrow},
+        {"title", title},
+        {"language", languageCard},
+        {"tile", tile},
+        {"shelf", shelf},
+        {"side_panel", sidePanel},
+        {"popup", popupPanel},
+        {"phone", phone},
+        {"character", character},
+        {"princess", princess},
+        {"eye_whites", eyeWhites},
+        {"iris", iris},
+        {"lashes", lashes},
+        {"eye_shadow", eyeShadow},
+        {"blush", blush},
+        {"lips", lips},
+        {"hair", hair},
+        {"earrings", earrings},
+        {"necklace", necklace},
+        {"bindi", bindi},
+        {"nose_ring", noseRing},
+        {"gown", gown},
+        {"bracelet", bracelet},
+        {"shoes", shoes},
+        {"brow_hair", browHair},
+        {"pimple", pimple},
+        {"dots", dots},
+        {"dark_circle", darkCircle},
+        {"face_mask", faceMask},
+        {"dirt", dirt},
+        {"towel_wrap", towelWrap},
+        {"drop", waterDrop},
+        {"marker", starMarker},
+        {"jar", jar},
+        {"applier", applier},
+        {"shower", showerHead},
+        {"towel", towelFolded},
+        {"plate", plate},
+        {"cucumber", cucumber},
+        {"long_tool", longTool},
+        {"lotion", lotion},
+        {"steamer", steamer},
+        {"thumb", thumb},
         {"particle", particleShape},
     };
     return kDrawers;
@@ -1531,7 +1675,9 @@ TTF_Font* Lettering::font(int pixels, int outline) {
     return f;
 }
 
-bool Lettering::ok() const { return !m_path.empty(); }
+bool Lettering::ok() const {
+    return !m_path.empty();
+}
 
 void Lettering::draw(Canvas& c, const std::string& text, V2 centre, int pixels, Rgba fill,
                      Rgba outline, int outlinePx) {
@@ -1560,13 +1706,17 @@ void Lettering::drawFitted(Canvas& c, const std::string& text, V2 centre, int pi
     while (size > 6) {
         TTF_Font* f = font(size, 0);
         int w = 0, h = 0;
-        if (f == nullptr || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0 || w + 2 * outlinePx <= limit) break;
+        if (f == nullptr || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0 ||
+            w + 2 * outlinePx <= limit)
+            break;
         size = std::max(6, size * 9 / 10);
     }
     draw(c, text, centre, size, fill, outline, outlinePx);
 }
 
-bool knownShape(const std::string& shape) { return drawers().count(shape) != 0; }
+bool knownShape(const std::string& shape) {
+    return drawers().count(shape) != 0;
+}
 
 void drawInto(Canvas& c, const Entry& e, const ArtContext& ctx) {
     auto it = drawers().find(e.shape);
@@ -1586,15 +1736,18 @@ Canvas particleTexture(const std::string& kind, int size) {
     float r = size / 2.0f;
     Canvas c(size, size);
     if (kind == "star") {
-        c.fill(circle({}, r * 0.9f), radial(withAlpha(kWhite, 0.5f), withAlpha(kWhite, 0), {}, r * 0.9f));
+        c.fill(circle({}, r * 0.9f),
+               radial(withAlpha(kWhite, 0.5f), withAlpha(kWhite, 0), {}, r * 0.9f));
         c.fill(star({}, r * 0.95f, r * 0.4f, 5), kWhite);
     } else if (kind == "heart") {
         c.fill(heart({0, -r * 0.05f}, r * 1.35f), kWhite);
     } else if (kind == "ring") {
         c.fill(ring(circle({}, r * 0.7f), r * 0.22f), kWhite);
-        c.fill(circle({}, r * 0.95f), radial(withAlpha(kWhite, 0.35f), withAlpha(kWhite, 0), {}, r * 0.95f));
+        c.fill(circle({}, r * 0.95f),
+               radial(withAlpha(kWhite, 0.35f), withAlpha(kWhite, 0), {}, r * 0.95f));
     } else if (kind == "drop") {
-        c.fill(unite(circle({0, -r * 0.25f}, r * 0.55f), polygon({{-r * 0.48f, -r * 0.05f}, {0, r * 0.9f}, {r * 0.48f, -r * 0.05f}})),
+        c.fill(unite(circle({0, -r * 0.25f}, r * 0.55f),
+                     polygon({{-r * 0.48f, -r * 0.05f}, {0, r * 0.9f}, {r * 0.48f, -r * 0.05f}})),
                kWhite);
     } else {
         c.fill(circle({}, r), radial(withAlpha(kWhite, 1.0f), withAlpha(kWhite, 0.0f), {}, r));

@@ -2,7 +2,8 @@
 // the manifest, and can compose preview scenes from a written pack.
 //
 //   make_assets MANIFEST OUT_DIR [--stamp FILE]
-//   make_assets --preview MANIFEST PACK_DIR SCENE OUT.png      (SCENE: dressup, makeup, spa, menu)
+//   make_assets --preview MANIFEST PACK_DIR SCENE OUT.png   (dressup, makeup, spa, menu, chooser)
+//   make_assets --sheet MANIFEST PACK_DIR NAME_FILTER OUT.png   (every matching picture)
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -31,7 +32,8 @@ bool writeBytes(const fs::path& path, const void* data, std::size_t size) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    return static_cast<bool>(file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size)));
+    return static_cast<bool>(
+        file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size)));
 }
 
 std::optional<std::string> readText(const fs::path& path) {
@@ -79,14 +81,16 @@ std::string makeFile(const Pack& pack, const Entry& e, Lettering& lettering) {
             if (embed) png = encodePng(particleTexture(emitterTexture(e.shape), e.width));
             std::optional<std::string> xml = emitterPlist(e, embed ? &png : nullptr);
             if (!xml) return "unknown emitter '" + e.shape + "'";
-            if (!embed && pack.find(e.label) == nullptr) return "texture '" + e.label + "' is not in the manifest";
-            return writeBytes(target, xml->data(), xml->size()) ? "" : "cannot write the particle file";
+            if (!embed && pack.find(e.label) == nullptr)
+                return "texture '" + e.label + "' is not in the manifest";
+            return writeBytes(target, xml->data(), xml->size()) ? ""
+                                                                : "cannot write the particle file";
         }
         case Kind::Font: {
             std::optional<std::string> font = readText(e.label);
             if (!font) {
-                return "font source " + e.label + " is missing: install the Debian package " + e.shape +
-                       " (apt-get install " + e.shape + ")";
+                return "font source " + e.label + " is missing: install the Debian package " +
+                       e.shape + " (apt-get install " + e.shape + ")";
             }
             fs::path licenceSource = pack.manifestDir / fs::u8path(e.file);
             licenceSource.replace_extension(".LICENSE.txt");
@@ -133,7 +137,8 @@ int writePack(const fs::path& manifestPath, const fs::path& out, const std::stri
         std::fprintf(stderr, "make_assets: the font %s is missing; install its Debian package\n",
                      pack.fontSource.c_str());
         for (const Entry& e : pack.manifest.entries) {
-            if (e.kind == Kind::Font) std::fprintf(stderr, "  apt-get install %s\n", e.shape.c_str());
+            if (e.kind == Kind::Font)
+                std::fprintf(stderr, "  apt-get install %s\n", e.shape.c_str());
         }
         return 1;
     }
@@ -147,8 +152,8 @@ int writePack(const fs::path& manifestPath, const fs::path& out, const std::stri
             std::string err = makeFile(pack, e, lettering);
             if (!err.empty()) {
                 std::lock_guard<std::mutex> lock(reportLock);
-                std::fprintf(stderr, "make_assets: %s (manifest line %d): %s\n", e.file.c_str(), e.line,
-                             err.c_str());
+                std::fprintf(stderr, "make_assets: %s (manifest line %d): %s\n", e.file.c_str(),
+                             e.line, err.c_str());
                 ++failures;
             }
         }
@@ -162,7 +167,8 @@ int writePack(const fs::path& manifestPath, const fs::path& out, const std::stri
         std::string note = std::to_string(pack.manifest.entries.size()) + " files\n";
         writeBytes(stamp, note.data(), note.size());
     }
-    std::printf("make_assets: wrote %zu files to %s\n", pack.manifest.entries.size(), out.string().c_str());
+    std::printf("make_assets: wrote %zu files to %s\n", pack.manifest.entries.size(),
+                out.string().c_str());
     return 0;
 }
 
@@ -187,57 +193,159 @@ std::vector<Scene> scenes() {
     return {
         {"dressup",
          0.88f,
-         {{"Dress_I Pad Size.png", 384, 512, 1, 1.3f}, at("dress_Character.png"), at("Eye-Shadow-8_Use.png"),
-          at("dress_Eye-White-Part.png"), at("Eye-Lash-1_Use.png"), at("Blusher-1_Use.png"),
-          at("Left-Eye-Ball.png"), at("Right-Eye-Ball.png"), at("Lips-1_Use.png"), at("Shoe 3_use.png"),
-          at("Dress 2_Use.png"), at("Neckless-8_Use.png"), at("Hair-3_Use.png"), at("Earing-4_Use.png"),
-          at("Braclate 5_Use.png"), {"Dress button.png", 70, 820}, {"Earing Button.png", 70, 690},
-          {"Hair Button.png", 70, 560}, {"Neckless button.png", 70, 430}, {"Braclate Button.png", 70, 300},
-          {"Shoe_Buttoon.png", 70, 170}, {"Side-Penal.png", 700, 500, 1, 0.9f},
-          {"Dress 1_Penal.png", 715, 750, 0.6f, 0.6f}, {"Dress 2_Penal.png", 715, 620, 0.6f, 0.6f},
-          {"Dress 3_Penal.png", 715, 495, 0.6f, 0.6f}, {"Dress 4_Penal.png", 715, 375, 0.6f, 0.6f},
-          {"Dress 5_Penal.png", 715, 255, 0.6f, 0.6f}, {"dress_up_next_button.png", 726.4f, 170.6f},
-          {"Next.png", 710, 960}, {"Setting-Button.png", 60, 960, 1.2f, 1.2f},
+         {{"Dress_I Pad Size.png", 384, 512, 1, 1.3f},
+          at("dress_Character.png"),
+          at("Eye-Shadow-8_Use.png"),
+          at("dress_Eye-White-Part.png"),
+          at("Eye-Lash-1_Use.png"),
+          at("Blusher-1_Use.png"),
+          at("Left-Eye-Ball.png"),
+          at("Right-Eye-Ball.png"),
+          at("Lips-1_Use.png"),
+          at("Shoe 3_use.png"),
+          at("Dress 2_Use.png"),
+          at("Neckless-8_Use.png"),
+          at("Hair-3_Use.png"),
+          at("Earing-4_Use.png"),
+          at("Braclate 5_Use.png"),
+          {"Dress button.png", 70, 820},
+          {"Earing Button.png", 70, 690},
+          {"Hair Button.png", 70, 560},
+          {"Neckless button.png", 70, 430},
+          {"Braclate Button.png", 70, 300},
+          {"Shoe_Buttoon.png", 70, 170},
+          {"Side-Penal.png", 700, 500, 1, 0.9f},
+          {"Dress 1_Penal.png", 715, 750, 0.6f, 0.6f},
+          {"Dress 2_Penal.png", 715, 620, 0.6f, 0.6f},
+          {"Dress 3_Penal.png", 715, 495, 0.6f, 0.6f},
+          {"Dress 4_Penal.png", 715, 375, 0.6f, 0.6f},
+          {"Dress 5_Penal.png", 715, 255, 0.6f, 0.6f},
+          {"dress_up_next_button.png", 726.4f, 170.6f},
+          {"Next.png", 710, 960},
+          {"Setting-Button.png", 60, 960, 1.2f, 1.2f},
           {"video_ads_button.png", 200, 820}}},
         {"makeup",
          0.85f,
-         {{"makeup_I-Pad-Size.png", 384, 512, 1, 1.3f}, at("Eye-White-Part.png"), at("Lence 3_Use.png"),
-          at("makeup_Character.png"), at("Eye Shadow 2_Use.png"), at("Eye Lash 4_Use.png"),
-          at("Neckless 3_Use.png"), at("Earing 10_Use.png"), at("makeupHair 4_Use.png"),
-          at("Makeup_Bindi 1_Use.png"), at("Makeup_Nose Ring 1_Use.png"), at("Lips 1_Use.png"),
-          at("Blusher 1_Use.png"), {"Bottom-Penall.png", 384, 20.58f}, {"Bottom-Penall.png", 384, 159.58f},
-          {"down_panal_next_button.png", 735.42f, 310.33f}, {"Lence-Tool-Penal.png", 150, 190},
-          {"Eye-Lash-Tool-Penal.png", 370, 230}, {"Eye-Shadow-Tool.png", 650, 200},
-          {"Side-Penal.png", 700, 680, 1, 0.8f}, {"Lence 1_Penal.png", 715, 925},
-          {"Lence 2_Penal.png", 715, 810}, {"Lence 3_Penal.png", 715, 695}, {"Lence 4_Penal.png", 715, 580},
-          {"Lence 5_Penal.png", 715, 465}, {"dress_up_next_button.png", 725.4f, 370},
-          {"video_ads_button.png", 60.43f, 850.25f}, {"Setting-Button.png", 60, 960, 1.2f, 1.2f}}},
+         {{"makeup_I-Pad-Size.png", 384, 512, 1, 1.3f},
+          at("Eye-White-Part.png"),
+          at("Lence 3_Use.png"),
+          at("makeup_Character.png"),
+          at("Eye Shadow 2_Use.png"),
+          at("Eye Lash 4_Use.png"),
+          at("Neckless 3_Use.png"),
+          at("Earing 10_Use.png"),
+          at("makeupHair 4_Use.png"),
+          at("Makeup_Bindi 1_Use.png"),
+          at("Makeup_Nose Ring 1_Use.png"),
+          at("Lips 1_Use.png"),
+          at("Blusher 1_Use.png"),
+          {"Bottom-Penall.png", 384, 20.58f},
+          {"Bottom-Penall.png", 384, 159.58f},
+          {"down_panal_next_button.png", 735.42f, 310.33f},
+          {"Lence-Tool-Penal.png", 150, 190},
+          {"Eye-Lash-Tool-Penal.png", 370, 230},
+          {"Eye-Shadow-Tool.png", 650, 200},
+          {"Side-Penal.png", 700, 680, 1, 0.8f},
+          {"Lence 1_Penal.png", 715, 925},
+          {"Lence 2_Penal.png", 715, 810},
+          {"Lence 3_Penal.png", 715, 695},
+          {"Lence 4_Penal.png", 715, 580},
+          {"Lence 5_Penal.png", 715, 465},
+          {"dress_up_next_button.png", 725.4f, 370},
+          {"video_ads_button.png", 60.43f, 850.25f},
+          {"Setting-Button.png", 60, 960, 1.2f, 1.2f}}},
         {"spa",
          0.85f,
-         {{"spa_I Pad Size.png", 384, 512, 1, 1.3f}, at("Eye White part.png"), at("Left Eye Balla.png"),
-          at("Right Eye Ball.png"), at("spa_character.png"), at("Towel.png"), at("Lips.png"),
-          {"Penal.png", 384, 57}, {"Penal.png", 385, 200.48f}, at("Face-Dirty-Mask.png"),
-          at("Hair-1_Left-Eye-Brow'.png"), at("Hair-2_Left-Eye-Brow.png"), at("hair-3_Left-Eye-Brow.png"),
-          at("Hair-1_Right-Wyw-Brow.png"), at("Hair-2_Right-Eye-Brow.png"), at("Hair-3_Right-Eye-Brow.png"),
-          {"Pimple-Dots'.png", 253.21f, 650.71f}, {"Pimple.png", 253.21f, 650.71f},
-          {"Pimple-Dots'.png", 496.81f, 650.73f}, {"Pimple.png", 496.81f, 650.73f},
-          {"Pimple.png", 407.96f, 840.41f}, at("Left Eye Dark part.png"), at("Right Eye Dark Part.png"),
-          {"Water_Drop.png", 318.11f, 808.51f}, {"Water_Drop.png", 505.8f, 604.85f},
-          {"Face Mask Cream .png", 140.38f, 230.42f}, {"Shower.png", 414.95f, 250.5f},
-          {"Towle penal.png", 665.54f, 205.52f}, {"video_ads_button.png", 700.43f, 948.25f},
+         {{"spa_I Pad Size.png", 384, 512, 1, 1.3f},
+          at("Eye White part.png"),
+          at("Left Eye Balla.png"),
+          at("Right Eye Ball.png"),
+          at("spa_character.png"),
+          at("Towel.png"),
+          at("Lips.png"),
+          {"Penal.png", 384, 57},
+          {"Penal.png", 385, 200.48f},
+          at("Face-Dirty-Mask.png"),
+          at("Hair-1_Left-Eye-Brow'.png"),
+          at("Hair-2_Left-Eye-Brow.png"),
+          at("hair-3_Left-Eye-Brow.png"),
+          at("Hair-1_Right-Wyw-Brow.png"),
+          at("Hair-2_Right-Eye-Brow.png"),
+          at("Hair-3_Right-Eye-Brow.png"),
+          {"Pimple-Dots'.png", 253.21f, 650.71f},
+          {"Pimple.png", 253.21f, 650.71f},
+          {"Pimple-Dots'.png", 496.81f, 650.73f},
+          {"Pimple.png", 496.81f, 650.73f},
+          {"Pimple.png", 407.96f, 840.41f},
+          at("Left Eye Dark part.png"),
+          at("Right Eye Dark Part.png"),
+          {"Water_Drop.png", 318.11f, 808.51f},
+          {"Water_Drop.png", 505.8f, 604.85f},
+          {"Face Mask Cream .png", 140.38f, 230.42f},
+          {"Shower.png", 414.95f, 250.5f},
+          {"Towle penal.png", 665.54f, 205.52f},
+          {"video_ads_button.png", 700.43f, 948.25f},
           {"Setting-Button.png", 60, 960, 1.2f, 1.2f}}},
         {"menu",
          0.85f,
-         {{"main_bg.png", 384, 512, 1, 1.3f}, {"Language_title_3.png", 400.92f, 870.44f},
-          {"Character-1.png", 271, 300}, {"Play-Button.png", 384, 200}, {"video_ads_button.png", 100, 200},
-          {"Multi_Button.png", 100, 345}, {"Setting-Button.png", 700, 200, 1.2f, 1.2f}}},
+         {{"main_bg.png", 384, 512, 1, 1.3f},
+          {"Language_title_3.png", 400.92f, 870.44f},
+          {"Character-1.png", 271, 300},
+          {"Play-Button.png", 384, 200},
+          {"video_ads_button.png", 100, 200},
+          {"Multi_Button.png", 100, 345},
+          {"Setting-Button.png", 700, 200, 1.2f, 1.2f}}},
         {"chooser",
          0.85f,
-         {{"level_Background.png", 384, 512, 1, 1.3f}, {"Level-1.png", 194, 930 - 189, 0.9f, 0.9f},
-          {"Level-2.png", 574, 930 - 189, 0.9f, 0.9f}, {"Level-3.png", 194, 520 - 189, 0.9f, 0.9f},
-          {"Level-4.png", 574, 520 - 189, 0.9f, 0.9f}, {"video_ads_button.png", 700.43f, 958.25f},
-          {"Home-Button.png", 60, 840}, {"Setting-Button.png", 60, 960, 1.2f, 1.2f}}},
+         {{"level_Background.png", 384, 512, 1, 1.3f},
+          {"Level-1.png", 194, 930 - 189, 0.9f, 0.9f},
+          {"Level-2.png", 574, 930 - 189, 0.9f, 0.9f},
+          {"Level-3.png", 194, 520 - 189, 0.9f, 0.9f},
+          {"Level-4.png", 574, 520 - 189, 0.9f, 0.9f},
+          {"video_ads_button.png", 700.43f, 958.25f},
+          {"Home-Button.png", 60, 840},
+          {"Setting-Button.png", 60, 960, 1.2f, 1.2f}}},
     };
+}
+
+/// Loads a picture of the pack as RGBA32; null with a message when it cannot be read.
+SDL_Surface* loadPicture(const fs::path& path) {
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    if (loaded == nullptr) {
+        std::fprintf(stderr, "make_assets: cannot load %s: %s\n", path.string().c_str(),
+                     IMG_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    return rgba;
+}
+
+/// Draws a picture scaled into `out` (768 x 1024, pixel rows from the top) with its top left
+/// corner at the pixel position (left, top).
+void place(Canvas& out, SDL_Surface* src, float left, float top, float sx, float sy) {
+    Canvas layer(out.width(), out.height(), out.origin());
+    int x0 = std::max(0, static_cast<int>(left)),
+        x1 = std::min(out.width(), static_cast<int>(left + src->w * sx) + 1);
+    int y0 = std::max(0, static_cast<int>(top)),
+        y1 = std::min(out.height(), static_cast<int>(top + src->h * sy) + 1);
+    Box b = out.bounds();
+    SDL_LockSurface(src);
+    for (int yy = y0; yy < y1; ++yy) {
+        int sv = static_cast<int>((yy + 0.5f - top) / sy);
+        if (sv < 0 || sv >= src->h) continue;
+        for (int xx = x0; xx < x1; ++xx) {
+            int su = static_cast<int>((xx + 0.5f - left) / sx);
+            if (su < 0 || su >= src->w) continue;
+            const auto* px =
+                static_cast<const unsigned char*>(src->pixels) + sv * src->pitch + su * 4;
+            if (px[3] == 0) continue;
+            layer.fill(roundBox({b.x0 + xx + 0.5f, b.y1 - (yy + 0.5f)}, 0.5f, 0.5f, 0),
+                       Rgba{px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f});
+        }
+    }
+    SDL_UnlockSurface(src);
+    out.over(layer);
 }
 
 int preview(const fs::path& manifestPath, const fs::path& packDir, const std::string& sceneName,
@@ -256,43 +364,50 @@ int preview(const fs::path& manifestPath, const fs::path& packDir, const std::st
             }
             float x = p.useManifest ? static_cast<float>(e->number("x", 384)) : p.x;
             float y = p.useManifest ? static_cast<float>(e->number("y", 512)) : p.y;
-            SDL_Surface* loaded = IMG_Load((packDir / fs::u8path(p.file)).string().c_str());
-            if (loaded == nullptr) {
-                std::fprintf(stderr, "make_assets: cannot load %s: %s\n", p.file, IMG_GetError());
-                return 1;
-            }
-            SDL_Surface* src = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-            // node box in layer units, then drawn squeezed about the layer's middle
+            SDL_Surface* src = loadPicture(packDir / fs::u8path(p.file));
+            if (src == nullptr) return 1;
+            // the node's box in layer units, drawn squeezed about the layer's middle
             float sy = p.scaleY * scene.squeeze;
             float drawnY = 512 + (y - 512) * scene.squeeze;
-            float left = x - src->w * p.scaleX / 2, top = drawnY + src->h * sy / 2;
-            int x0 = std::max(0, static_cast<int>(left)), x1 = std::min(768, static_cast<int>(left + src->w * p.scaleX) + 1);
-            int y0 = std::max(0, static_cast<int>(1024 - top)), y1 = std::min(1024, static_cast<int>(1024 - top + src->h * sy) + 1);
-            Canvas layer(768, 1024, {384, 512});
-            std::vector<unsigned char> bytes(static_cast<std::size_t>(src->w) * src->h * 4);
-            SDL_LockSurface(src);
-            for (int yy = y0; yy < y1; ++yy) {
-                int sv = static_cast<int>((yy + 0.5f - (1024 - top)) / sy);
-                if (sv < 0 || sv >= src->h) continue;
-                for (int xx = x0; xx < x1; ++xx) {
-                    int su = static_cast<int>((xx + 0.5f - left) / p.scaleX);
-                    if (su < 0 || su >= src->w) continue;
-                    const auto* px = static_cast<const unsigned char*>(src->pixels) + sv * src->pitch + su * 4;
-                    if (px[3] == 0) continue;
-                    V2 q{xx + 0.5f, 1024 - (yy + 0.5f)};
-                    layer.fill(roundBox(q, 0.5f, 0.5f, 0),
-                               Rgba{px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f});
-                }
-            }
-            SDL_UnlockSurface(src);
+            place(out, src, x - src->w * p.scaleX / 2, 1024 - (drawnY + src->h * sy / 2), p.scaleX,
+                  sy);
             SDL_FreeSurface(src);
-            out.over(layer);
         }
         return savePng(out, outPath.string()) ? 0 : 1;
     }
     std::fprintf(stderr, "make_assets: unknown scene %s\n", sceneName.c_str());
     return 1;
+}
+
+/// A contact sheet of every picture whose name contains `filter`, 8 to a row.
+int sheet(const fs::path& manifestPath, const fs::path& packDir, const std::string& filter,
+          const fs::path& outPath) {
+    std::optional<Pack> pack = loadPack(manifestPath);
+    if (!pack) return 1;
+    std::vector<const Entry*> pictures;
+    for (const Entry& e : pack->manifest.entries) {
+        if (e.kind == Kind::Picture && e.file.find(filter) != std::string::npos)
+            pictures.push_back(&e);
+    }
+    const int cell = 128, columns = 8;
+    int rows = std::max(1, static_cast<int>((pictures.size() + columns - 1) / columns));
+    Canvas out(cell * columns, cell * rows, {cell * columns / 2.0f, cell * rows / 2.0f});
+    for (int i = 0; i < rows * columns; ++i) {
+        float cx = (i % columns) * cell + cell / 2.0f,
+              cy = cell * rows - ((i / columns) * cell + cell / 2.0f);
+        out.fill(roundBox({cx, cy}, cell / 2.0f, cell / 2.0f, 0),
+                 rgb((i + i / columns) % 2 ? 0xdddddd : 0xbbbbbb));
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        SDL_Surface* src = loadPicture(packDir / fs::u8path(pictures[i]->file));
+        if (src == nullptr) return 1;
+        float k = std::min(1.0f, (cell - 4.0f) / std::max(src->w, src->h));
+        float left = (i % columns) * cell + (cell - src->w * k) / 2,
+              top = (i / columns) * cell + (cell - src->h * k) / 2;
+        place(out, src, left, top, k, k);
+        SDL_FreeSurface(src);
+    }
+    return savePng(out, outPath.string()) ? 0 : 1;
 }
 
 }  // namespace
@@ -306,12 +421,15 @@ int main(int argc, char** argv) {
     int rc = 2;
     if (args.size() == 5 && args[0] == "--preview") {
         rc = preview(args[1], args[2], args[3], args[4]);
+    } else if (args.size() == 5 && args[0] == "--sheet") {
+        rc = sheet(args[1], args[2], args[3], args[4]);
     } else if (args.size() == 2 || (args.size() == 4 && args[2] == "--stamp")) {
         rc = writePack(args[0], args[1], args.size() == 4 ? args[3] : std::string());
     } else {
         std::fprintf(stderr,
                      "usage: make_assets MANIFEST OUT_DIR [--stamp FILE]\n"
-                     "       make_assets --preview MANIFEST PACK_DIR SCENE OUT.png\n");
+                     "       make_assets --preview MANIFEST PACK_DIR SCENE OUT.png\n"
+                     "       make_assets --sheet MANIFEST PACK_DIR NAME_FILTER OUT.png\n");
     }
     TTF_Quit();
     return rc;

@@ -26,13 +26,13 @@ enum class Kind { Picture, Sound, Particles, Font };
 /// One manifest line, split into its fields.
 struct Entry {
     Kind kind = Kind::Picture;
-    int width = 0, height = 0;    ///< pixels (pictures, particle textures)
-    double seconds = 0.0;         ///< sounds
-    double hertz = 0.0;           ///< sounds: base pitch
-    std::string shape;            ///< drawing routine, voice or emitter preset; font: package
-    unsigned colour = 0xffffff;   ///< 0xRRGGBB
-    std::string label;            ///< text on the picture; sound mood; plist texture file
-    std::string file;             ///< file name in the pack, letter for letter
+    int width = 0, height = 0;   ///< pixels (pictures, particle textures)
+    double seconds = 0.0;        ///< sounds
+    double hertz = 0.0;          ///< sounds: base pitch
+    std::string shape;           ///< drawing routine, voice or emitter preset; font: package
+    unsigned colour = 0xffffff;  ///< 0xRRGGBB
+    std::string label;           ///< text on the picture; sound mood; plist texture file
+    std::string file;            ///< file name in the pack, letter for letter
     std::map<std::string, std::string> options;  ///< key=value extras; bare words map to ""
     int line = 0;
 
@@ -96,8 +96,8 @@ inline bool parseSize(const std::string& text, int* w, int* h) {
 }
 
 inline std::optional<double> parseSuffixed(const std::string& text, std::string_view suffix) {
-    if (text.size() <= suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(),
-                                                     suffix) != 0) {
+    if (text.size() <= suffix.size() ||
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0) {
         return std::nullopt;
     }
     char* end = nullptr;

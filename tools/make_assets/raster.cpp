@@ -18,9 +18,15 @@ Rgba mix(Rgba a, Rgba b, float t) {
             a.a + (b.a - a.a) * t};
 }
 
-Rgba lighter(Rgba c, float t) { return mix(c, {1, 1, 1, c.a}, t); }
-Rgba darker(Rgba c, float t) { return mix(c, {0, 0, 0, c.a}, t); }
-Rgba withAlpha(Rgba c, float a) { return {c.r, c.g, c.b, a}; }
+Rgba lighter(Rgba c, float t) {
+    return mix(c, {1, 1, 1, c.a}, t);
+}
+Rgba darker(Rgba c, float t) {
+    return mix(c, {0, 0, 0, c.a}, t);
+}
+Rgba withAlpha(Rgba c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 
 Rgba hueShift(Rgba c, float degrees) {
     float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
@@ -90,8 +96,8 @@ Shape capsule(V2 a, V2 b, float r) {
 
 Shape polygon(std::vector<V2> v) {
     Box b{1e9f, 1e9f, -1e9f, -1e9f};
-    for (V2 p : v) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x),
-                        std::max(b.y1, p.y)};
+    for (V2 p : v)
+        b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
     return {[v = std::move(v)](V2 p) {
                 float d = dot(p - v[0], p - v[0]);
                 float s = 1.0f;
@@ -100,7 +106,7 @@ Shape polygon(std::vector<V2> v) {
                     float t = std::clamp(dot(w, e) / dot(e, e), 0.0f, 1.0f);
                     V2 q = w - e * t;
                     d = std::min(d, dot(q, q));
-                    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+                    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
                     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
                 }
                 return s * std::sqrt(d);
@@ -192,7 +198,8 @@ Box Canvas::bounds() const {
 }
 
 V2 Canvas::toLayer(float px, float py) const {
-    return {m_origin.x + (px + 0.5f - m_w / 2.0f) / m_k, m_origin.y - (py + 0.5f - m_h / 2.0f) / m_k};
+    return {m_origin.x + (px + 0.5f - m_w / 2.0f) / m_k,
+            m_origin.y - (py + 0.5f - m_h / 2.0f) / m_k};
 }
 
 void Canvas::blend(int i, Rgba c, float cover) {

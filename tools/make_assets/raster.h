@@ -18,11 +18,21 @@ namespace assets {
 struct V2 {
     float x = 0, y = 0;
 };
-inline V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
-inline V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
-inline V2 operator*(V2 a, float k) { return {a.x * k, a.y * k}; }
-inline float dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
-inline float length(V2 a) { return std::sqrt(dot(a, a)); }
+inline V2 operator+(V2 a, V2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline V2 operator-(V2 a, V2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline V2 operator*(V2 a, float k) {
+    return {a.x * k, a.y * k};
+}
+inline float dot(V2 a, V2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float length(V2 a) {
+    return std::sqrt(dot(a, a));
+}
 
 /// Straight-alpha colour, components 0..1.
 struct Rgba {

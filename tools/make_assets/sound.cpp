@@ -233,9 +233,9 @@ void tune(Buffer& b, const Entry& e, Noise& n) {
     for (std::size_t i = 0; i < b.size(); ++i) {
         double t = double(i) / kSampleRate;
         double swell = 0.8 + 0.2 * std::sin(2 * kPi * t / (beat * 16));
-        b[i] += swell * (0.09 * std::sin(2 * kPi * root / 2 * t) +
-                         0.05 * std::sin(2 * kPi * root * 3 / 4 * t) +
-                         0.03 * std::sin(2 * kPi * root * t));
+        b[i] += swell *
+                (0.09 * std::sin(2 * kPi * root / 2 * t) +
+                 0.05 * std::sin(2 * kPi * root * 3 / 4 * t) + 0.03 * std::sin(2 * kPi * root * t));
     }
     for (int k = 0; k < beats; ++k) {
         int note = kMelody[k % (sizeof kMelody / sizeof kMelody[0])];
@@ -260,16 +260,18 @@ using Voice = void (*)(Buffer&, const Entry&, Noise&);
 
 const std::map<std::string, Voice>& voices() {
     static const std::map<std::string, Voice> kVoices = {
-        {"click", click},     {"pop", pop},         {"chime", chime},   {"sparkle", sparkle},
-        {"swoosh", swoosh},   {"shutter", shutter}, {"cheer", cheer},   {"fanfare", fanfare},
-        {"hum", hum},         {"tune", tune},
+        {"click", click},   {"pop", pop},         {"chime", chime}, {"sparkle", sparkle},
+        {"swoosh", swoosh}, {"shutter", shutter}, {"cheer", cheer}, {"fanfare", fanfare},
+        {"hum", hum},       {"tune", tune},
     };
     return kVoices;
 }
 
 }  // namespace
 
-bool knownVoice(const std::string& voice) { return voices().count(voice) != 0; }
+bool knownVoice(const std::string& voice) {
+    return voices().count(voice) != 0;
+}
 
 std::vector<std::int16_t> synthesise(const Entry& e) {
     auto it = voices().find(e.shape);
