@@ -1101,7 +1101,7 @@ void gown(Canvas& c, const Entry& e, const ArtContext&) {
     int n = itemOf(e);
     Rgba col = rgb(e.colour);
     float cx = kDressRig.face.x;
-    float hem = 120, waist = 600;
+    float hem = 160, waist = 600;  // the hem stops above the shoes
     float flare = 130 + 30 * (n % 3);
     // skirt, with a scalloped hem
     Shape skirt =

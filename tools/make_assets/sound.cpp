@@ -298,10 +298,13 @@ std::vector<std::int16_t> synthesise(const Entry& e) {
 
 std::vector<unsigned char> waveFile(const std::vector<std::int16_t>& samples) {
     std::vector<unsigned char> out;
+    out.reserve(44 + samples.size() * 2);
     auto put = [&](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(t[i]));
+    };
     std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     tag("RIFF");
     put(36 + dataBytes, 4);
