@@ -34,9 +34,13 @@ bool AppDelegate::launchFinished() {
     return true;
 }
 
-void AppDelegate::enteredBackground() { eng::Engine::get().stopLoop(); }
+void AppDelegate::enteredBackground() {
+    eng::Engine::get().stopLoop();
+}
 
-void AppDelegate::willEnterForeground() { eng::Engine::get().startLoop(); }
+void AppDelegate::willEnterForeground() {
+    eng::Engine::get().startLoop();
+}
 
 void AppDelegate::initContextAttributes() {
     eng::Application::setContextAttributes({8, 8, 8, 8, 24, 8});

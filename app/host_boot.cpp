@@ -33,7 +33,8 @@ GameHost::GameHost(HostOptions options) {
                 m_engine->setRenderView(std::move(window));
             }
             break;
-        case HostOptions::View::GameChooses: break;
+        case HostOptions::View::GameChooses:
+            break;
     }
 
     m_driver = std::make_unique<eng::FixedStepDriver>(*m_engine, options.shotDir);
@@ -46,4 +47,3 @@ GameHost::~GameHost() {
     m_driver.reset();
     m_engine.reset();
 }
-

@@ -24,10 +24,10 @@ struct HostOptions {
     int viewWidth = 768;
     int viewHeight = 1024;
     std::string windowTitle = "Miravelle";
-    std::unique_ptr<eng::AudioBackend> audio;  ///< null: SDL2_mixer (silent without a device)
-    std::unique_ptr<bridge::HostInterface> host;      ///< null: keep the current bridge host
-    std::string shotDir = ".";                 ///< where replay `shot` pictures go
-    bool drawEveryFrame = true;                ///< off: draw only for shots (tests)
+    std::unique_ptr<eng::AudioBackend> audio;     ///< null: SDL2_mixer (silent without a device)
+    std::unique_ptr<bridge::HostInterface> host;  ///< null: keep the current bridge host
+    std::string shotDir = ".";                    ///< where replay `shot` pictures go
+    bool drawEveryFrame = true;                   ///< off: draw only for shots (tests)
 };
 
 /// Boots the game exactly as a phone host does: creates the engine and (unless the game is

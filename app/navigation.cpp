@@ -8,11 +8,16 @@
 
 std::unique_ptr<eng::Scene> sceneFor(ScreenId id) {
     switch (id) {
-        case ScreenId::Splash: return Loading_Screen::createScene();
-        case ScreenId::MainMenu: return HelloWorld::createScene();
-        case ScreenId::Description: return Description_screen::createScene();
-        case ScreenId::Chooser: return level_screen::createScene();
+        case ScreenId::Splash:
+            return Loading_Screen::createScene();
+        case ScreenId::MainMenu:
+            return HelloWorld::createScene();
+        case ScreenId::Description:
+            return Description_screen::createScene();
+        case ScreenId::Chooser:
+            return level_screen::createScene();
         // The activities are not built yet; their tiles lead to a stand-in.
-        default: return StandInScreen::createScene(id);
+        default:
+            return StandInScreen::createScene(id);
     }
 }

@@ -64,7 +64,8 @@ bool Screen::init() {
     if (m_options->panel != PanelKind::None) {
         m_panel = addSettingsPanel(*this, m_options->panel, m_options->panelZOrder);
         if (m_options->panelGlobal == PanelGlobal::Spa) Setting_Playarea = asActivityPanel(m_panel);
-        if (m_options->panelGlobal == PanelGlobal::Photo) Setting_Playarea1 = asActivityPanel(m_panel);
+        if (m_options->panelGlobal == PanelGlobal::Photo)
+            Setting_Playarea1 = asActivityPanel(m_panel);
     }
     if (m_options->squeeze > 0.0f && isiphone5) {
         setScaleY(m_options->squeeze);
@@ -93,7 +94,9 @@ void Screen::registerTouchListener() {
     addTouchListener(std::move(listener));
 }
 
-bool Screen::touchBegan(eng::Touch&) { return true; }
+bool Screen::touchBegan(eng::Touch&) {
+    return true;
+}
 void Screen::touchMoved(eng::Touch&) {}
 void Screen::touchEnded(eng::Touch&) {}
 
@@ -105,10 +108,17 @@ void Screen::onKeyReleased(eng::KeyCode key) {
 
 void Screen::backKeyPressed() {
     switch (m_options->back) {
-        case BackKey::ExitDialog: AdmobHelper::exitDialog(); break;
-        case BackKey::MainMenu: goTo(ScreenId::MainMenu); break;
-        case BackKey::Chooser: goTo(ScreenId::Chooser); break;
-        case BackKey::None: break;
+        case BackKey::ExitDialog:
+            AdmobHelper::exitDialog();
+            break;
+        case BackKey::MainMenu:
+            goTo(ScreenId::MainMenu);
+            break;
+        case BackKey::Chooser:
+            goTo(ScreenId::Chooser);
+            break;
+        case BackKey::None:
+            break;
     }
 }
 
@@ -120,11 +130,14 @@ eng::Vec2 Screen::hitPoint(const eng::Touch& touch) const {
     eng::Vec2 p = designPoint(touch);
     if (!isiphone5) return p;
     switch (m_options->touchShift) {
-        case TouchShift::Always30: p.y += 30.0f; break;
+        case TouchShift::Always30:
+            p.y += 30.0f;
+            break;
         case TouchShift::Plus44FromMiddle:
             if (p.y >= 512.0f) p.y += 44.0f;
             break;
-        case TouchShift::None: break;
+        case TouchShift::None:
+            break;
     }
     return p;
 }
@@ -171,7 +184,9 @@ void Screen::lockInput(float seconds) {
     after(seconds, "set_touch_enable", [this] { set_touch_enable(0.0f); });
 }
 
-void Screen::set_touch_enable(float) { eng::Engine::get().dispatcher().setEnabled(true); }
+void Screen::set_touch_enable(float) {
+    eng::Engine::get().dispatcher().setEnabled(true);
+}
 
 void Screen::videoAdPressed() {
     playSound("click.mp3");
@@ -179,4 +194,6 @@ void Screen::videoAdPressed() {
     lockInput(0.8f);
 }
 
-void Screen::goTo(ScreenId id) { eng::Engine::get().replaceScene(sceneFor(id)); }
+void Screen::goTo(ScreenId id) {
+    eng::Engine::get().replaceScene(sceneFor(id));
+}

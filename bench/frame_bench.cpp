@@ -25,7 +25,9 @@ std::unique_ptr<GameHost> bootHeadless() {
 void frames(benchmark::State& state, GameHost& host) {
     auto* renderer = host.engine().renderer();
     for (auto _ : state) host.driver().advance(1.0 / 60.0);
-    if (renderer) state.counters["draw_calls_per_frame"] = double(renderer->drawCalls()) / double(state.iterations() + 1);
+    if (renderer)
+        state.counters["draw_calls_per_frame"] =
+            double(renderer->drawCalls()) / double(state.iterations() + 1);
 }
 
 void BM_MainMenuFrame(benchmark::State& state) {
@@ -51,8 +53,8 @@ void BM_ManyPulsingImages(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) {
         auto* image = scene->addChild(eng::ImageNode::create("Play-Button.png"));
         image->setPosition(float(40 + (i * 37) % 700), float(40 + (i * 53) % 950));
-        image->runAction(eng::repeatForever(
-            eng::sequence(eng::scaleTo(0.7f, 0.9f), eng::scaleTo(0.7f, 1.0f))));
+        image->runAction(
+            eng::repeatForever(eng::sequence(eng::scaleTo(0.7f, 0.9f), eng::scaleTo(0.7f, 1.0f))));
     }
     host->engine().replaceScene(std::move(scene));
     host->driver().advance(1.0 / 60.0);

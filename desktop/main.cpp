@@ -22,7 +22,6 @@
 
 namespace {
 
-
 constexpr const char* kTitle = "Miravelle";
 constexpr int kDesignWidth = 768;
 constexpr int kDesignHeight = 1024;

@@ -4,7 +4,9 @@
 
 // Mesa's software GL keeps allocations until the process ends; leaks are not what the
 // address sanitizer is here for.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
 
 namespace {
 const bool kHeadlessDrivers = [] {

@@ -25,12 +25,22 @@ void FixedStepDriver::advance(double seconds) {
     }
 }
 
-void FixedStepDriver::frame() { m_engine.step(kFixedStep); }
+void FixedStepDriver::frame() {
+    m_engine.step(kFixedStep);
+}
 
-void FixedStepDriver::touchDown(Vec2 point) { m_engine.queueTouchBegan(0, point); }
-void FixedStepDriver::touchMove(Vec2 point) { m_engine.queueTouchMoved(0, point); }
-void FixedStepDriver::touchUp(Vec2 point) { m_engine.queueTouchEnded(0, point); }
-void FixedStepDriver::backKey() { m_engine.queueBackKey(); }
+void FixedStepDriver::touchDown(Vec2 point) {
+    m_engine.queueTouchBegan(0, point);
+}
+void FixedStepDriver::touchMove(Vec2 point) {
+    m_engine.queueTouchMoved(0, point);
+}
+void FixedStepDriver::touchUp(Vec2 point) {
+    m_engine.queueTouchEnded(0, point);
+}
+void FixedStepDriver::backKey() {
+    m_engine.queueBackKey();
+}
 
 void FixedStepDriver::background() {
     if (auto* app = Application::instance()) {

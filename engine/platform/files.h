@@ -22,6 +22,7 @@ const std::string& writableDir();
 std::optional<std::vector<unsigned char>> readFile(const std::string& path);
 /// Writes `bytes` to `path` through a temporary file in the same folder and a rename, so a
 /// reader never sees half a file and a failed write leaves the old file whole.
-[[nodiscard]] bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t size);
+[[nodiscard]] bool writeFileAtomically(const std::string& path, const void* bytes,
+                                       std::size_t size);
 
 }  // namespace eng

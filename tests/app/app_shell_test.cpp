@@ -14,7 +14,8 @@ using Call = eng::RecordingAudio::Call;
 std::vector<std::string> musicAndVolumeCalls(const eng::RecordingAudio& audio) {
     std::vector<std::string> out;
     for (const auto& call : audio.calls()) {
-        if (call.what == "playMusic") out.push_back("playMusic " + call.file + (call.loop ? " loop" : ""));
+        if (call.what == "playMusic")
+            out.push_back("playMusic " + call.file + (call.loop ? " loop" : ""));
         if (call.what == "setMusicVolume" || call.what == "setEffectsVolume") {
             char buffer[64];
             std::snprintf(buffer, sizeof buffer, "%s %.2f", call.what.c_str(), call.value);

@@ -40,8 +40,8 @@ void GameTest::boot(const Boot& settings) {
     options.dataDir = m_dataDir;
     options.language = settings.language;
     options.seed = settings.seed;
-    options.view = settings.hostCreatesView ? HostOptions::View::Headless
-                                            : HostOptions::View::GameChooses;
+    options.view =
+        settings.hostCreatesView ? HostOptions::View::Headless : HostOptions::View::GameChooses;
     options.audio = std::move(audio);
     options.host = std::move(recordingHost);
     options.shotDir = m_dataDir;
@@ -49,10 +49,18 @@ void GameTest::boot(const Boot& settings) {
     m_host = std::make_unique<GameHost>(std::move(options));
 }
 
-void GameTest::advance(double seconds) { m_host->driver().advance(seconds); }
-void GameTest::down(float x, float y) { m_host->driver().touchDown({x, y}); }
-void GameTest::move(float x, float y) { m_host->driver().touchMove({x, y}); }
-void GameTest::up(float x, float y) { m_host->driver().touchUp({x, y}); }
+void GameTest::advance(double seconds) {
+    m_host->driver().advance(seconds);
+}
+void GameTest::down(float x, float y) {
+    m_host->driver().touchDown({x, y});
+}
+void GameTest::move(float x, float y) {
+    m_host->driver().touchMove({x, y});
+}
+void GameTest::up(float x, float y) {
+    m_host->driver().touchUp({x, y});
+}
 
 void GameTest::tap(float x, float y) {
     down(x, y);
@@ -61,7 +69,9 @@ void GameTest::tap(float x, float y) {
     frame();
 }
 
-void GameTest::tapDrawn(const eng::Node* node) { tap(drawnCentre(node)); }
+void GameTest::tapDrawn(const eng::Node* node) {
+    tap(drawnCentre(node));
+}
 
 void GameTest::drag(eng::Vec2 from, eng::Vec2 to, int steps, double seconds) {
     eng::ReplayScript script;
@@ -80,8 +90,12 @@ void GameTest::back() {
     frame();
 }
 
-void GameTest::background() { m_host->driver().background(); }
-void GameTest::foreground() { m_host->driver().foreground(); }
+void GameTest::background() {
+    m_host->driver().background();
+}
+void GameTest::foreground() {
+    m_host->driver().foreground();
+}
 
 void GameTest::replay(const std::string& text) {
     auto script = eng::parseReplayScript(text);
@@ -111,7 +125,8 @@ int GameTest::effectCount(const std::string& file) const {
 std::vector<eng::ImageNode*> GameTest::imagesShowing(eng::Node* root, const std::string& file) {
     std::vector<eng::ImageNode*> found;
     std::function<void(eng::Node*)> walk = [&](eng::Node* node) {
-        if (auto* image = dynamic_cast<eng::ImageNode*>(node); image && image->textureName() == file) {
+        if (auto* image = dynamic_cast<eng::ImageNode*>(node);
+            image && image->textureName() == file) {
             found.push_back(image);
         }
         for (const auto& child : node->children()) walk(child.get());
