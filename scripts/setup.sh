@@ -18,7 +18,7 @@ PACKAGES=(
     libbenchmark-dev
     openjdk-17-jdk-headless
     xvfb
-    fonts-comic-neue
+    fonts-leckerli-one
 )
 
 missing=()
