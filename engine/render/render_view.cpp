@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/render/sdl_renderer.h"
 
@@ -38,6 +39,18 @@ void setRenderHints() {
     // Naming a driver switches batching off; we always want it.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+}
+
+// The render-context attributes the application asked for, for the GL context of the next
+// window (they take effect only on the GL back-ends).
+void applyContextAttributes() {
+    const auto& attributes = Application::contextAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attributes.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attributes.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencil);
 }
 
 SDL_Renderer* createWindowRenderer(SDL_Window* window) {
@@ -90,6 +103,7 @@ std::unique_ptr<RenderView> RenderView::createWindow(const std::string& name, in
         return nullptr;
     }
     setRenderHints();
+    applyContextAttributes();
     SDL_Window* window =
         SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth,
                          pixelHeight, SDL_WINDOW_RESIZABLE);
@@ -132,6 +146,7 @@ std::unique_ptr<RenderView> RenderView::createHeadless(const std::string& name, 
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         if (initialised) {
             impl.ownsVideo = true;
+            applyContextAttributes();
             impl.window =
                 SDL_CreateWindow(name.c_str(), 0, 0, pixelWidth, pixelHeight, SDL_WINDOW_HIDDEN);
             if (impl.window) {
