@@ -8,6 +8,7 @@
 #include "engine/actions/action.h"
 #include "engine/core/engine.h"
 #include "engine/input/touch.h"
+#include "engine/platform/log.h"
 #include "engine/scene/button_menu.h"
 #include "engine/scene/image_node.h"
 #include "engine/scene/layer.h"
@@ -135,7 +136,10 @@ public:
     /// Builds and starts the screen; null when allocation or start-up fails.
     static std::unique_ptr<T> create() {
         std::unique_ptr<T> screen(new (std::nothrow) T());
-        if (!screen || !screen->init()) return nullptr;
+        if (!screen || !screen->init()) {
+            eng::logWarning("a screen could not be built; its scene stays empty");
+            return nullptr;
+        }
         return screen;
     }
     /// An empty scene holding a new screen as its only child.
