@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/scene/image_node.h"
 #include "engine/scene/node.h"
@@ -13,6 +15,9 @@ namespace {
 
 // Float sums of 1/60 drift; an action this close to its end is at its end.
 constexpr float kTimeEpsilon = 1e-5f;
+
+// The frame of an action started on a node whose scene was not running yet.
+constexpr std::uint64_t kStartedOffstage = std::numeric_limits<std::uint64_t>::max();
 
 // Move-by steps land on a 1/1024 grid: sums and differences of such values are exact in a
 // float over the design range, so moves that cancel out (a slide reversed half-way) end
@@ -259,15 +264,11 @@ public:
     explicit RepeatForever(TimedActionPtr inner) : m_inner(std::move(inner)) {}
     void start(Node* target) override {
         Action::start(target);
-        m_firstStep = true;
         m_inner->start(target);
     }
     void step(float dt) override {
         if (m_cancelled) return;
-        if (m_firstStep) {
-            m_firstStep = false;
-            dt = 0.0f;
-        }
+        dt = firstStepTime(dt);
         // A cycle of no length would spin; such a loop restarts at most once a frame.
         const int maxCycles = m_inner->duration() > 0.0f ? 1000 : 1;
         for (int cycle = 0; cycle < maxCycles; ++cycle) {
@@ -284,7 +285,6 @@ public:
 
 private:
     TimedActionPtr m_inner;
-    bool m_firstStep = true;
 };
 
 float backOut(float t) {
@@ -364,21 +364,29 @@ TimedActionPtr orNothing(TimedActionPtr action, const char* where) {
 
 void Action::start(Node* target) {
     m_target = target;
+    m_firstStep = true;
+    Engine* engine = Engine::instance();
+    m_startedFrame =
+        (target && target->isRunning() && engine) ? engine->frameCount() : kStartedOffstage;
+}
+
+float Action::firstStepTime(float dt) {
+    if (!m_firstStep) return dt;
+    m_firstStep = false;
+    Engine* engine = Engine::instance();
+    const bool fresh =
+        m_startedFrame == kStartedOffstage || !engine || m_startedFrame == engine->frameCount();
+    return fresh ? 0.0f : dt;
 }
 
 void TimedAction::start(Node* target) {
     Action::start(target);
     m_elapsed = 0.0f;
-    m_firstStep = true;
     m_done = false;
 }
 
 void TimedAction::step(float dt) {
-    if (m_firstStep) {
-        m_firstStep = false;
-        dt = 0.0f;
-    }
-    advance(dt);
+    advance(firstStepTime(dt));
 }
 
 float TimedAction::advance(float dt) {

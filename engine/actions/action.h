@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,8 +34,17 @@ public:
     bool isCancelled() const { return m_cancelled; }
 
 protected:
+    /// The time the first step after start adds, as for a one-shot timer: none when the
+    /// action started in this frame or before its node's scene ran, else `dt` (an action
+    /// started by a timer or an action callback counts from the next frame on).
+    float firstStepTime(float dt);
+
     Node* m_target = nullptr;
     bool m_cancelled = false;
+    bool m_firstStep = true;
+
+private:
+    std::uint64_t m_startedFrame = 0;
 };
 
 /// An action with a duration; update(t) gets progress 0..1 and must set the value at t.
@@ -42,7 +52,7 @@ class TimedAction : public Action {
 public:
     explicit TimedAction(float durationSeconds) : m_duration(durationSeconds) {}
     void start(Node* target) override;
-    /// The first step after start adds no time, so time counts from the frame it started in.
+    /// The first step after start follows firstStepTime().
     void step(float dt) override;
     /// Adds `dt` seconds (no first-step rule) and returns the time left over once the action
     /// is done (0 while it runs); sequences carry the leftover into their next member.
@@ -55,7 +65,6 @@ public:
 protected:
     float m_duration;
     float m_elapsed = 0.0f;
-    bool m_firstStep = true;
     bool m_done = false;
 };
 

@@ -154,20 +154,25 @@ void Engine::step(double dt) {
 }
 
 void Engine::stepActionsAndTimers(double dt) {
-    if (!m_running) return;
+    // A scene that is being replaced does nothing more: its actions and timers go with it at
+    // the start of the next frame, and none of them may act on a screen the player has left.
+    if (!m_running || leaving()) return;
     const float seconds = float(dt);
     {
         WalkScope walk(m_walking);
         std::vector<Node*> nodes;
         collectNodes(m_running.get(), nodes);
         for (Node* node : nodes) {
+            if (leaving()) break;
             if (node->isRunning()) node->stepActions(seconds);
         }
         for (Node* node : nodes) {
+            if (leaving()) break;
             if (node->isRunning() && node->wantsUpdate()) node->update(seconds);
         }
     }
     releaseDeferred();
+    if (leaving()) return;
     {
         WalkScope walk(m_walking);
         // Anything the actions added has its timers stepped too.
@@ -186,6 +191,7 @@ void Engine::stepActionsAndTimers(double dt) {
         // Removed nodes stay alive until the walk ends, so `owner` is safe to ask; one that
         // left the running scene, or whose timer an earlier callback cancelled, is skipped.
         for (const Node::DueTimer& timer : due) {
+            if (leaving()) break;
             if (timer.owner->isRunning()) timer.owner->fireTimer(timer.key, timer.sequence);
         }
     }

@@ -98,6 +98,8 @@ private:
     void switchToPendingScene();
     void stepActionsAndTimers(double dt);
     void releaseDeferred();
+    /// A next scene waits: the running one is being left.
+    bool leaving() const { return m_pending != nullptr; }
 
     std::unique_ptr<RenderView> m_view;
     std::unique_ptr<TextureCache> m_textures;

@@ -29,7 +29,11 @@ TEST(AssetManifest, EveryEntryHasAUsableKindAndSize) {
                 EXPECT_TRUE(e.file.ends_with(".png"));
                 EXPECT_GT(e.width, 0);
                 EXPECT_GT(e.height, 0);
-                if (e.shape == "background") {
+                if (e.shape == "background" && e.option("style", "") == "dim") {
+                    // drawn inside a screen squeezed to 0.85, it still covers the window
+                    EXPECT_GE(e.width * 0.85, 768);
+                    EXPECT_GE(e.height * 0.85, 1024);
+                } else if (e.shape == "background") {
                     EXPECT_EQ(e.width, 768);
                     EXPECT_EQ(e.height, 1024);
                 }

@@ -21,7 +21,7 @@ protected:
 struct EndCase {
     const char* name;
     std::function<eng::ActionPtr()> make;
-    int framesToEnd;  // at 1/60 s; the frame the action starts in adds no time
+    int framesToEnd;  // at 1/60 s; started between frames, it counts from the next frame on
     std::function<bool(const eng::Node&)> atEnd;
 };
 
@@ -75,7 +75,7 @@ TEST_F(ActionsTest, TimedActionsEndExactlyOnTheirLastFrame) {
         node->setRotation(0);
         node->setOpacity(255);
         node->runAction(c.make());
-        frames(c.framesToEnd);
+        frames(c.framesToEnd - 1);
         EXPECT_FALSE(c.atEnd(*node)) << "ended a frame early";
         frames(1);
         EXPECT_TRUE(c.atEnd(*node));
@@ -111,7 +111,7 @@ TEST_F(ActionsTest, InstantMembersOfASequenceRunInTheSameStep) {
     node->setVisible(false);
     node->runAction(eng::sequence(eng::delay(0.1f), eng::show(), eng::callBack([&] { ++calls; }),
                                   eng::moveTo(0.0f, {5, 5})));
-    frames(6);
+    frames(5);
     EXPECT_FALSE(node->isVisible());
     frames(1);
     EXPECT_TRUE(node->isVisible());
@@ -124,7 +124,6 @@ TEST_F(ActionsTest, InstantMembersOfASequenceRunInTheSameStep) {
 TEST_F(ActionsTest, RepeatForeverKeepsCyclingAPulse) {
     node->runAction(
         eng::repeatForever(eng::sequence(eng::scaleTo(0.8f, 0.9f), eng::scaleTo(0.8f, 1.0f))));
-    frames(1);  // the starting frame adds no time
     std::vector<float> atCycleMarks;
     for (int cycle = 0; cycle < 3; ++cycle) {
         frames(48);

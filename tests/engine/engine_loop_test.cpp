@@ -48,12 +48,15 @@ TEST_F(EngineLoopTest, ReplacingTheSceneTakesEffectAtTheStartOfTheNextFrame) {
         log.push_back(m_engine.runningScene() == oldScene ? "handler goes on in the old scene"
                                                           : "switched too early");
     });
-    // Due in the same frame, after the replacing one: the old scene still runs.
+    // Due in the same frame, after the replacing one: the screen is being left, so it never
+    // fires, nor does its action's call-back of that frame.
     oldScreen->scheduleOnce("same frame", 0.5f, [&](float) { log.push_back("same frame"); });
     oldScreen->scheduleOnce("next frame", 0.5f + 1.0f / 60, [&](float) { log.push_back("late"); });
+    oldScreen->runAction(eng::sequence(eng::delay(0.5f + 1.0f / 60),
+                                       eng::callBack([&] { log.push_back("action"); })));
 
     frames(30);
-    EXPECT_EQ(log, (std::vector<std::string>{"handler goes on in the old scene", "same frame"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"handler goes on in the old scene"}));
     EXPECT_EQ(m_engine.runningScene(), oldScene);
     ASSERT_NE(m_engine.pendingScene(), nullptr);
     EXPECT_FALSE(oldScreenDestroyed);
@@ -65,11 +68,11 @@ TEST_F(EngineLoopTest, ReplacingTheSceneTakesEffectAtTheStartOfTheNextFrame) {
 
     // The new screen's timer counts from its first running frame: 6 frames of 1/60 after it.
     frames(5);
-    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(log.size(), 1u);
     frames(1);
     EXPECT_EQ(log.back(), "new screen timer");
     frames(60);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "late"), 0);
+    EXPECT_EQ(log.size(), 2u) << "nothing of the old screen ran later";
 }
 
 TEST_F(EngineLoopTest, TheLastReplacementBeforeTheFrameWins) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/actions/action.h"
@@ -43,6 +45,29 @@ TEST_F(TimersTest, TheFrameATimerIsScheduledInAddsNoTime) {
     // Scheduled from inside frame 1 (an action callback), due 30 frames after it.
     owner->runAction(eng::callBack([&] { owner->scheduleOnce("t", 0.5f, record("t")); }));
     EXPECT_EQ(framesUntil("t"), 31);
+}
+
+TEST_F(TimersTest, AnActionAndATimerStartedTogetherEndInTheSameFrame) {
+    auto startBoth = [this](const std::string& from) {
+        eng::Node* target = add(eng::Node::create());
+        target->runAction(eng::sequence(
+            eng::delay(0.5f), eng::callBack([this, from] { fired.push_back("action " + from); })));
+        target->scheduleOnce("timer", 0.5f, record("timer " + from));
+    };
+    // Between frames, from an action's call-back and from a timer's callback.
+    const std::vector<std::pair<std::string, std::function<void()>>> starts = {
+        {"between frames", [&] { startBoth("between frames"); }},
+        {"action", [&] { owner->runAction(eng::callBack([&] { startBoth("action"); })); }},
+        {"timer", [&] { owner->scheduleOnce("start", 0, [&](float) { startBoth("timer"); }); }},
+    };
+    for (const auto& [name, start] : starts) {
+        SCOPED_TRACE(name);
+        fired.clear();
+        start();
+        ASSERT_GT(framesUntil("action " + name), 0);
+        // Actions step before timers fire, in the one frame.
+        EXPECT_EQ(fired, (std::vector<std::string>{"action " + name, "timer " + name}));
+    }
 }
 
 TEST_F(TimersTest, SchedulingAPendingKeyKeepsTheFirstDueTimeAndCallback) {

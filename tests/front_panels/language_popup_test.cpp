@@ -105,6 +105,13 @@ TEST_F(LanguagePopupTest, TouchesOnEmptyPopupAreasReachNothingBelow) {
         EXPECT_EQ(effectCount("click.mp3"), 0);
         EXPECT_EQ(popup.position(), (eng::Vec2{0, 0}));
     }
+    // Below the squeezed menu, where the play button's shifted hit area reaches at the top of
+    // its pulse.
+    for (int step = 0; step < 15; ++step) {
+        advance(0.1);
+        tap(384, 76);
+    }
+    expectNothingHappened(touchesBefore);
 }
 
 }  // namespace

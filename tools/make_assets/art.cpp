@@ -566,7 +566,10 @@ void background(Canvas& c, const Entry& e, const ArtContext& ctx) {
     Box all{0, 0, 768, 1024};
     Shape full = roundBox(v(384, 512), 384, 512, 0);
     if (style == "dim") {
-        c.fill(full, withAlpha(rgb(0x1a0a14), 0.72f));
+        // The dimming overlay may be larger than the screen so that it still covers the
+        // whole window inside a squeezed screen.
+        Shape canvas = roundBox(v(384, 512), c.width() / 2.0f, c.height() / 2.0f, 0);
+        c.fill(canvas, withAlpha(rgb(0x1a0a14), 0.72f));
         return;
     }
     c.fill(full, vertical(lighter(col, 0.55f), darker(col, 0.05f), 1024, 0));
