@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
@@ -20,23 +22,30 @@ SDL_Window* gameWindow() {
 }
 
 /// The phone host's "leave the game?" question; yes ends the run as closing the window does.
+/// It is asked on a thread of its own: as on a phone, the game goes on while it is open.
 void askToLeave(SDL_Window* parent) {
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-    };
-    const SDL_MessageBoxData box{
-        SDL_MESSAGEBOX_INFORMATION, parent,  "Miravelle", "Do you want to leave the game?",
-        SDL_arraysize(buttons),     buttons, nullptr};
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        eng::platformLog("W", "host", SDL_GetError());
-        return;
-    }
-    if (pressed != 1) return;
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    static std::atomic<bool> asking{false};
+    if (asking.exchange(true)) return;  // one question at a time, as a phone shows one dialog
+    std::thread([parent] {
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        };
+        // On Linux SDL shows the box from a process of its own, so this thread may name the
+        // game's window as its parent.
+        const SDL_MessageBoxData box{
+            SDL_MESSAGEBOX_INFORMATION, parent,  "Miravelle", "Do you want to leave the game?",
+            SDL_arraysize(buttons),     buttons, nullptr};
+        int pressed = 0;
+        if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+            eng::platformLog("W", "host", SDL_GetError());
+        } else if (pressed == 1) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        asking = false;
+    }).detach();
 }
 
 }  // namespace

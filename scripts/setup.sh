@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-# The one list of what we need. The font is the stand-in for the game's label font.
+# The one list of what we need. The font is the stand-in for the game's label font; the X
+# core fonts are what SDL's yes/no dialog (the exit question in a window) draws its text with.
 PACKAGES=(
     build-essential
     cmake
@@ -18,6 +19,7 @@ PACKAGES=(
     libbenchmark-dev
     openjdk-17-jdk-headless
     xvfb
+    xfonts-base
     fonts-leckerli-one
 )
 
