@@ -22,24 +22,25 @@ GameHost::GameHost(HostOptions options) {
     m_engine->setDrawEveryFrame(options.drawEveryFrame);
     m_engine->audio().setBackend(options.audio ? std::move(options.audio) : eng::makeMixerAudio());
 
-    switch (options.view) {
-        case HostOptions::View::Headless:
-            m_engine->setRenderView(eng::RenderView::createHeadless(
-                options.windowTitle, options.viewWidth, options.viewHeight));
-            break;
-        case HostOptions::View::Window:
-            if (auto window = eng::RenderView::createWindow(options.windowTitle, options.viewWidth,
-                                                            options.viewHeight)) {
-                m_engine->setRenderView(std::move(window));
-            }
-            break;
-        case HostOptions::View::GameChooses:
-            break;
-    }
-
     m_driver = std::make_unique<eng::FixedStepDriver>(*m_engine, options.shotDir);
     miravelle_native_entry(nullptr);
-    if (auto* app = eng::Application::instance()) app->run();
+    auto makeView = [this, &options] {
+        switch (options.view) {
+            case HostOptions::View::Headless:
+                m_engine->setRenderView(eng::RenderView::createHeadless(
+                    options.windowTitle, options.viewWidth, options.viewHeight));
+                break;
+            case HostOptions::View::Window:
+                if (auto window = eng::RenderView::createWindow(
+                        options.windowTitle, options.viewWidth, options.viewHeight)) {
+                    m_engine->setRenderView(std::move(window));
+                }
+                break;
+            case HostOptions::View::GameChooses:
+                break;
+        }
+    };
+    if (auto* app = eng::Application::instance()) app->run(makeView);
 }
 
 GameHost::~GameHost() {

@@ -137,8 +137,8 @@ public:
 
 }  // namespace
 
-bool bootDemo() {
+bool bootDemo(const std::function<void()>& makeView) {
     // Lives for the process, as the game's application does.
     static DemoApplication application;
-    return application.run();
+    return application.run(makeView);
 }

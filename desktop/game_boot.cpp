@@ -5,10 +5,17 @@
 #include "app/app_delegate.h"
 #include "bridge/desktop_host.h"
 #include "bridge/host_interface.h"
+#include "engine/core/engine.h"
+#include "engine/render/render_view.h"
 
-bool bootGame(bool headless) {
-    bridge::setHost(std::make_unique<bridge::DesktopHost>(headless));
+bool bootGame(const std::function<void()>& makeView) {
     miravelle_native_entry(nullptr);
     auto* app = eng::Application::instance();
-    return app && app->run();
+    if (!app) return false;
+    return app->run([&makeView] {
+        makeView();
+        // Without a window the host's requests are only logged.
+        const eng::RenderView* view = eng::Engine::get().renderView();
+        bridge::setHost(std::make_unique<bridge::DesktopHost>(!view || view->isHeadless()));
+    });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
-/// Boots the game as a phone host does once the engine, its view and its audio stand: the
-/// desktop host answers the bridge (headless: it only logs), then the native entry and
-/// launching run. Returns what launching returned.
-bool bootGame(bool headless);
+#include <functional>
+
+/// Boots the game as a phone host does once the engine and its audio stand: the native
+/// entry, the context attributes, `makeView` (the runner's window or headless view), the
+/// desktop host that answers the bridge (headless: it only logs), then launching. Returns
+/// what launching returned.
+bool bootGame(const std::function<void()>& makeView);

@@ -86,23 +86,25 @@ int run(const RunnerOptions& options) {
     {
         eng::Engine engine;
         engine.audio().setBackend(eng::makeMixerAudio());
-        if (!headless) {
-            int width = 0, height = 0;
-            windowSizeForDisplay(width, height);
-            if (auto window = eng::RenderView::createWindow(kTitle, width, height)) {
-                engine.setRenderView(std::move(window));
-            } else {
-                std::fprintf(stderr, "no window could be made; running headless\n");
-                headless = true;
+        auto makeView = [&engine, &headless] {
+            if (!headless) {
+                int width = 0, height = 0;
+                windowSizeForDisplay(width, height);
+                if (auto window = eng::RenderView::createWindow(kTitle, width, height)) {
+                    engine.setRenderView(std::move(window));
+                } else {
+                    std::fprintf(stderr, "no window could be made; running headless\n");
+                    headless = true;
+                }
+                // The window holds its own reference to the video subsystem.
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
             }
-            // The window holds its own reference to the video subsystem.
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
-        if (headless) {
-            engine.setRenderView(
-                eng::RenderView::createHeadless(kTitle, kDesignWidth, kDesignHeight));
-        }
-        const bool launched = options.demo ? bootDemo() : bootGame(headless);
+            if (headless) {
+                engine.setRenderView(
+                    eng::RenderView::createHeadless(kTitle, kDesignWidth, kDesignHeight));
+            }
+        };
+        const bool launched = options.demo ? bootDemo(makeView) : bootGame(makeView);
         if (!launched) eng::logWarning("the game did not finish launching");
         status = headless ? runHeadless(options, engine) : runWindow(options, engine);
     }

@@ -284,8 +284,9 @@ void Application::setContextAttributes(const ContextAttributes& attributes) {
     g_contextAttributes = attributes;
 }
 
-bool Application::run() {
+bool Application::run(const std::function<void()>& makeView) {
     initContextAttributes();
+    if (makeView) makeView();
     return launchFinished();
 }
 

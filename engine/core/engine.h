@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,8 +144,10 @@ public:
     static const ContextAttributes& contextAttributes();
     static void setContextAttributes(const ContextAttributes& attributes);
 
-    /// What the host calls: context attributes, then launchFinished.
-    bool run();
+    /// What a host calls once the engine and its audio stand: the context attributes, then
+    /// `makeView` (the host's render view, which is made with those attributes; it may make
+    /// none and leave that to launching), then launchFinished. Returns what launching returned.
+    bool run(const std::function<void()>& makeView = {});
 };
 
 }  // namespace eng

@@ -170,13 +170,13 @@ public:
     std::vector<std::string> calls;
 };
 
-TEST(Application, RunAsksForContextAttributesThenLaunches) {
+TEST(Application, RunHandsOverContextAttributesBeforeTheHostMakesItsViewThenLaunches) {
     EXPECT_EQ(eng::Application::instance(), nullptr);
     {
         RecordingApplication app;
         EXPECT_EQ(eng::Application::instance(), &app);
-        EXPECT_TRUE(app.run());
-        EXPECT_EQ(app.calls, (std::vector<std::string>{"attributes", "launch"}));
+        EXPECT_TRUE(app.run([&app] { app.calls.push_back("view"); }));
+        EXPECT_EQ(app.calls, (std::vector<std::string>{"attributes", "view", "launch"}));
         EXPECT_EQ(eng::Application::contextAttributes().depth, 24);
     }
     EXPECT_EQ(eng::Application::instance(), nullptr);
