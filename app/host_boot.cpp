@@ -23,7 +23,7 @@ GameHost::GameHost(HostOptions options) {
     m_engine->audio().setBackend(options.audio ? std::move(options.audio) : eng::makeMixerAudio());
 
     m_driver = std::make_unique<eng::FixedStepDriver>(*m_engine, options.shotDir);
-    miravelle_native_entry(nullptr);
+    miravelle_native_entry(options.nativeEnvironment);
     auto makeView = [this, &options] {
         switch (options.view) {
             case HostOptions::View::Headless:

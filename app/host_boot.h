@@ -28,6 +28,7 @@ struct HostOptions {
     std::unique_ptr<bridge::HostInterface> host;  ///< null: keep the current bridge host
     std::string shotDir = ".";                    ///< where replay `shot` pictures go
     bool drawEveryFrame = true;                   ///< off: draw only for shots (tests)
+    void* nativeEnvironment = nullptr;  ///< what the native entry gets (a JVM host's JNIEnv)
 };
 
 /// Boots the game exactly as a phone host does: creates the engine and (unless the game is

@@ -11,6 +11,7 @@ bool startGameForHost(const HostStart& start) {
     options.assetDir = start.assetsDir;
     options.dataDir = start.dataDir;
     options.seed = start.seed;
+    options.nativeEnvironment = start.nativeEnvironment;
     options.view = HostOptions::View::Headless;
     // The bridge host stays the one the JNI entry installed.
     GameHost game(std::move(options));

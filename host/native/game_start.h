@@ -9,6 +9,7 @@ struct HostStart {
     std::string dataDir;
     std::string scriptPath;
     std::uint64_t seed = 0;
+    void* nativeEnvironment = nullptr;  ///< the JNIEnv of the calling thread
 };
 
 /// Boots the game headless as a phone host would and plays the replay script to its end;

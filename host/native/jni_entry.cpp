@@ -104,7 +104,7 @@ JNIEXPORT jboolean JNICALL Java_org_miravelle_host_AppActivity_nativeStart(
     jlong seed) {
     ScopedJniHost host(env, toString(env, hostClass));
     HostStart start{toString(env, assetsDir), toString(env, dataDir), toString(env, scriptPath),
-                    static_cast<std::uint64_t>(seed)};
+                    static_cast<std::uint64_t>(seed), env};
     return startGameForHost(start) ? JNI_TRUE : JNI_FALSE;
 }
 
