@@ -72,19 +72,12 @@ TEST_P(CanvasTest, TextureShownFlippedVerticallyLooksUpright) {
     auto content = eng::ColourLayer::create(kRed, 768, 512);  // the bottom half
     canvas->draw(*content);
 
-    eng::Scene* scene = runEmptyScene();
-    auto preview = eng::ImageNode::createWithTexture(canvas->texture());
-    EXPECT_EQ(preview->contentSize(), eng::Size(768, 1024));
-    preview->setPosition(384, 512);
-    preview->setFlippedY(true);
-    scene->addChild(std::move(preview));
-    engine().step(1.0 / 60.0);
-    ASSERT_TRUE(engine().saveScreenshot(data() + "frame.png"));
-
-    Picture frame(data() + "frame.png");
-    ASSERT_TRUE(frame.loaded());
-    EXPECT_TRUE(near(frame.at(100, 900), kRed));
-    EXPECT_TRUE(near(frame.at(100, 100), Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(eng::ImageNode::createWithTexture(canvas->texture())->contentSize(),
+              eng::Size(768, 1024));
+    auto frame = frameShowingFlipped(*runEmptyScene(), canvas->texture());
+    ASSERT_TRUE(frame->loaded());
+    EXPECT_TRUE(near(frame->at(100, 900), kRed));
+    EXPECT_TRUE(near(frame->at(100, 100), Color4B{0, 0, 0, 255}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CanvasTest,
@@ -105,16 +98,9 @@ TEST_F(CanvasFileTest, SoftEdgesKeepTheirBrightnessWhenTheCanvasIsShown) {
 
     eng::Scene* scene = runEmptyScene();
     scene->addChild(eng::ColourLayer::create(Color4B{255, 255, 255, 255}));
-    auto preview = eng::ImageNode::createWithTexture(canvas->texture());
-    preview->setPosition(384, 512);
-    preview->setFlippedY(true);
-    scene->addChild(std::move(preview));
-    engine().step(1.0 / 60.0);
-    ASSERT_TRUE(engine().saveScreenshot(data() + "frame.png"));
-
-    Picture frame(data() + "frame.png");
-    ASSERT_TRUE(frame.loaded());
-    EXPECT_TRUE(near(frame.at(384, 512), Color4B{127, 127, 255, 255}, 4));
+    auto frame = frameShowingFlipped(*scene, canvas->texture());
+    ASSERT_TRUE(frame->loaded());
+    EXPECT_TRUE(near(frame->at(384, 512), Color4B{127, 127, 255, 255}, 4));
 }
 
 TEST_F(CanvasFileTest, ASaveReplacesTheOldFileWholeAndAFailedSaveKeepsIt) {

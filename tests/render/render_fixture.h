@@ -15,6 +15,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
 #include "engine/render/texture.h"
+#include "engine/scene/image_node.h"
 #include "engine/scene/layer.h"
 
 namespace render_test {
@@ -103,6 +104,19 @@ protected:
     eng::Scene* runEmptyScene() {
         m_engine->runScene(eng::Scene::create());
         return m_engine->runningScene();
+    }
+
+    /// Adds an image of `texture` at the window's centre, flipped upright as a canvas's
+    /// picture must be, draws one frame and reads that frame back.
+    std::unique_ptr<Picture> frameShowingFlipped(eng::Scene& scene,
+                                                 std::shared_ptr<eng::Texture> texture) {
+        auto preview = eng::ImageNode::createWithTexture(texture);
+        preview->setPosition(384, 512);
+        preview->setFlippedY(true);
+        scene.addChild(std::move(preview));
+        m_engine->step(1.0 / 60.0);
+        EXPECT_TRUE(m_engine->saveScreenshot(data() + "frame.png"));
+        return std::make_unique<Picture>(data() + "frame.png");
     }
 
     std::string assets() const { return m_root + "/assets/"; }
