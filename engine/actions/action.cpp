@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
@@ -15,9 +14,6 @@ namespace {
 
 // Float sums of 1/60 drift; an action this close to its end is at its end.
 constexpr float kTimeEpsilon = 1e-5f;
-
-// The frame of an action started on a node whose scene was not running yet.
-constexpr std::uint64_t kStartedOffstage = std::numeric_limits<std::uint64_t>::max();
 
 // Move-by steps land on a 1/1024 grid: sums and differences of such values are exact in a
 // float over the design range, so moves that cancel out (a slide reversed half-way) end
@@ -365,18 +361,13 @@ TimedActionPtr orNothing(TimedActionPtr action, const char* where) {
 void Action::start(Node* target) {
     m_target = target;
     m_firstStep = true;
-    Engine* engine = Engine::instance();
-    m_startedFrame =
-        (target && target->isRunning() && engine) ? engine->frameCount() : kStartedOffstage;
+    m_startedFrame = startingFrame(target && target->isRunning());
 }
 
 float Action::firstStepTime(float dt) {
     if (!m_firstStep) return dt;
     m_firstStep = false;
-    Engine* engine = Engine::instance();
-    const bool fresh =
-        m_startedFrame == kStartedOffstage || !engine || m_startedFrame == engine->frameCount();
-    return fresh ? 0.0f : dt;
+    return firstStepAddsNoTime(m_startedFrame) ? 0.0f : dt;
 }
 
 void TimedAction::start(Node* target) {

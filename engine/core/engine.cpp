@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/platform/log.h"
@@ -257,6 +258,22 @@ void Engine::releaseDeferred() {
         m_deferredObjects.clear();
         m_retiredScenes.clear();
     }
+}
+
+// --- start frames -----------------------------------------------------------------------
+
+namespace {
+constexpr std::uint64_t kOffstageFrame = std::numeric_limits<std::uint64_t>::max();
+}
+
+std::uint64_t startingFrame(bool nodeRunning) {
+    Engine* engine = Engine::instance();
+    return nodeRunning && engine ? engine->frameCount() : kOffstageFrame;
+}
+
+bool firstStepAddsNoTime(std::uint64_t startingFrame) {
+    Engine* engine = Engine::instance();
+    return startingFrame == kOffstageFrame || !engine || startingFrame == engine->frameCount();
 }
 
 // --- application ------------------------------------------------------------------------

@@ -122,6 +122,13 @@ private:
     bool m_drawEveryFrame = true;
 };
 
+/// The frame in which something a node starts now (an action, a one-shot timer) begins to
+/// count: the current frame, or "off stage" while the node's scene does not run yet.
+std::uint64_t startingFrame(bool nodeRunning);
+/// Whether the first step of something started in `startingFrame` adds no time: it started
+/// in this very frame, or before its scene ran. Otherwise time counts from the next frame on.
+bool firstStepAddsNoTime(std::uint64_t startingFrame);
+
 /// The game's application object: the engine calls it when launching ends and when the
 /// application goes to the background and comes back.
 class Application {

@@ -1,7 +1,6 @@
 #include "engine/scene/node.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/actions/action.h"
 #include "engine/core/engine.h"
@@ -17,9 +16,6 @@ namespace {
 std::uint64_t g_arrival = 0;
 // Scheduling order of timers, for ties in due time.
 std::uint64_t g_timerSequence = 0;
-// Marks a timer scheduled while its node was not in the running scene: its first running
-// step adds no time, so it counts from when the scene runs.
-constexpr std::uint64_t kScheduledOffstage = std::numeric_limits<std::uint64_t>::max();
 // Float drift over many 1/60 steps must not push a due timer into the next frame.
 constexpr double kTimeEpsilon = 1e-5;
 
@@ -240,8 +236,7 @@ void Node::scheduleOnce(const std::string& key, float delaySeconds,
     timer->delaySeconds = delaySeconds > 0.0f ? delaySeconds : 0.0f;
     timer->callback = std::move(callback);
     timer->sequence = ++g_timerSequence;
-    Engine* engine = Engine::instance();
-    timer->scheduledFrame = (m_running && engine) ? engine->frameCount() : kScheduledOffstage;
+    timer->scheduledFrame = startingFrame(m_running);
     m_timers.push_back(std::move(timer));
 }
 
@@ -255,13 +250,10 @@ bool Node::isScheduled(const std::string& key) const {
 }
 
 void Node::stepTimers(float dt, std::vector<DueTimer>& due) {
-    Engine* engine = Engine::instance();
-    const std::uint64_t frame = engine ? engine->frameCount() : 0;
     for (auto& timer : m_timers) {
         // The frame in which a timer was scheduled adds no time, nor does the first frame of
         // a scene that scheduled it before it ran.
-        const bool fresh = !timer->stepped && (timer->scheduledFrame == kScheduledOffstage ||
-                                               timer->scheduledFrame == frame);
+        const bool fresh = !timer->stepped && firstStepAddsNoTime(timer->scheduledFrame);
         timer->stepped = true;
         if (!fresh) timer->elapsed += dt;
         if (timer->elapsed + kTimeEpsilon >= timer->delaySeconds) {
