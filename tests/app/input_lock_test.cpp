@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/stand_in_screen.h"
+#include "app/screen.h"
 #include "screens/chooser/level_screen.h"
 #include "screens/front/main_menu.h"
 #include "screens/front/settings_panel.h"
@@ -52,7 +52,9 @@ TEST_F(InputLockTest, AVideoPressJustBeforeTheMenuButtonLeavesDoesNotFreezeTheNe
 
     tap(194, 700);  // the spa tile, drawn around here on the squeezed chooser
     advance(1.1);
-    EXPECT_NE(screen<StandInScreen>(), nullptr) << "the new chooser answered the tile";
+    auto* spa = screen<Screen>();
+    ASSERT_NE(spa, nullptr);
+    EXPECT_EQ(spa->options().id, ScreenId::Spa) << "the new chooser answered the tile";
 }
 
 }  // namespace

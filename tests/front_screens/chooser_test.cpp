@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/stand_in_screen.h"
+#include "app/screen.h"
 #include "front_screens_fixture.h"
 #include "screens/chooser/level_screen.h"
 
@@ -52,7 +52,7 @@ TEST_F(ChooserTest, TileTouchStartsItsActivityOneSecondLater) {
         advance(0.92);  // 0.95 s after the touch
         EXPECT_EQ(screen<level_screen>(), chooser);
         advance(0.1);  // 1.05 s
-        auto* activity = screen<StandInScreen>();
+        auto* activity = screen<Screen>();
         ASSERT_NE(activity, nullptr);
         EXPECT_EQ(activity->options().id, c.activity);
 
