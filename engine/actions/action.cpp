@@ -12,9 +12,6 @@ namespace eng {
 
 namespace {
 
-// Float sums of 1/60 drift; an action this close to its end is at its end.
-constexpr float kTimeEpsilon = 1e-5f;
-
 // Move-by steps land on a 1/1024 grid: sums and differences of such values are exact in a
 // float over the design range, so moves that cancel out (a slide reversed half-way) end
 // exactly where they began.
@@ -95,8 +92,8 @@ private:
     float m_startX = 1.0f, m_startY = 1.0f;
 };
 
-// Turns the short way: the end is the target angle plus whole turns, within half a turn of
-// the start.
+// Turns the short way (towards the target angle plus whole turns, within half a turn of the
+// start) and ends on the target angle itself: from 350 to 10 it passes 360 and ends at 10.
 class RotateTo final : public TimedAction {
 public:
     RotateTo(float seconds, float degrees) : TimedAction(seconds), m_goal(degrees) {}
@@ -106,7 +103,9 @@ public:
         const double turns = std::round((double(m_start) - double(m_goal)) / 360.0);
         m_end = float(double(m_goal) + turns * 360.0);
     }
-    void update(float t) override { m_target->setRotation(lerp(m_start, m_end, t)); }
+    void update(float t) override {
+        m_target->setRotation(t == 1.0f ? m_goal : lerp(m_start, m_end, t));
+    }
     std::unique_ptr<Action> clone() const override {
         return std::make_unique<RotateTo>(m_duration, m_goal);
     }
@@ -372,7 +371,7 @@ float Action::firstStepTime(float dt) {
 
 void TimedAction::start(Node* target) {
     Action::start(target);
-    m_elapsed = 0.0f;
+    m_elapsed.reset();
     m_done = false;
 }
 
@@ -383,13 +382,13 @@ void TimedAction::step(float dt) {
 float TimedAction::advance(float dt) {
     if (m_done || m_cancelled) return 0.0f;
     m_firstStep = false;
-    m_elapsed += std::max(0.0f, dt);
-    if (m_elapsed + kTimeEpsilon >= m_duration) {
+    m_elapsed.add(dt);
+    if (m_elapsed.reached(m_duration)) {
         m_done = true;
         update(1.0f);
-        return std::max(0.0f, m_elapsed - m_duration);
+        return float(std::max(0.0, m_elapsed.beyond(m_duration)));
     }
-    update(m_duration > 0.0f ? m_elapsed / m_duration : 1.0f);
+    update(m_duration > 0.0f ? float(m_elapsed.seconds() / double(m_duration)) : 1.0f);
     return 0.0f;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/elapsed_time.h"
 #include "engine/math/geometry.h"
 
 namespace eng {
@@ -64,7 +65,8 @@ public:
 
 protected:
     float m_duration;
-    float m_elapsed = 0.0f;
+    /// Counted as one-shot timers count, so both end in the same frame.
+    ElapsedTime m_elapsed;
     bool m_done = false;
 };
 

@@ -20,18 +20,6 @@ Engine* g_engine = nullptr;
 Application* g_application = nullptr;
 Application::ContextAttributes g_contextAttributes;
 
-// Keeps Engine::isWalkingTree() true for a scope; nodes removed meanwhile outlive it.
-class WalkScope {
-public:
-    explicit WalkScope(int& depth) : m_depth(depth) { ++m_depth; }
-    ~WalkScope() { --m_depth; }
-    WalkScope(const WalkScope&) = delete;
-    WalkScope& operator=(const WalkScope&) = delete;
-
-private:
-    int& m_depth;
-};
-
 void collectNodes(Node* node, std::vector<Node*>& out) {
     out.push_back(node);
     for (const auto& child : node->children()) collectNodes(child.get(), out);
@@ -50,7 +38,7 @@ Engine::Engine() {
 
 Engine::~Engine() {
     {
-        WalkScope walk(m_walking);
+        TreeWalk walk(this);
         if (m_running) m_running->onExit();
     }
     m_pending.reset();
@@ -103,7 +91,8 @@ void Engine::runScene(std::unique_ptr<Scene> scene) {
         logWarning("runScene: no scene given; the current one stays");
         return;
     }
-    WalkScope walk(m_walking);
+    TreeWalk walk(this);
+    dropPendingScene();
     if (m_running) {
         m_running->onExit();
         // The caller may be a node of the old scene.
@@ -114,27 +103,28 @@ void Engine::runScene(std::unique_ptr<Scene> scene) {
     m_running->onEnter();
 }
 
+void Engine::dropPendingScene() {
+    if (m_pending) m_retiredScenes.push_back(std::move(m_pending));
+}
+
 void Engine::replaceScene(std::unique_ptr<Scene> scene) {
     if (!scene) {
         logWarning("replaceScene: no scene given; the current one stays");
         return;
     }
     // A scene that never ran may still be on the caller's stack (its start-up asked for this).
-    if (m_pending) m_retiredScenes.push_back(std::move(m_pending));
+    dropPendingScene();
     m_pending = std::move(scene);
 }
 
 void Engine::switchToPendingScene() {
     if (!m_pending) return;
-    {
-        WalkScope walk(m_walking);
-        if (m_running) m_running->onExit();
-        m_retiredScenes.push_back(std::move(m_running));
-        m_running = std::move(m_pending);
-        m_dispatcher.reset();
-        m_running->onEnter();
-    }
-    releaseDeferred();
+    TreeWalk walk(this);
+    if (m_running) m_running->onExit();
+    m_retiredScenes.push_back(std::move(m_running));
+    m_running = std::move(m_pending);
+    m_dispatcher.reset();
+    m_running->onEnter();
 }
 
 // --- loop -------------------------------------------------------------------------------
@@ -145,11 +135,14 @@ void Engine::step(double dt) {
     ++m_frames;
     m_time += dt;
     switchToPendingScene();
+    // Scenes left since the last frame go now, when no code of theirs can be running.
+    releaseDeferred(true);
     {
-        WalkScope walk(m_walking);
-        m_dispatcher.deliver(m_running.get());
+        TreeWalk walk(this);
+        // A handler that replaces the scene ends the old scene's part in this frame.
+        Scene* root = m_running.get();
+        m_dispatcher.deliver(root, [this, root] { return leaving() || m_running.get() != root; });
     }
-    releaseDeferred();
     stepActionsAndTimers(dt);
     if (m_drawEveryFrame) drawFrame();
 }
@@ -160,7 +153,7 @@ void Engine::stepActionsAndTimers(double dt) {
     if (!m_running || leaving()) return;
     const float seconds = float(dt);
     {
-        WalkScope walk(m_walking);
+        TreeWalk walk(this);
         std::vector<Node*> nodes;
         collectNodes(m_running.get(), nodes);
         for (Node* node : nodes) {
@@ -172,10 +165,9 @@ void Engine::stepActionsAndTimers(double dt) {
             if (node->isRunning() && node->wantsUpdate()) node->update(seconds);
         }
     }
-    releaseDeferred();
     if (leaving()) return;
     {
-        WalkScope walk(m_walking);
+        TreeWalk walk(this);
         // Anything the actions added has its timers stepped too.
         std::vector<Node*> nodes;
         collectNodes(m_running.get(), nodes);
@@ -196,18 +188,14 @@ void Engine::stepActionsAndTimers(double dt) {
             if (timer.owner->isRunning()) timer.owner->fireTimer(timer.key, timer.sequence);
         }
     }
-    releaseDeferred();
 }
 
 void Engine::drawFrame() {
     if (!m_view) return;
+    TreeWalk walk(this);
     m_view->beginFrame();
-    if (m_running) {
-        WalkScope walk(m_walking);
-        m_running->visit(m_view->renderer(), Affine::identity());
-    }
+    if (m_running) m_running->visit(m_view->renderer(), Affine::identity());
     m_view->endFrame();
-    releaseDeferred();
 }
 
 bool Engine::saveScreenshot(const std::string& path) {
@@ -247,16 +235,29 @@ void Engine::deferRelease(std::shared_ptr<void> object) {
     if (object) m_deferredObjects.push_back(std::move(object));
 }
 
-void Engine::releaseDeferred() {
+Engine::TreeWalk::TreeWalk(Engine* engine) : m_engine(engine) {
+    if (m_engine) ++m_engine->m_walking;
+}
+
+Engine::TreeWalk::~TreeWalk() {
+    if (!m_engine) return;
+    --m_engine->m_walking;
+    m_engine->releaseDeferred();
+}
+
+void Engine::releaseDeferred(bool withScenes) {
     if (m_walking > 0) return;
     // Destructors run outside any walk; loop in case one of them retires more.
-    while (!m_deferred.empty() || !m_deferredObjects.empty() || !m_retiredScenes.empty()) {
+    while (!m_deferred.empty() || !m_deferredObjects.empty() ||
+           (withScenes && !m_retiredScenes.empty())) {
         auto nodes = std::move(m_deferred);
         auto objects = std::move(m_deferredObjects);
-        auto scenes = std::move(m_retiredScenes);
         m_deferred.clear();
         m_deferredObjects.clear();
-        m_retiredScenes.clear();
+        if (withScenes) {
+            auto scenes = std::move(m_retiredScenes);
+            m_retiredScenes.clear();
+        }
     }
 }
 

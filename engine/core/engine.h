@@ -50,10 +50,11 @@ public:
     Renderer* renderer() const;
 
     // --- scenes -------------------------------------------------------------------------
-    /// Runs the first scene (running at once).
+    /// Makes `scene` the running scene at once; a replacement still pending is dropped.
     void runScene(std::unique_ptr<Scene> scene);
     /// Makes `scene` the running scene at the start of the next frame; the old scene, its
-    /// actions and timers go then. A later call before that frame wins.
+    /// actions and timers go then, and no later event of this frame reaches it. A later
+    /// replaceScene or runScene before that frame wins.
     void replaceScene(std::unique_ptr<Scene> scene);
     Scene* runningScene() const { return m_running.get(); }
     Scene* pendingScene() const { return m_pending.get(); }
@@ -92,13 +93,31 @@ public:
     void deferDestruction(std::unique_ptr<Node> node);
     /// Keeps any object (a stopped action, a removed listener) alive until the walk ends.
     void deferRelease(std::shared_ptr<void> object);
-    /// True while the engine walks the tree (input, actions, timers, drawing).
+    /// True while the tree is being walked (input, actions, timers, drawing, enter and exit).
     bool isWalkingTree() const { return m_walking > 0; }
+
+    /// Marks a walk over the tree for its lifetime. Whatever is removed meanwhile is destroyed
+    /// when the outermost walk ends, never under the walk; without an engine it does nothing.
+    class TreeWalk {
+    public:
+        TreeWalk() : TreeWalk(Engine::instance()) {}
+        explicit TreeWalk(Engine* engine);
+        ~TreeWalk();
+        TreeWalk(const TreeWalk&) = delete;
+        TreeWalk& operator=(const TreeWalk&) = delete;
+
+    private:
+        Engine* m_engine;
+    };
 
 private:
     void switchToPendingScene();
     void stepActionsAndTimers(double dt);
-    void releaseDeferred();
+    /// Destroys what was removed during walks, once no walk is left; scenes that were left
+    /// only with `withScenes` (at the start of a frame, when none of their code runs).
+    void releaseDeferred(bool withScenes = false);
+    /// Drops a scene that was asked for and never ran (it may be on the caller's stack).
+    void dropPendingScene();
     /// A next scene waits: the running one is being left.
     bool leaving() const { return m_pending != nullptr; }
 

@@ -42,11 +42,22 @@ void Dispatcher::reset() {
     m_active.clear();
 }
 
-void Dispatcher::deliver(Node* root) {
+void Dispatcher::deliver(Node* root, const std::function<bool()>& rootGone) {
     // Events queued by the handlers themselves wait for the next frame.
     std::deque<InputEvent> events;
     events.swap(m_queue);
-    for (const InputEvent& event : events) deliverOne(root, event);
+    m_rootGone = rootGone ? &rootGone : nullptr;
+    while (!events.empty()) {
+        if (m_rootGone && (*m_rootGone)()) {
+            // The rest belongs to the scene that comes next, ahead of anything queued since.
+            m_queue.insert(m_queue.begin(), events.begin(), events.end());
+            break;
+        }
+        const InputEvent event = events.front();
+        events.pop_front();
+        deliverOne(root, event);
+    }
+    m_rootGone = nullptr;
 }
 
 void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
@@ -75,10 +86,12 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
             // The node drawn last is asked first.
             for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
                 if (!it->live() || !it->listener->enabled || !it->listener->onBegan) continue;
+                // Read before the call: a listener that removes its own node still swallows.
+                const bool swallows = it->listener->swallowTouches;
                 auto onBegan = it->listener->onBegan;
-                if (!onBegan(active->touch)) continue;
-                active->claims.push_back(*it);
-                if (it->live() && it->listener->swallowTouches) break;
+                const bool claimed = onBegan(active->touch);
+                if (claimed) active->claims.push_back(*it);
+                if ((claimed && swallows) || interrupted()) break;
             }
             return;
         }
@@ -87,6 +100,7 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
             active->touch.moveTo(event.location);
             const std::vector<Claim> claims = active->claims;
             for (const Claim& claim : claims) {
+                if (interrupted()) break;
                 if (!claim.live() || !claim.listener->onMoved) continue;
                 auto onMoved = claim.listener->onMoved;
                 onMoved(active->touch);
@@ -101,6 +115,7 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
             active->touch.moveTo(event.location);
             const bool ended = event.kind == Kind::TouchEnded;
             for (const Claim& claim : active->claims) {
+                if (interrupted()) break;
                 if (!claim.live()) continue;
                 auto handler = ended ? claim.listener->onEnded : claim.listener->onCancelled;
                 if (handler) handler(active->touch);
@@ -112,6 +127,7 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
             std::vector<Node*> nodes;
             collectInDrawingOrder(root, nodes);
             for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+                if (interrupted()) break;
                 auto* layer = dynamic_cast<Layer*>(*it);
                 if (layer && layer->isRunning() && layer->isKeyHandlingEnabled()) {
                     layer->onKeyReleased(event.key);

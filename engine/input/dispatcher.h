@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,8 @@ struct InputEvent {
 
 /// Delivers queued input to the listeners of the running scene, in scene-graph priority
 /// (the node drawn last is asked first). One global switch turns all dispatch off: while it
-/// is off every event is dropped, and a touch that began then is never delivered later.
+/// is off every event is dropped, and a touch that began then is never delivered later. A
+/// handler that switches it off stops the event's walk at once: no later listener gets it.
 class Dispatcher {
 public:
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -30,8 +32,10 @@ public:
 
     void queue(const InputEvent& event) { m_queue.push_back(event); }
     std::size_t pending() const { return m_queue.size(); }
-    /// Delivers every queued event to the tree under `root`.
-    void deliver(Node* root);
+    /// Delivers every queued event to the tree under `root`. Once `rootGone` says true (a
+    /// handler replaced the scene) nothing more reaches that tree: the walk stops and the
+    /// events not yet delivered wait for the next frame's scene.
+    void deliver(Node* root, const std::function<bool()>& rootGone = {});
     /// Forgets every touch in progress and its claims (scene change); queued events stay, so
     /// a touch made just after a scene change still reaches the new scene.
     void reset();
@@ -39,9 +43,12 @@ public:
 private:
     struct Claim;
     void deliverOne(Node* root, const InputEvent& event);
+    /// True when the walk of the current event must stop now.
+    bool interrupted() const { return !m_enabled || (m_rootGone && (*m_rootGone)()); }
 
     std::deque<InputEvent> m_queue;
     bool m_enabled = true;
+    const std::function<bool()>* m_rootGone = nullptr;
     struct ActiveTouch;
     std::vector<std::shared_ptr<ActiveTouch>> m_active;
 };

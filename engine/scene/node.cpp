@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/action.h"
+#include "engine/core/elapsed_time.h"
 #include "engine/core/engine.h"
 #include "engine/input/touch.h"
 #include "engine/platform/log.h"
@@ -16,8 +17,6 @@ namespace {
 std::uint64_t g_arrival = 0;
 // Scheduling order of timers, for ties in due time.
 std::uint64_t g_timerSequence = 0;
-// Float drift over many 1/60 steps must not push a due timer into the next frame.
-constexpr double kTimeEpsilon = 1e-5;
 
 bool walking() {
     Engine* engine = Engine::instance();
@@ -39,7 +38,7 @@ void release(std::unique_ptr<T> object) {
 struct Node::Timer {
     std::string key;
     float delaySeconds = 0.0f;
-    double elapsed = 0.0;
+    ElapsedTime elapsed;
     std::function<void(float)> callback;
     std::uint64_t sequence = 0;
     std::uint64_t scheduledFrame = 0;
@@ -70,7 +69,11 @@ void Node::addChildNode(std::unique_ptr<Node> child, int zOrder) {
         std::upper_bound(m_children.begin(), m_children.end(), zOrder,
                          [](int z, const std::unique_ptr<Node>& n) { return z < n->m_zOrder; });
     m_children.insert(at, std::move(child));
-    if (m_running) raw->onEnter();
+    if (m_running) {
+        // Enter hooks may change the tree; what they remove goes after the walk.
+        Engine::TreeWalk walk;
+        raw->onEnter();
+    }
 }
 
 void Node::sortChild(Node* child) {
@@ -100,7 +103,10 @@ std::unique_ptr<Node> Node::detachChild(Node* child) {
     std::unique_ptr<Node> owned = std::move(*it);
     m_children.erase(it);
     owned->m_parent = nullptr;
-    if (owned->m_running) owned->onExit();
+    if (owned->m_running) {
+        Engine::TreeWalk walk;
+        owned->onExit();
+    }
     return owned;
 }
 
@@ -255,10 +261,10 @@ void Node::stepTimers(float dt, std::vector<DueTimer>& due) {
         // a scene that scheduled it before it ran.
         const bool fresh = !timer->stepped && firstStepAddsNoTime(timer->scheduledFrame);
         timer->stepped = true;
-        if (!fresh) timer->elapsed += dt;
-        if (timer->elapsed + kTimeEpsilon >= timer->delaySeconds) {
+        if (!fresh) timer->elapsed.add(dt);
+        if (timer->elapsed.reached(timer->delaySeconds)) {
             due.push_back(
-                {this, timer->key, timer->elapsed - timer->delaySeconds, timer->sequence});
+                {this, timer->key, timer->elapsed.beyond(timer->delaySeconds), timer->sequence});
         }
     }
 }
@@ -276,7 +282,7 @@ bool Node::fireTimer(const std::string& key, std::uint64_t sequence) {
     if (it == m_timers.end()) return false;
     // Forget it before the call, so the callback may schedule the same key again.
     std::function<void(float)> callback = std::move((*it)->callback);
-    const float elapsed = float((*it)->elapsed);
+    const float elapsed = float((*it)->elapsed.seconds());
     m_timers.erase(it);
     callback(elapsed);
     return true;
@@ -322,7 +328,10 @@ void Node::update(float) {}
 
 // --- engine hooks -----------------------------------------------------------------------
 
+// Both walks hold the tree as walked, so a hook that removes a sibling (or itself) only
+// detaches it: the snapshot's pointers stay good until the walk ends.
 void Node::onEnter() {
+    Engine::TreeWalk walk;
     m_running = true;
     std::vector<Node*> snapshot;
     for (const auto& child : m_children) snapshot.push_back(child.get());
@@ -332,6 +341,7 @@ void Node::onEnter() {
 }
 
 void Node::onExit() {
+    Engine::TreeWalk walk;
     m_running = false;
     std::vector<Node*> snapshot;
     for (const auto& child : m_children) snapshot.push_back(child.get());

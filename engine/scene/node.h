@@ -44,8 +44,9 @@ public:
         if (raw) raw->setTag(tag);
         return raw;
     }
-    /// Removes this node from its parent. While the engine walks the tree (input dispatch,
-    /// action steps, timers) the node is detached at once but destroyed after the walk.
+    /// Removes this node from its parent. While the tree is being walked (input dispatch,
+    /// action steps, timers, drawing, enter and exit hooks) the node is detached at once but
+    /// destroyed after the walk.
     void removeFromParent();
     void removeChild(Node* child);
     void removeAllChildren();
@@ -158,7 +159,8 @@ public:
 
     // --- engine hooks -------------------------------------------------------------------
 
-    /// Called when the node joins / leaves the running scene (recursively).
+    /// Called when the node joins / leaves the running scene (recursively). A hook may add or
+    /// remove nodes anywhere; removed ones are destroyed once the walk is over.
     virtual void onEnter();
     virtual void onExit();
     /// Steps this node's actions by `dt` seconds (engine use).

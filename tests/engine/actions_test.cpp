@@ -135,13 +135,25 @@ TEST_F(ActionsTest, RepeatForeverKeepsCyclingAPulse) {
     EXPECT_EQ(node->numberOfRunningActions(), 1u);
 }
 
-TEST_F(ActionsTest, RotateToTurnsTheShortWay) {
-    node->setRotation(350);
-    node->runAction(eng::rotateTo(0.2f, 10));
-    frames(7);
-    EXPECT_GT(node->rotation(), 350.0f);  // forwards through 360, not back through 180
-    frames(6);
-    EXPECT_FLOAT_EQ(std::fmod(node->rotation(), 360.0f), 10.0f);
+TEST_F(ActionsTest, RotateToTurnsTheShortWayAndEndsOnItsTargetAngle) {
+    struct Case {
+        float from, to;
+        float halfWay;  // where the short way passes at half time
+    };
+    const Case cases[] = {
+        {350, 10, 360},  // forwards through 360, not back through 180
+        {10, 350, 0},   {-170, 170, -180}, {720, 90, 765}, {30, 30, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        node->setRotation(c.from);
+        node->runAction(eng::rotateTo(0.2f, c.to));
+        frames(6);
+        EXPECT_NEAR(node->rotation(), c.halfWay, 1e-3f);
+        frames(6);
+        EXPECT_EQ(node->rotation(), c.to);
+        EXPECT_EQ(node->numberOfRunningActions(), 0u);
+    }
 }
 
 TEST_F(ActionsTest, StoppingAllActionsFromInsideACallbackIsSafe) {

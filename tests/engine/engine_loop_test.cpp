@@ -75,20 +75,41 @@ TEST_F(EngineLoopTest, ReplacingTheSceneTakesEffectAtTheStartOfTheNextFrame) {
     EXPECT_EQ(log.size(), 2u) << "nothing of the old screen ran later";
 }
 
-TEST_F(EngineLoopTest, TheLastReplacementBeforeTheFrameWins) {
-    auto first = nextScene();
-    eng::Scene* firstRaw = first.get();
-    auto second = nextScene();
-    eng::Scene* secondRaw = second.get();
-    oldScreen->runAction(eng::callBack([&] {
-        m_engine.replaceScene(std::move(first));
-        m_engine.replaceScene(std::move(second));
-    }));
-    frames(2);
-    EXPECT_NE(m_engine.runningScene(), firstRaw);
-    EXPECT_EQ(m_engine.runningScene(), secondRaw);
-    frames(10);
-    EXPECT_EQ(log, (std::vector<std::string>{"new screen timer"}));
+TEST_F(EngineLoopTest, TheLastSceneAskedForBeforeTheFrameWins) {
+    enum class Call { Replace, Run };
+    struct Case {
+        const char* name;
+        Call first, second;
+    };
+    const Case cases[] = {
+        {"replace, then replace", Call::Replace, Call::Replace},
+        {"replace, then run", Call::Replace, Call::Run},
+        {"run, then replace", Call::Run, Call::Replace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        auto first = nextScene();
+        auto second = nextScene();
+        eng::Scene* secondRaw = second.get();
+        auto ask = [this](Call call, std::unique_ptr<eng::Scene> scene) {
+            if (call == Call::Replace) {
+                m_engine.replaceScene(std::move(scene));
+            } else {
+                m_engine.runScene(std::move(scene));
+            }
+        };
+        m_engine.runningScene()->runAction(eng::callBack([&] {
+            ask(c.first, std::move(first));
+            ask(c.second, std::move(second));
+        }));
+        frames(2);
+        EXPECT_EQ(m_engine.runningScene(), secondRaw);
+        EXPECT_EQ(m_engine.pendingScene(), nullptr);
+        frames(10);
+        EXPECT_EQ(m_engine.runningScene(), secondRaw);
+        EXPECT_EQ(log, (std::vector<std::string>{"new screen timer"})) << "only one scene ran";
+    }
 }
 
 TEST_F(EngineLoopTest, RunSceneSwitchesAtOnce) {

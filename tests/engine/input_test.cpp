@@ -253,6 +253,134 @@ TEST_F(InputTest, ASceneChangeDropsTouchesInProgressButNotTheNextOnes) {
     EXPECT_EQ(newScreen->events, (std::vector<std::string>{"began 20,20"}));
 }
 
+// A scene of its own for each case: a screen that records, a claiming listener above it
+// that records too, and on top a listener whose handler does what the case says.
+class HandlerWalkTest : public EngineTest {
+protected:
+    enum class When { Began, Moved, Ended };
+    using Act = std::function<void(eng::Node* top)>;
+
+    struct Stage {
+        RecordingScreen* screen = nullptr;
+        eng::Node* top = nullptr;
+        std::vector<std::string>* below = nullptr;
+    };
+
+    Stage stage(bool topSwallows, When when, const Act& act, std::vector<std::string>& below) {
+        auto scene = eng::Scene::create();
+        Stage s;
+        s.below = &below;
+        s.screen = scene->addChild(std::make_unique<RecordingScreen>());
+        auto* lower = s.screen->addChild(eng::Node::create(), 1);
+        auto listener = std::make_unique<eng::TouchListener>();
+        listener->onBegan = [&below](eng::Touch&) {
+            below.push_back("lower began");
+            return true;
+        };
+        listener->onMoved = [&below](eng::Touch&) { below.push_back("lower moved"); };
+        listener->onEnded = [&below](eng::Touch&) { below.push_back("lower ended"); };
+        lower->addTouchListener(std::move(listener));
+
+        s.top = s.screen->addChild(eng::Node::create(), 2);
+        auto topListener = std::make_unique<eng::TouchListener>();
+        topListener->swallowTouches = topSwallows;
+        auto run = [when, act, top = s.top](When now) {
+            if (now == when) act(top);
+        };
+        topListener->onBegan = [run](eng::Touch&) {
+            run(When::Began);
+            return true;
+        };
+        topListener->onMoved = [run](eng::Touch&) { run(When::Moved); };
+        topListener->onEnded = [run](eng::Touch&) { run(When::Ended); };
+        s.top->addTouchListener(std::move(topListener));
+        m_engine.runScene(std::move(scene));
+        return s;
+    }
+};
+
+TEST_F(HandlerWalkTest, AHandlerThatSwallowsSwitchesDispatchOffOrLeavesTheSceneEndsTheWalk) {
+    const Act removeOwnNode = [](eng::Node* top) { top->removeFromParent(); };
+    const Act dispatchOff = [this](eng::Node*) { m_engine.dispatcher().setEnabled(false); };
+    RecordingScreen* next = nullptr;
+    const Act replaceScene = [this, &next](eng::Node*) {
+        auto scene = eng::Scene::create();
+        next = scene->addChild(std::make_unique<RecordingScreen>());
+        m_engine.replaceScene(std::move(scene));
+    };
+    struct Case {
+        const char* name;
+        bool topSwallows;
+        When when;
+        Act act;
+        std::vector<std::string> below;  // what the lower listener and the screen get
+        std::vector<std::string> nextScene;
+    };
+    const std::vector<std::string> began = {"lower began", "began 10,10"};
+    const std::vector<std::string> moved = {"lower began", "lower moved", "began 10,10",
+                                            "moved 20,20"};
+    // A second touch in the same frame reaches whoever is left, or waits for the next scene.
+    const std::vector<std::string> secondTouch = {"began 40,40"};
+    const Case cases[] = {
+        {"claims, swallows and removes its own node",
+         true,
+         When::Began,
+         removeOwnNode,
+         {"lower began", "began 40,40"},
+         {}},
+        {"switches dispatch off in began", false, When::Began, dispatchOff, {}, {}},
+        {"switches dispatch off in moved", false, When::Moved, dispatchOff, began, {}},
+        {"switches dispatch off in ended", false, When::Ended, dispatchOff, moved, {}},
+        {"replaces the scene in began", false, When::Began, replaceScene, {}, secondTouch},
+        {"replaces the scene in moved", false, When::Moved, replaceScene, began, secondTouch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> below;
+        next = nullptr;
+        Stage s = stage(c.topSwallows, c.when, c.act, below);
+        // Everything arrives in one frame, so nothing but the walk's rules stops it.
+        m_engine.queueTouchBegan(1, {10, 10});
+        m_engine.queueTouchMoved(1, {20, 20});
+        m_engine.queueTouchEnded(1, {30, 30});
+        m_engine.queueTouchBegan(2, {40, 40});
+        frames(1);
+        for (const std::string& e : s.screen->events) below.push_back(e);
+        EXPECT_EQ(below, c.below);
+        frames(1);
+        EXPECT_EQ(next ? next->events : std::vector<std::string>{}, c.nextScene);
+        m_engine.dispatcher().setEnabled(true);
+    }
+}
+
+TEST_F(HandlerWalkTest, TheBackKeyStopsAtAHandlerThatSwitchesDispatchOffOrLeavesTheScene) {
+    struct Case {
+        const char* name;
+        std::function<void(eng::Engine&)> act;
+    };
+    const Case cases[] = {
+        {"dispatch off", [](eng::Engine& e) { e.dispatcher().setEnabled(false); }},
+        {"scene replaced", [](eng::Engine& e) { e.replaceScene(eng::Scene::create()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scene = eng::Scene::create();
+        auto* below = scene->addChild(std::make_unique<RecordingScreen>());
+        // Drawn above, so asked first.
+        struct Acting : RecordingScreen {
+            std::function<void()> act;
+            void onKeyReleased(eng::KeyCode) override { act(); }
+        };
+        auto* above = scene->addChild(std::make_unique<Acting>(), 1);
+        above->act = [this, &c] { c.act(m_engine); };
+        m_engine.runScene(std::move(scene));
+        m_engine.queueBackKey();
+        frames(1);
+        EXPECT_TRUE(below->events.empty());
+        m_engine.dispatcher().setEnabled(true);
+    }
+}
+
 TEST(TouchLocation, ViewCoordinatesRunFromTheTopLeft) {
     eng::Engine engine;
     const eng::Touch touch(1, {100, 1000});

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/renderer.h"
@@ -128,6 +131,92 @@ TEST_F(NodeTest, ChildrenEnterAndLeaveTheRunningScene) {
     EXPECT_FALSE(grandchild->isRunning());
     parent->addChild(std::move(detached));
     EXPECT_TRUE(grandchild->isRunning());
+}
+
+// A node whose enter and exit hooks do what a test asks, and that says when it goes.
+class Hooked : public eng::Node {
+public:
+    explicit Hooked(std::vector<std::string>& gone, std::string name)
+        : m_gone(gone), m_name(std::move(name)) {}
+    ~Hooked() override { m_gone.push_back(m_name); }
+    void onEnter() override {
+        Node::onEnter();
+        if (onEnterHook) onEnterHook();
+    }
+    void onExit() override {
+        Node::onExit();
+        if (onExitHook) onExitHook();
+    }
+    std::function<void()> onEnterHook;
+    std::function<void()> onExitHook;
+
+private:
+    std::vector<std::string>& m_gone;
+    std::string m_name;
+};
+
+// A hook that changes the tree while its parent still walks the children (outside a frame,
+// as a screen's start-up or a host call does) must not free what the walk holds next.
+TEST_F(NodeTest, EnterAndExitHooksMayRemoveSiblingsOrThemselves) {
+    enum class Hook { Enter, Exit };
+    enum class Victim { NextSibling, Itself, Parent };
+    struct Case {
+        const char* name;
+        Hook hook;
+        Victim victim;
+        // What brings the hooks on: the tree joins the scene, leaves it, or the scene changes.
+        std::function<void(std::unique_ptr<eng::Node>, eng::Node*&)> trigger;
+    };
+    const auto joinScene = [this](std::unique_ptr<eng::Node> tree, eng::Node*& parent) {
+        parent = add(std::move(tree));
+    };
+    const auto leaveScene = [this](std::unique_ptr<eng::Node> tree, eng::Node*& parent) {
+        parent = add(std::move(tree));
+        parent->removeFromParent();
+    };
+    const auto runScene = [this](std::unique_ptr<eng::Node> tree, eng::Node*& parent) {
+        parent = add(std::move(tree));
+        m_engine.runScene(eng::Scene::create());
+    };
+    const Case cases[] = {
+        {"enter removes the next sibling", Hook::Enter, Victim::NextSibling, joinScene},
+        {"enter removes itself", Hook::Enter, Victim::Itself, joinScene},
+        {"enter removes the parent", Hook::Enter, Victim::Parent, joinScene},
+        {"exit removes the next sibling", Hook::Exit, Victim::NextSibling, leaveScene},
+        {"exit removes the next sibling as the scene goes", Hook::Exit, Victim::NextSibling,
+         runScene},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> gone;
+        auto tree = std::make_unique<Hooked>(gone, "parent");
+        auto* first = tree->addChild(std::make_unique<Hooked>(gone, "first"));
+        auto* second = tree->addChild(std::make_unique<Hooked>(gone, "second"));
+        tree->addChild(std::make_unique<Hooked>(gone, "third"));
+        eng::Node* parent = nullptr;
+        eng::Node* victim = c.victim == Victim::NextSibling ? second
+                            : c.victim == Victim::Itself    ? first
+                                                            : tree.get();
+        const std::string victimName = c.victim == Victim::NextSibling ? "second"
+                                       : c.victim == Victim::Itself    ? "first"
+                                                                       : "parent";
+        // Once only: the removal itself brings more exits.
+        auto hook = [victim, armed = true]() mutable {
+            if (std::exchange(armed, false)) victim->removeFromParent();
+        };
+        (c.hook == Hook::Enter ? first->onEnterHook : first->onExitHook) = hook;
+
+        c.trigger(std::move(tree), parent);
+        ASSERT_FALSE(gone.empty()) << "the removed node is destroyed once the walk is over";
+        EXPECT_EQ(gone.front(), victimName);
+        if (c.victim == Victim::NextSibling && c.hook == Hook::Enter) {
+            ASSERT_EQ(parent->children().size(), 2u);
+            EXPECT_TRUE(parent->children().back()->isRunning()) << "the walk went on past it";
+        }
+        if (c.hook == Hook::Enter && c.victim != Victim::Parent) parent->removeFromParent();
+        m_scene = m_engine.runningScene();
+        frames(1);  // a scene left behind goes now, while `gone` still exists
+    }
 }
 
 }  // namespace

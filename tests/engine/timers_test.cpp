@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -48,25 +49,39 @@ TEST_F(TimersTest, TheFrameATimerIsScheduledInAddsNoTime) {
 }
 
 TEST_F(TimersTest, AnActionAndATimerStartedTogetherEndInTheSameFrame) {
-    auto startBoth = [this](const std::string& from) {
+    auto startBoth = [this](float seconds, const std::string& from) {
         eng::Node* target = add(eng::Node::create());
-        target->runAction(eng::sequence(
-            eng::delay(0.5f), eng::callBack([this, from] { fired.push_back("action " + from); })));
-        target->scheduleOnce("timer", 0.5f, record("timer " + from));
+        target->runAction(eng::sequence(eng::delay(seconds), eng::callBack([this, from] {
+                                            fired.push_back("action " + from);
+                                        })));
+        target->scheduleOnce("timer", seconds, record("timer " + from));
     };
     // Between frames, from an action's call-back and from a timer's callback.
-    const std::vector<std::pair<std::string, std::function<void()>>> starts = {
-        {"between frames", [&] { startBoth("between frames"); }},
-        {"action", [&] { owner->runAction(eng::callBack([&] { startBoth("action"); })); }},
-        {"timer", [&] { owner->scheduleOnce("start", 0, [&](float) { startBoth("timer"); }); }},
+    using Start = std::function<void(float, const std::string&)>;
+    const std::vector<std::pair<std::string, Start>> starts = {
+        {"between frames", [&](float d, const std::string& n) { startBoth(d, n); }},
+        {"action",
+         [&](float d, const std::string& n) {
+             owner->runAction(eng::callBack([&, d, n] { startBoth(d, n); }));
+         }},
+        {"timer",
+         [&](float d, const std::string& n) {
+             owner->scheduleOnce("start", 0, [&, d, n](float) { startBoth(d, n); });
+         }},
     };
-    for (const auto& [name, start] : starts) {
-        SCOPED_TRACE(name);
-        fired.clear();
-        start();
-        ASSERT_GT(framesUntil("action " + name), 0);
-        // Actions step before timers fire, in the one frame.
-        EXPECT_EQ(fired, (std::vector<std::string>{"action " + name, "timer " + name}));
+    // Long runs too: the two must not drift apart however many frames pass.
+    for (const float seconds : {0.5f, 1.0f, 30.0f, 300.0f}) {
+        for (const auto& [how, start] : starts) {
+            char duration[32];
+            std::snprintf(duration, sizeof duration, " %g s", double(seconds));
+            const std::string name = how + duration;
+            SCOPED_TRACE(name);
+            fired.clear();
+            start(seconds, name);
+            ASSERT_GT(framesUntil("action " + name, int(seconds * 60) + 10), 0);
+            // Actions step before timers fire, in the one frame.
+            EXPECT_EQ(fired, (std::vector<std::string>{"action " + name, "timer " + name}));
+        }
     }
 }
 
