@@ -1,0 +1,287 @@
+#include "screens/photo/photo_view.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "app/globals.h"
+#include "bridge/AdmobHelper.h"
+#include "engine/render/canvas.h"
+#include "screens/front/settings_panel.h"
+
+/// Everything the screen places, as tables walked once each.
+struct photo_view_playarea::Layout {
+    using Image = eng::ImageNode* photo_view_playarea::*;
+
+    /// A fixed picture of the princess.
+    struct Face {
+        Image member;
+        const char* picture;
+        eng::Vec2 position;
+    };
+    static constexpr std::array<Face, 8> kFigure{{
+        {&photo_view_playarea::character, "dress_Character.png", {384, 520}},
+        {&photo_view_playarea::eye_shadow, "Eye-Shadow-8_Use.png", {395.979919f, 924.322815f}},
+        {&photo_view_playarea::eye_white, "dress_Eye-White-Part.png", {395.979919f, 919.330933f}},
+        {&photo_view_playarea::eye_lash, "Eye-Lash-1_Use.png", {396.978241f, 919.330933f}},
+        {&photo_view_playarea::blusher, "Blusher-1_Use.png", {397.976654f, 890.378479f}},
+        {&photo_view_playarea::left_eye_ball, "Left-Eye-Ball.png", {373.017639f, 918.332642f}},
+        {&photo_view_playarea::right_eye_ball, "Right-Eye-Ball.png", {418.94223f, 918.332642f}},
+        {&photo_view_playarea::lips, "Lips-1_Use.png", {396.978241f, 879.396606f}},
+    }};
+
+    /// A worn layer and the hand-off value that picks its item.
+    struct Worn {
+        Image member;
+        const std::int32_t* handOff;
+        const char* pattern;
+        /// The item that the value 10 (the value before any hand-off) shows.
+        int itemForTen;
+        eng::Vec2 position;
+        int zOrder;
+    };
+    static constexpr std::array<Worn, 6> kWorn{{
+        {&photo_view_playarea::shoes_use,
+         &pass_shoes_count,
+         "Shoe %d_use.png",
+         10,
+         {460.873352f, 146.600174f},
+         0},
+        {&photo_view_playarea::dress_use,
+         &pass_dress_count,
+         "Dress %d_Use.png",
+         4,
+         {397.974976f, 448.109894f},
+         5},
+        {&photo_view_playarea::neckles_use,
+         &pass_neckles_count,
+         "Neckless-%d_Use.png",
+         10,
+         {399.974976f, 793.539185f},
+         5},
+        {&photo_view_playarea::hair_use,
+         &pass_hair_count,
+         "Hair-%d_Use.png",
+         10,
+         {399.973328f, 875.403137f},
+         6},
+        {&photo_view_playarea::earing_use,
+         &pass_earing_count,
+         "Earing-%d_Use.png",
+         10,
+         {396.978241f, 876.401489f},
+         10},
+        {&photo_view_playarea::braclate_use,
+         &pass_braclate_count,
+         "Braclate %d_Use.png",
+         10,
+         {522, 703},
+         500},
+    }};
+
+    /// The pictures the background button cycles through, by the raised count 1 to 4.
+    static constexpr std::array<const char*, 4> kBackgrounds{
+        "main_bg.png", "spa_I Pad Size.png", "makeup_I-Pad-Size.png", "Dress_I Pad Size.png"};
+
+    /// A popup button: its picture, its handler and where it sits in the popup.
+    struct Popup {
+        eng::ImageButton* photo_view_playarea::*item;
+        eng::ButtonMenu* photo_view_playarea::*menu;
+        const char* picture;
+        void (photo_view_playarea::*handler)(eng::ImageButton*);
+        float scaleFactor;  ///< times the scale pair
+        std::uint8_t opacity;
+        eng::Vec2 position;
+        int zOrder;
+    };
+    // clang-format off
+    static constexpr std::array<Popup, 6> kPopup{{
+        {&photo_view_playarea::overlay_item,     &photo_view_playarea::overlay_menu,     "black_bg.png",         &photo_view_playarea::complete_bg,  10.0f, 150, {384, 512}, 0},
+        {&photo_view_playarea::level_item,       &photo_view_playarea::level_menu,       "Menu-Button.png",      &photo_view_playarea::level,        0.8f,  255, {100, 900}, 0},
+        {&photo_view_playarea::facebook_item,    &photo_view_playarea::facebook_menu,    "FaceBook_sharing.png", &photo_view_playarea::facebook,     0.8f,  255, {260, 280}, 500},
+        {&photo_view_playarea::popup_video_item, &photo_view_playarea::popup_video_menu, "video_ads_button.png", &photo_view_playarea::VideoAd,      0.8f,  255, {390, 280}, 500},
+        {&photo_view_playarea::twitter_item,     &photo_view_playarea::twitter_menu,     "Twitter_sharing.png",  &photo_view_playarea::Twitter,      0.8f,  255, {510, 280}, 500},
+        {&photo_view_playarea::close_item,       &photo_view_playarea::close_menu,       "Setting_close.png",    &photo_view_playarea::Cancle_popup, 0.5f,  255, {610, 950}, 0},
+    }};
+    // clang-format on
+};
+
+namespace {
+
+constexpr const char* kPhotoFile = "Image_Save.png";
+constexpr int kCanvasWidth = 768;
+constexpr int kCanvasHeight = 1024;
+constexpr int kPopupZOrder = 1000;
+constexpr int kPopupPictureZOrder = 500;
+constexpr int kBackgroundEffectZOrder = 5;
+constexpr float kLockSeconds = 0.8f;
+constexpr float kPopupStepSeconds = 0.2f;
+
+/// An image button's pictures are its children, so its opacity is set on them too.
+void setButtonOpacity(eng::ImageButton* button, std::uint8_t opacity) {
+    if (!button) return;
+    button->setOpacity(opacity);
+    if (auto* normal = button->normalImage()) normal->setOpacity(opacity);
+    if (auto* pressed = button->pressedImage()) pressed->setOpacity(opacity);
+}
+
+}  // namespace
+
+void photo_view_playarea::build() {
+    background = addImage("Dress_I Pad Size.png", {384, 512});
+    for (const auto& face : Layout::kFigure) {
+        this->*face.member = addImage(face.picture, face.position);
+    }
+    for (const auto& layer : Layout::kWorn) {
+        const int value = *layer.handOff;
+        char picture[64];
+        std::snprintf(picture, sizeof picture, layer.pattern,
+                      value == 10 ? layer.itemForTen : value);
+        this->*layer.member = addImage(picture, layer.position, layer.zOrder);
+    }
+    camera_button = addImage("Camera-Button.png", {85, 750});
+    bg_button = addImage("Bg-Change-Button.png", {85, 600});
+
+    popup_layer = addChild(eng::Layer::create(), kPopupZOrder);
+    popup_layer->setScale(0.0f);
+}
+
+void photo_view_playarea::finishStartUp() {
+    video_item = addButton(
+        "video_ads_button.png", [this](eng::ImageButton* sender) { VideoADS_clicked(sender); },
+        {700.430603f, 968.23061f}, 1);
+    pulse(video_item, 0.9f, 1.0f, 0.8f);
+    video_menu = static_cast<eng::ButtonMenu*>(video_item->parent());
+}
+
+bool photo_view_playarea::touchBegan(eng::Touch& touch) {
+    const eng::Vec2 point = hitPoint(touch);
+    if (bg_button->boundingBox().containsPoint(point)) changeBackground();
+    if (camera_button->boundingBox().containsPoint(point)) cameraTapped();
+    return true;
+}
+
+void photo_view_playarea::changeBackground() {
+    lockInput(kLockSeconds);
+    playSound("texture_change.mp3");
+    bg_button->setScale(0.9f);
+    ++bg_count;
+    background->setTexture(Layout::kBackgrounds[static_cast<std::size_t>(bg_count - 1)]);
+    if (auto effect = eng::ParticleEffect::create("Complete_Star_Blue_Particle.plist")) {
+        effect->setPosition(at(384, 512));
+        fit(effect.get());
+        bg_particle = addChild(std::move(effect), kBackgroundEffectZOrder);
+    }
+    if (bg_count > 3) bg_count = 0;
+}
+
+void photo_view_playarea::VideoADS_clicked(eng::ImageButton*) {
+    videoAdPressed();
+}
+
+void photo_view_playarea::cameraTapped() {
+    AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN();
+    if (Setting_Playarea1 && Setting_Playarea1->isOpen()) {
+        Setting_Playarea1->panel_clicked(Setting_Playarea1->settingsButton());
+    }
+    playSound("camera_Click.wav");
+    after(0.0f, "complete_popup", [this] { complete_popup(0.0f); });
+}
+
+void photo_view_playarea::complete_popup(float) {
+    capture();
+
+    auto frame = eng::ImageNode::create("IPhone_6S_Rose_Gold.png");
+    frame->setScale(0.55f * m_scaleX, 0.55f * m_scaleY);
+    frame->setPosition(384, 550);
+    phone_frame = popup_layer->addChild(std::move(frame), kPopupPictureZOrder);
+
+    zoomPopup(1.0f);
+    buildPopupButtons();
+}
+
+void photo_view_playarea::capture() {
+    auto canvas = eng::Canvas::create(kCanvasWidth, kCanvasHeight);
+    if (!canvas) return;  // the canvas logged why; the popup opens without a picture
+
+    eng::Node* hidden[] = {camera_button, bg_button, Setting_Playarea1};
+    for (eng::Node* node : hidden) {
+        if (node) node->setVisible(false);
+    }
+    canvas->draw(*this);
+    for (eng::Node* node : hidden) {
+        if (node) node->setVisible(true);
+    }
+    // Nothing is reported to the player; a failed save logs and keeps the previous picture.
+    (void)canvas->saveToFile(kPhotoFile);
+
+    auto preview = eng::ImageNode::createWithTexture(canvas->texture());
+    preview->setScale(0.5f * m_scaleX, 0.68f * m_scaleY);
+    preview->setPosition(384, 540);
+    preview->setFlippedY(true);  // the canvas keeps its rows bottom-up
+    photo_preview = popup_layer->addChild(std::move(preview), kPopupPictureZOrder);
+}
+
+void photo_view_playarea::buildPopupButtons() {
+    for (const auto& row : Layout::kPopup) {
+        auto button = eng::ImageButton::create(
+            row.picture, row.picture,
+            [this, handler = row.handler](eng::ImageButton* sender) { (this->*handler)(sender); });
+        button->setScale(row.scaleFactor * m_scaleX, row.scaleFactor * m_scaleY);
+        setButtonOpacity(button.get(), row.opacity);
+        this->*row.item = button.get();
+        auto* menu = popup_layer->addChild(eng::ButtonMenu::create(std::move(button)), row.zOrder);
+        menu->setPosition(at(row.position.x, row.position.y));
+        this->*row.menu = menu;
+    }
+}
+
+void photo_view_playarea::zoomPopup(float endScale) {
+    popup_layer->runAction(eng::sequence(eng::delay(0.0f), eng::scaleTo(kPopupStepSeconds, 1.1f),
+                                         eng::scaleTo(kPopupStepSeconds, 0.9f),
+                                         eng::scaleTo(kPopupStepSeconds, endScale)));
+}
+
+void photo_view_playarea::complete_bg(eng::ImageButton*) {}
+
+void photo_view_playarea::level(eng::ImageButton*) {
+    playSound("click.mp3");
+    goTo(ScreenId::Chooser);
+}
+
+void photo_view_playarea::facebook(eng::ImageButton*) {
+    playSound("click.mp3");
+    AdmobHelper::ShareFb();
+}
+
+void photo_view_playarea::Twitter(eng::ImageButton*) {
+    playSound("click.mp3");
+    AdmobHelper::shareTwitter();
+}
+
+void photo_view_playarea::VideoAd(eng::ImageButton*) {
+    playSound("click.mp3");
+    AdmobHelper::showVideo();
+}
+
+void photo_view_playarea::Cancle_popup(eng::ImageButton*) {
+    // A popup already closing (a second press, or an older popup's close button) has nothing
+    // left to remove and keeps zooming out as it was.
+    if (!phone_frame && !photo_preview) return;
+    zoomPopup(0.0f);
+    if (phone_frame) phone_frame->removeFromParent();
+    if (photo_preview) photo_preview->removeFromParent();
+    phone_frame = nullptr;
+    photo_preview = nullptr;
+    setButtonOpacity(overlay_item, 0);
+}
+
+eng::ImageNode* photo_view_playarea::worn(Worn layer) const {
+    const auto index = static_cast<std::size_t>(layer);
+    return index < Layout::kWorn.size() ? this->*Layout::kWorn[index].member : nullptr;
+}
+
+eng::ImageButton* photo_view_playarea::popupButton(PopupButton button) const {
+    const auto index = static_cast<std::size_t>(button);
+    return index < Layout::kPopup.size() ? this->*Layout::kPopup[index].item : nullptr;
+}

@@ -1,0 +1,253 @@
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/texture.h"
+#include "photo_fixture.h"
+
+namespace {
+
+class CaptureTest : public PhotoTest {
+protected:
+    /// The nodes the popup layer holds itself (the captured picture and the phone frame);
+    /// its buttons sit in their own menus.
+    static int popupPictures(photo_view_playarea* photo) {
+        int count = 0;
+        for (const auto& child : photo->popupLayer()->children()) {
+            if (dynamic_cast<eng::ImageNode*>(child.get())) ++count;
+        }
+        return count;
+    }
+
+    static int overlays(photo_view_playarea* photo) {
+        int count = 0;
+        std::function<void(eng::Node*)> walk = [&](eng::Node* node) {
+            auto* button = dynamic_cast<eng::ImageButton*>(node);
+            if (button && button->normalImageName() == "black_bg.png") ++count;
+            for (const auto& child : node->children()) walk(child.get());
+        };
+        walk(photo->popupLayer());
+        return count;
+    }
+
+    /// "x= ... y = ..." lines: touches that reached the screen beneath the popup.
+    int screenTouches() const {
+        int count = 0;
+        for (const auto& line : logLines()) count += line.rfind("x= ", 0) == 0 ? 1 : 0;
+        return count;
+    }
+
+    /// The share of a grid over the upper part of the preview, as drawn in `window`, that
+    /// matches the saved picture at the same place of the photo.
+    static double previewMatches(const Picture& window, const Picture& saved,
+                                 const eng::Rect& preview) {
+        int alike = 0;
+        int counted = 0;
+        for (int i = 1; i < 10; ++i) {
+            for (int j = 1; j < 6; ++j) {
+                const float u = float(i) / 10.0f;  // across
+                const float v = float(j) / 10.0f;  // down from the top
+                const eng::Vec2 p{preview.minX() + u * preview.size.width,
+                                  preview.maxY() - v * preview.size.height};
+                const eng::Color4B a = window.at(int(p.x), int(1024.0f - p.y));
+                const eng::Color4B b = saved.at(int(u * 768.0f), int(v * 1024.0f));
+                ++counted;
+                if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 60) ++alike;
+            }
+        }
+        return double(alike) / double(counted);
+    }
+};
+
+TEST_F(CaptureTest, SavedPhotoIsTheScreenWithoutCameraBackgroundButtonOrPanel) {
+    for (const bool panelOpen : {false, true}) {
+        SCOPED_TRACE(panelOpen ? "settings panel open at the tap" : "settings panel closed");
+        auto* photo = openFromChooser();
+        ASSERT_NE(photo, nullptr);
+        SettingsPanel* panel = panelOf(photo);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(asActivityPanel(panel), Setting_Playarea1);
+        if (panelOpen) {
+            tapDrawn(panel->settingsButton());
+            advance(1.5);
+            ASSERT_TRUE(panel->isOpen());
+        }
+        struct Hidden {
+            const char* name;
+            eng::Rect drawn;
+        };
+        std::vector<Hidden> hidden{{"camera button", drawnRect(photo->cameraButton())},
+                                   {"background button", drawnRect(photo->backgroundButton())}};
+        for (int tag = 1; tag <= SettingsPanel::kButtons; ++tag) {
+            hidden.push_back({"a settings panel button", drawnRect(panel->button(tag))});
+        }
+        std::vector<eng::Rect> elsewhere{grown(drawnRect(photo->videoButton()), 8)};  // pulses
+        for (const Hidden& h : hidden) elsewhere.push_back(h.drawn);
+
+        const std::string window = windowShot("window.png");
+        const int ads = hostCount("showChartboost_FULLAD");
+        const int taps = effectCount("tap_sound.mp3");
+        takePhoto(photo);
+        EXPECT_EQ(hostCount("showChartboost_FULLAD"), ads + 1);
+        EXPECT_EQ(effectCount("camera_Click.wav"), 1);
+        EXPECT_FALSE(panel->isOpen()) << "the camera closes an open panel";
+        EXPECT_EQ(effectCount("tap_sound.mp3"), taps + (panelOpen ? 1 : 0));
+        EXPECT_TRUE(photo->cameraButton()->isVisible());
+        EXPECT_TRUE(photo->backgroundButton()->isVisible());
+        EXPECT_TRUE(panel->isVisible());
+
+        const Picture saved(savedPhoto());
+        const Picture seen(window);
+        ASSERT_TRUE(saved.loaded());
+        ASSERT_TRUE(seen.loaded());
+        EXPECT_EQ(saved.width(), 768);
+        EXPECT_EQ(saved.height(), 1024);
+        EXPECT_TRUE(saved.hasAlpha);
+        // The princess, her outfit and the background, squeezed as the player sees them.
+        EXPECT_GT(shareAlike(saved, seen, {}, elsewhere), 0.99);
+        for (const Hidden& h : hidden) {
+            EXPECT_LT(shareAlike(saved, seen, {h.drawn}), 0.5) << h.name << " is in the photo";
+        }
+    }
+}
+
+TEST_F(CaptureTest, PopupShowsThePhotoUprightAndItsButtonsReachTheHost) {
+    auto* photo = openFromChooser();
+    ASSERT_NE(photo, nullptr);
+    takePhoto(photo);
+    advance(0.7);
+    EXPECT_FLOAT_EQ(photo->popupLayer()->scale(), 1.0f);
+    ASSERT_NE(photo->photoPreview(), nullptr);
+    ASSERT_NE(photo->phoneFrame(), nullptr);
+    {
+        const Picture window(windowShot("popup.png"));
+        const Picture saved(savedPhoto());
+        ASSERT_TRUE(window.loaded());
+        EXPECT_GT(previewMatches(window, saved, drawnRect(photo->photoPreview())), 0.9);
+    }
+
+    struct Case {
+        PopupButton button;
+        const char* hostMethod;  ///< null: the host is not asked
+    };
+    const Case cases[] = {
+        {PopupButton::Facebook, "shareFb"},
+        {PopupButton::Twitter, "shareTwitter"},
+        {PopupButton::Video, "displayVideoAds"},
+        {PopupButton::Overlay, nullptr},
+    };
+    int clicks = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostMethod ? c.hostMethod : "overlay");
+        const auto methods = host().methods().size();
+        tapDrawn(photo->popupButton(c.button));
+        if (c.hostMethod) {
+            EXPECT_EQ(hostCount(c.hostMethod), 1);
+            EXPECT_EQ(host().methods().size(), methods + 1);
+            ++clicks;
+        } else {
+            EXPECT_EQ(host().methods().size(), methods);
+        }
+        EXPECT_EQ(effectCount("click.mp3"), clicks);
+        EXPECT_TRUE(engine().dispatcher().isEnabled()) << "the popup takes no input lock";
+        advance(0.1);
+    }
+
+    // The overlay takes every touch meant for the screen beneath.
+    const int ads = hostCount("showChartboost_FULLAD");
+    const int touches = screenTouches();
+    tapDrawn(photo->cameraButton());
+    tapDrawn(photo->backgroundButton());
+    tapDrawn(panelOf(photo)->settingsButton());
+    tap(384, 100);
+    advance(0.1);
+    EXPECT_EQ(hostCount("showChartboost_FULLAD"), ads);
+    EXPECT_EQ(photo->backgroundImage()->textureName(), "Dress_I Pad Size.png");
+    EXPECT_FALSE(panelOf(photo)->isOpen());
+    EXPECT_EQ(screenTouches(), touches);
+    EXPECT_FLOAT_EQ(photo->popupLayer()->scale(), 1.0f);
+
+    tapDrawn(photo->popupButton(PopupButton::Level));
+    EXPECT_EQ(effectCount("click.mp3"), clicks + 1);
+    EXPECT_NE(runUntil<level_screen>(0.1), nullptr);
+}
+
+TEST_F(CaptureTest, ClosingZoomsOutOnceAndASecondCloseTouchesNothing) {
+    struct Case {
+        const char* name;
+        double closeAfterCapture;  ///< seconds after the camera tap
+        double secondCloseAfter;   ///< seconds after the first close; negative: none
+    };
+    const Case cases[] = {
+        {"closed once", 0.7, -1},
+        {"closed again during the zoom-out", 0.7, 0.3},
+        {"closed while still zooming in", 0.2, 0.45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* photo = openFromChooser();
+        ASSERT_NE(photo, nullptr);
+        takePhoto(photo);
+        advance(c.closeAfterCapture);
+        ASSERT_EQ(popupPictures(photo), 2);
+        tapDrawn(photo->popupButton(PopupButton::Close));
+        const double closedAt = engine().time();
+        EXPECT_EQ(photo->photoPreview(), nullptr);
+        EXPECT_EQ(photo->phoneFrame(), nullptr);
+        EXPECT_EQ(popupPictures(photo), 0);
+        EXPECT_EQ(photo->popupButton(PopupButton::Overlay)->normalImage()->opacity(), 0);
+        if (c.secondCloseAfter >= 0) {
+            advance(c.secondCloseAfter);
+            tapDrawn(photo->popupButton(PopupButton::Close));
+        }
+        // The zoom-out ends 0.6 s after the first close and the popup stays shut.
+        advance(closedAt + 0.58 - engine().time());
+        EXPECT_GT(photo->popupLayer()->scale(), 0.0f);
+        advance(0.05);
+        EXPECT_EQ(photo->popupLayer()->scale(), 0.0f);
+        advance(1.0);
+        EXPECT_EQ(photo->popupLayer()->scale(), 0.0f);
+
+        // Closed, the camera works again.
+        takePhoto(photo);
+        advance(0.7);
+        EXPECT_EQ(popupPictures(photo), 2);
+        EXPECT_FLOAT_EQ(photo->popupLayer()->scale(), 1.0f);
+    }
+}
+
+TEST_F(CaptureTest, SecondPhotoReplacesTheSavedOneAndTheFirstPreview) {
+    auto* photo = openFromChooser();
+    ASSERT_NE(photo, nullptr);
+    takePhoto(photo);
+    advance(0.7);
+    const Picture first(savedPhoto());
+    ASSERT_TRUE(first.loaded());
+    const std::shared_ptr<eng::Texture> firstPreview = photo->photoPreview()->texture();
+    tapDrawn(photo->popupButton(PopupButton::Close));
+    advance(0.7);
+
+    tapDrawn(photo->backgroundButton());
+    advance(2.0);  // the lock is over and the stars have faded
+    const std::vector<eng::Rect> hidden{drawnRect(photo->cameraButton()),
+                                        drawnRect(photo->backgroundButton()),
+                                        grown(drawnRect(panelOf(photo)->settingsButton()), 4),
+                                        grown(drawnRect(photo->videoButton()), 8)};
+    const Picture seen(windowShot("main_bg.png"));
+    takePhoto(photo);
+    advance(0.7);
+
+    const Picture second(savedPhoto());
+    ASSERT_TRUE(second.loaded());
+    EXPECT_LT(shareAlike(second, first, {}, hidden), 0.5) << "the new background is in it";
+    EXPECT_GT(shareAlike(second, seen, {}, hidden), 0.99);
+    EXPECT_NE(photo->photoPreview()->texture(), firstPreview);
+    EXPECT_EQ(popupPictures(photo), 2) << "one picture and one frame";
+    EXPECT_EQ(overlays(photo), 2) << "the first popup's buttons stay underneath";
+    EXPECT_EQ(photo->popupButton(PopupButton::Overlay)->normalImage()->opacity(), 150);
+}
+
+}  // namespace
