@@ -17,9 +17,14 @@ FixedStepDriver::FixedStepDriver(Engine& engine, std::string shotDir)
     : m_engine(engine), m_shotDir(std::move(shotDir)) {}
 
 void FixedStepDriver::advance(double seconds) {
+    // A frame must shorten what is left, or the loop below would never end.
+    if (!(seconds >= 0.0) || seconds - kFixedStep == seconds) {
+        logWarning("advance by %g seconds refused: it could never finish", seconds);
+        return;
+    }
     // Time is kept to the nearest whole frame, carrying the remainder to the next advance.
     m_pendingSeconds += seconds;
-    while (m_pendingSeconds > kFixedStep * 0.5) {
+    while (m_pendingSeconds > kFixedStep * 0.5 && !stopRequested()) {
         frame();
         m_pendingSeconds -= kFixedStep;
     }
@@ -27,6 +32,15 @@ void FixedStepDriver::advance(double seconds) {
 
 void FixedStepDriver::frame() {
     m_engine.step(kFixedStep);
+    ++m_framesStepped;
+    if (m_drawInterval > 0 && m_framesStepped % std::uint64_t(m_drawInterval) == 0) {
+        m_engine.drawFrame();
+    }
+}
+
+void FixedStepDriver::drawOneFrameIn(int frames) {
+    m_drawInterval = frames > 0 ? frames : 0;
+    m_engine.setDrawEveryFrame(false);
 }
 
 void FixedStepDriver::touchDown(Vec2 point) {
@@ -71,13 +85,13 @@ void FixedStepDriver::shot(const std::string& name) {
 }
 
 bool FixedStepDriver::playFile(const std::string& path) {
-    const auto bytes = readFile(path);
-    if (!bytes) {
-        logWarning("cannot read the replay script %s", path.c_str());
+    const FileContents file = readFileContents(path);
+    if (!file.read()) {
+        logWarning("cannot read the replay script %s: %s", path.c_str(), file.reason.c_str());
         return false;
     }
     const auto script = parseReplayScript(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
     for (const std::string& problem : script.errors) {
         logWarning("%s: %s", path.c_str(), problem.c_str());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/replay_script.h"
@@ -23,6 +24,13 @@ public:
     void foreground() override;
     void shot(const std::string& name) override;
 
+    /// Draws only one frame in `frames` (0: none) instead of every frame; the logic still
+    /// steps every frame, and a shot still draws the frame it saves. Nothing looks at the
+    /// frames in between, so a replay runs many times faster than real time.
+    void drawOneFrameIn(int frames);
+    /// Frames stepped so far by this driver.
+    std::uint64_t framesStepped() const { return m_framesStepped; }
+
     /// False once a shot could not be saved.
     bool allShotsSaved() const { return m_shotsSaved; }
     /// Plays a replay script file; false (with a log line per problem) when it cannot be
@@ -38,6 +46,8 @@ protected:
 private:
     std::string m_shotDir;
     double m_pendingSeconds = 0.0;
+    std::uint64_t m_framesStepped = 0;
+    int m_drawInterval = 0;
     bool m_shotsSaved = true;
 };
 

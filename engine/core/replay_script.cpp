@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kDefaultDragSteps = 10;
 constexpr double kDefaultDragSeconds = 0.3;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 using Kind = ReplayCommand::Kind;
 
@@ -47,6 +49,12 @@ std::vector<std::string_view> splitWords(std::string_view line) {
         i = end;
     }
     return words;
+}
+
+// A driver plays time one frame at a time: a duration that a frame no longer shortens
+// would never be used up.
+bool neverFinishes(double seconds) {
+    return seconds - kFrameSeconds == seconds;
 }
 
 std::optional<double> parseNumber(std::string_view word) {
@@ -90,6 +98,9 @@ std::optional<std::string> readArguments(const CommandShape& shape,
     switch (shape.kind) {
         case Kind::Wait:
             if (numbers[0] < 0) return std::string("wait takes seconds of 0 or more");
+            if (neverFinishes(numbers[0])) {
+                return "wait " + std::string(args[0]) + " could never finish";
+            }
             command.seconds = numbers[0];
             break;
         case Kind::Drag:
@@ -105,6 +116,9 @@ std::optional<std::string> readArguments(const CommandShape& shape,
             }
             if (count > 5) {
                 if (numbers[5] < 0) return std::string("drag takes seconds of 0 or more");
+                if (neverFinishes(numbers[5])) {
+                    return "drag over " + std::string(args[5]) + " seconds could never finish";
+                }
                 command.seconds = numbers[5];
             }
             break;
@@ -122,6 +136,10 @@ std::optional<std::string> readArguments(const CommandShape& shape,
 
 ReplayScript parseReplayScript(std::string_view text) {
     ReplayScript script;
+    // Some editors start a UTF-8 file with a byte-order mark.
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
     int lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -157,9 +175,11 @@ ReplayScript parseReplayScript(std::string_view text) {
     return script;
 }
 
-void runReplay(const ReplayScript& script, ReplayDriver& driver) {
+std::size_t runReplay(const ReplayScript& script, ReplayDriver& driver) {
     const double frame = driver.frameSeconds();
+    std::size_t played = 0;
     for (const ReplayCommand& command : script.commands) {
+        if (driver.stopRequested()) break;
         switch (command.kind) {
             case Kind::Wait:
                 driver.advance(command.seconds);
@@ -207,7 +227,9 @@ void runReplay(const ReplayScript& script, ReplayDriver& driver) {
                 driver.shot(command.name);
                 break;
         }
+        ++played;
     }
+    return played;
 }
 
 }  // namespace eng

@@ -34,7 +34,8 @@ struct ReplayScript {
     std::vector<std::string> errors;
 };
 
-/// Reads a script; `#` starts a comment, blank lines are ignored.
+/// Reads a script; `#` starts a comment, blank lines are ignored, a UTF-8 byte-order mark is
+/// skipped. A wait or drag so long that a frame no longer shortens it is refused.
 ReplayScript parseReplayScript(std::string_view text);
 
 /// What a replay drives: the test fixture and the desktop runner both implement it.
@@ -51,10 +52,14 @@ public:
     virtual void shot(const std::string& name) = 0;
     /// The length of one frame, used between the parts of a tap or a drag.
     virtual double frameSeconds() const { return 1.0 / 60.0; }
+    /// True once the replay should end early (the runner was told to stop).
+    virtual bool stopRequested() const { return false; }
 };
 
 /// Plays the commands in order. A tap is down, one frame, up, one frame; a drag is down,
 /// one frame, STEPS moves (default 10) spread over SECONDS (default 0.3), up, one frame.
-void runReplay(const ReplayScript& script, ReplayDriver& driver);
+/// Stops before the next command once the driver asks to stop. Returns how many commands
+/// were played.
+std::size_t runReplay(const ReplayScript& script, ReplayDriver& driver);
 
 }  // namespace eng

@@ -127,14 +127,16 @@ std::shared_ptr<Texture> namedTexture(const std::string& fileName, const std::st
 }
 
 std::shared_ptr<const EmitterConfig> readEmitterConfig(const std::string& assetName) {
-    const auto bytes = readFile(assetPath(assetName));
-    if (!bytes) {
-        logWarning("particle file %s is missing", assetName.c_str());
+    const FileContents file = readFileContents(assetPath(assetName));
+    if (!file.read()) {
+        logWarning("particle file %s is missing or unreadable: %s", assetName.c_str(),
+                   file.reason.c_str());
         return nullptr;
     }
     std::string error;
     const auto list = PropertyList::parse(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error);
+        std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
+        &error);
     if (!list) {
         logWarning("particle file %s is broken: %s", assetName.c_str(), error.c_str());
         return nullptr;

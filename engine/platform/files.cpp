@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <set>
 
 #include "engine/platform/log.h"
 
@@ -38,12 +39,54 @@ void ensureDirectory(const std::string& dir) {
     if (error) logWarning("cannot create the folder %s: %s", dir.c_str(), error.message().c_str());
 }
 
-// Writes every byte, riding out short writes and interrupted calls.
-bool writeAll(int fd, const unsigned char* bytes, std::size_t size) {
+constexpr const char* kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryRandomLetters = 6;  // what mkstemp fills in
+
+SaveCalls& systemSaveCalls() {
+    static SaveCalls calls;
+    return calls;
+}
+
+SaveCalls*& currentSaveCalls() {
+    static SaveCalls* calls = &systemSaveCalls();
+    return calls;
+}
+
+// ".NAME.tmp-XXXXXX" beside NAME: hidden, and recognisable when a kill leaves one behind.
+bool isLeftoverTemporary(const std::string& name) {
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (name.size() < 2 || name.front() != '.' || mark == std::string::npos || mark < 2) {
+        return false;
+    }
+    const std::string letters = name.substr(mark + std::strlen(kTemporaryMark));
+    return letters.size() == kTemporaryRandomLetters &&
+           std::all_of(letters.begin(), letters.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+std::string temporaryTemplateFor(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string name = "." + target.filename().string() + kTemporaryMark +
+                             std::string(kTemporaryRandomLetters, 'X');
+    return (target.parent_path() / name).string();
+}
+
+// Each folder is swept once per process, the first time it is used.
+void sweepOnce(const std::string& dir) {
+    static std::set<std::string> swept;
+    if (swept.insert(dir).second) removeLeftoverTemporaries(dir);
+}
+
+// Writes every byte, riding out short writes and interrupted calls; false with errno set.
+bool writeAll(SaveCalls& calls, int fd, const unsigned char* bytes, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
+        const ssize_t written = calls.write(fd, bytes, size);
         if (written < 0) {
             if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;  // a write that makes no progress would loop for ever
             return false;
         }
         bytes += written;
@@ -70,7 +113,9 @@ std::string assetPath(const std::string& name) {
 
 void setWritableDir(const std::string& dir) {
     writableDirStorage() = dir.empty() ? std::string() : withTrailingSlash(dir);
-    if (!dir.empty()) ensureDirectory(writableDirStorage());
+    if (dir.empty()) return;
+    ensureDirectory(writableDirStorage());
+    sweepOnce(writableDirStorage());
 }
 
 const std::string& writableDir() {
@@ -80,6 +125,7 @@ const std::string& writableDir() {
         if (char* pref = SDL_GetPrefPath("Miravelle", "miravelle")) {
             dir = withTrailingSlash(pref);
             SDL_free(pref);
+            sweepOnce(dir);
         } else {
             logWarning("no writable folder from SDL (%s); using the current folder",
                        SDL_GetError());
@@ -93,32 +139,133 @@ const std::string& writableDir() {
     return dir;
 }
 
+FileContents readFileContents(const std::string& path) {
+    FileContents contents;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        contents.status = error == ENOENT || error == ENOTDIR ? FileContents::Status::Missing
+                                                              : FileContents::Status::Unreadable;
+        contents.reason = error == ENOENT ? "no such file" : std::strerror(error);
+        return contents;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        contents.status = FileContents::Status::Unreadable;
+        contents.reason = "it is a folder, not a file";
+        return contents;
+    }
+    // One read for a regular file; anything else (a pipe) is read until it ends.
+    std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096;
+    std::vector<unsigned char>& bytes = contents.bytes;
+    std::size_t used = 0;
+    for (;;) {
+        if (used == capacity) capacity *= 2;
+        bytes.resize(capacity);
+        const ssize_t got = ::read(fd, bytes.data() + used, capacity - used);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            contents.status = FileContents::Status::Unreadable;
+            contents.reason = std::strerror(errno);
+            bytes.clear();
+            ::close(fd);
+            return contents;
+        }
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(used);
+    contents.status = FileContents::Status::Read;
+    return contents;
+}
+
 std::optional<std::vector<unsigned char>> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    FileContents contents = readFileContents(path);
+    if (!contents.read()) return std::nullopt;
+    return std::move(contents.bytes);
 }
 
 bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t size) {
-    // The temporary lies beside the target: rename is atomic only within one file system.
-    std::string temp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, static_cast<const unsigned char*>(bytes), size);
-    // Without fsync a crash after the rename could leave an empty file in place of the old.
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    // mkstemp makes the file owner-only; a saved picture or setting needs no such secrecy.
-    if (ok) ::chmod(temp.c_str(), 0644);
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    SaveCalls& calls = *currentSaveCalls();
+    const auto fail = [&path](const char* step) {
+        logWarning("cannot save %s: %s failed: %s", path.c_str(), step, std::strerror(errno));
         return false;
+    };
+    // The temporary lies beside the target: rename is atomic only within one file system.
+    std::string temp = temporaryTemplateFor(path);
+    const int fd = calls.makeTemporary(temp);
+    if (fd < 0) return fail("making a temporary file");
+    const auto abandon = [&](const char* step) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = error;
+        return fail(step);
+    };
+    if (!writeAll(calls, fd, static_cast<const unsigned char*>(bytes), size)) {
+        return abandon("writing");
+    }
+    // Without the flush a crash after the rename could leave an empty file in place of the old.
+    if (calls.flush(fd) != 0) return abandon("flushing to the disk");
+    // mkstemp makes the file owner-only; a saved picture or setting needs no such secrecy.
+    (void)::fchmod(fd, 0644);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        errno = error;
+        return fail("closing");
+    }
+    if (calls.rename(temp, path) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        errno = error;
+        return fail("replacing the old file");
     }
     return true;
+}
+
+int removeLeftoverTemporaries(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(dir.empty() ? "." : dir, error);
+    int removed = 0;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const auto& entry = *entries;
+        std::error_code ignored;
+        if (!entry.is_regular_file(ignored) ||
+            !isLeftoverTemporary(entry.path().filename().string())) {
+            continue;
+        }
+        if (std::filesystem::remove(entry.path(), ignored)) ++removed;
+    }
+    if (removed > 0) {
+        log("removed %d temporary file%s left by an interrupted save in %s", removed,
+            removed == 1 ? "" : "s", dir.c_str());
+    }
+    return removed;
+}
+
+int SaveCalls::makeTemporary(std::string& pathTemplate) {
+    return ::mkstemp(pathTemplate.data());
+}
+
+ssize_t SaveCalls::write(int fd, const void* bytes, std::size_t size) {
+    return ::write(fd, bytes, size);
+}
+
+int SaveCalls::flush(int fd) {
+    return ::fsync(fd);
+}
+
+int SaveCalls::rename(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str());
+}
+
+SaveCalls* setSaveCalls(SaveCalls* calls) {
+    SaveCalls* previous = currentSaveCalls();
+    currentSaveCalls() = calls ? calls : &systemSaveCalls();
+    return previous == &systemSaveCalls() ? nullptr : previous;
 }
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,14 +17,53 @@ std::string assetPath(const std::string& name);
 /// Overrides the writable directory (the runner's --data-dir, the test fixture).
 void setWritableDir(const std::string& dir);
 /// The application's writable directory, ending in '/'; SDL_GetPrefPath unless overridden.
-/// Created when missing.
+/// Created when missing. The first use of a folder removes the temporary files that a save
+/// cut short by a kill left in it.
 const std::string& writableDir();
 
-/// Reads a whole file; nullopt (no log line) when it cannot be read.
+/// What reading a whole file found.
+struct FileContents {
+    enum class Status { Read, Missing, Unreadable };
+    Status status = Status::Missing;
+    std::vector<unsigned char> bytes;
+    /// Why nothing was read, in words: "no such file", "it is a folder", the system's reason.
+    std::string reason;
+
+    bool read() const { return status == Status::Read; }
+};
+
+/// Reads a whole file in bulk. Never throws; a folder, a file without read permission or a
+/// failing disk come back Unreadable with the reason, for the caller's log line.
+FileContents readFileContents(const std::string& path);
+/// Reads a whole file; nullopt (no log line) when it is missing or cannot be read.
 std::optional<std::vector<unsigned char>> readFile(const std::string& path);
-/// Writes `bytes` to `path` through a temporary file in the same folder and a rename, so a
-/// reader never sees half a file and a failed write leaves the old file whole.
+
+/// Writes `bytes` to `path` through a temporary file in the same folder, flushed to the disk
+/// and renamed over the old file, so a reader never sees half a file and a failed write
+/// leaves the old file whole. Every step is checked; on failure one log line gives the path
+/// and the system's reason, the temporary is removed and the result is false.
 [[nodiscard]] bool writeFileAtomically(const std::string& path, const void* bytes,
                                        std::size_t size);
+
+/// Removes the temporary files writeFileAtomically leaves behind when the process is killed
+/// in the middle of a save (one log line when it finds any). Returns how many it removed.
+int removeLeftoverTemporaries(const std::string& dir);
+
+/// The system calls a save goes through. Tests put one in place that fails a chosen step.
+class SaveCalls {
+public:
+    virtual ~SaveCalls() = default;
+    /// mkstemp: fills in the template, returns the descriptor or -1 with errno set.
+    virtual int makeTemporary(std::string& pathTemplate);
+    /// write(2): bytes written, or -1 with errno set.
+    virtual ssize_t write(int fd, const void* bytes, std::size_t size);
+    /// fsync(2): 0, or -1 with errno set.
+    virtual int flush(int fd);
+    /// rename(2): 0, or -1 with errno set.
+    virtual int rename(const std::string& from, const std::string& to);
+};
+
+/// Makes every save go through `calls` (null: the system's own); returns the previous ones.
+SaveCalls* setSaveCalls(SaveCalls* calls);
 
 }  // namespace eng

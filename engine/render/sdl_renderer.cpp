@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/platform/log.h"
+#include "engine/render/png_file.h"
 #include "engine/render/texture.h"
 
 namespace eng {
@@ -282,15 +283,7 @@ bool saveTargetAsPng(SDL_Renderer* renderer, SDL_Texture* target, int pixelWidth
     if (rowsBottomUp) flipRows(surface);
     if (unpremultiply) unpremultiplyPixels(surface);
 
-    const std::string temporary = path + ".part";
-    bool ok = IMG_SavePNG(surface, temporary.c_str()) == 0;
-    if (!ok) {
-        logWarning("cannot save %s: %s", path.c_str(), SDL_GetError());
-    } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        logWarning("cannot save %s: rename failed", path.c_str());
-        ok = false;
-    }
-    if (!ok) std::remove(temporary.c_str());
+    const bool ok = savePng(surface, path);
     SDL_FreeSurface(surface);
     return ok;
 }

@@ -54,7 +54,14 @@ Texture::~Texture() {
 }
 
 std::shared_ptr<Texture> Texture::load(const std::string& path, const std::string& name) {
-    SDL_Surface* surface = IMG_Load(path.c_str());
+    // Read in one go; a folder or an unreadable file is the same as a missing one.
+    const FileContents file = readFileContents(path);
+    if (!file.read()) {
+        SDL_SetError("%s: %s", path.c_str(), file.reason.c_str());
+        return empty(name);
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(file.bytes.data(), int(file.bytes.size()));
+    SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
     if (!surface) return empty(name);
     return std::make_shared<Texture>(surface, name);
 }

@@ -51,12 +51,21 @@ std::string KeyValueStore::path() const {
 void KeyValueStore::load() {
     if (m_loaded) return;
     m_loaded = true;
-    const auto bytes = readFile(path());
-    if (!bytes) return;  // no file yet: an empty store
-    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    const std::string file = path();
+    const FileContents contents = readFileContents(file);
+    if (contents.status == FileContents::Status::Missing) return;  // no file yet: empty
+    if (!contents.read()) {
+        // The player's settings may well be in there: never write over what was not read.
+        m_unreadable = true;
+        log("key-value store %s cannot be read (%s); settings are not saved this time",
+            file.c_str(), contents.reason.c_str());
+        return;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(contents.bytes.data()),
+                                contents.bytes.size());
     auto values = parseStore(text);
     if (!values) {
-        log("key-value store %s is damaged; starting empty", path().c_str());
+        log("key-value store %s is damaged; starting empty", file.c_str());
         return;
     }
     m_values = std::move(*values);
@@ -80,6 +89,10 @@ void KeyValueStore::setInteger(const std::string& key, int value) {
 
 bool KeyValueStore::flush() {
     load();
+    if (m_unreadable) {
+        log("key-value store: %s was not written, as it could not be read", path().c_str());
+        return false;
+    }
     std::string text;
     for (const auto& [key, value] : m_values) {
         text += key;
@@ -87,12 +100,8 @@ bool KeyValueStore::flush() {
         text += std::to_string(value);
         text += '\n';
     }
-    const std::string file = path();
-    if (!writeFileAtomically(file, text.data(), text.size())) {
-        log("key-value store: cannot write %s", file.c_str());
-        return false;
-    }
-    return true;
+    // The writer's log line names the file and the reason.
+    return writeFileAtomically(path(), text.data(), text.size());
 }
 
 }  // namespace eng

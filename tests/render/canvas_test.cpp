@@ -1,9 +1,13 @@
 #include "engine/render/canvas.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "engine/scene/image_node.h"
 #include "render_fixture.h"
+#include "support/nearly_full_disk.h"
 
 namespace {
 
@@ -103,7 +107,7 @@ TEST_F(CanvasFileTest, SoftEdgesKeepTheirBrightnessWhenTheCanvasIsShown) {
     EXPECT_TRUE(near(frame->at(384, 512), Color4B{127, 127, 255, 255}, 4));
 }
 
-TEST_F(CanvasFileTest, ASaveReplacesTheOldFileWholeAndAFailedSaveKeepsIt) {
+TEST_F(CanvasFileTest, ASaveReplacesTheOldFileWholeLeavingNoTemporary) {
     start(Backend::OffscreenGl);
     auto canvas = eng::Canvas::create(32, 32);
     ASSERT_TRUE(canvas);
@@ -111,30 +115,83 @@ TEST_F(CanvasFileTest, ASaveReplacesTheOldFileWholeAndAFailedSaveKeepsIt) {
         auto layer = eng::ColourLayer::create(colour);
         canvas->draw(*layer);
     };
-    const auto colourOnFile = [&] {
-        Picture png(data() + "Image_Save.png");
-        return png.loaded() ? png.at(16, 16) : kClear;
-    };
-
     fill(kRed);
     ASSERT_TRUE(canvas->saveToFile("Image_Save.png"));
     fill(kGreen);
     ASSERT_TRUE(canvas->saveToFile("Image_Save.png"));
-    EXPECT_TRUE(near(colourOnFile(), kGreen));
+    Picture png(data() + "Image_Save.png");
+    ASSERT_TRUE(png.loaded());
+    EXPECT_TRUE(near(png.at(16, 16), kGreen));
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(data())) {
         files.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(files, std::vector<std::string>{"Image_Save.png"}) << "no temporary file left";
+}
 
-    // A folder where the temporary file would go makes the next save fail.
-    std::filesystem::create_directory(data() + "Image_Save.png.part");
-    std::filesystem::create_directory(data() + "Image_Save.png.part/keep");
-    fill(kBlue);
-    const std::size_t linesBefore = log().size();
-    EXPECT_FALSE(canvas->saveToFile("Image_Save.png"));
-    EXPECT_EQ(log().size(), linesBefore + 1) << "one log line for the failed save";
-    EXPECT_TRUE(near(colourOnFile(), kGreen)) << "the old picture stays whole";
+// A picture that does not compress, so its PNG is several pages long.
+std::shared_ptr<eng::Texture> noiseTexture(int size) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
+    std::uint32_t state = 12345;
+    auto* pixels = static_cast<std::uint32_t*>(s->pixels);
+    for (int i = 0; i < size * size; ++i) {
+        state = state * 1664525u + 1013904223u;
+        pixels[i] = state | 0xff000000u;
+    }
+    return std::make_shared<eng::Texture>(s, "noise");
+}
+
+// On a full disk a save used to report success and leave an empty file in place of the
+// player's photo.
+TEST_F(CanvasFileTest, OnAFullDiskASaveFailsWithTheReasonAndTheOldPictureStaysWhole) {
+    start(Backend::OffscreenGl, 64, 64);
+    eng::Scene* scene = runEmptyScene();
+    auto canvas = eng::Canvas::create(64, 64);
+    ASSERT_TRUE(canvas);
+    struct Saver {
+        const char* what;
+        std::string file;
+        std::function<bool(const std::string& dir)> save;
+    };
+    const Saver savers[] = {
+        {"canvas", "Image_Save.png",
+         [&](const std::string&) { return canvas->saveToFile("Image_Save.png"); }},
+        {"screenshot", "shot.png",
+         [&](const std::string& dir) { return engine().saveScreenshot(dir + "shot.png"); }},
+    };
+    for (const Saver& saver : savers) {
+        SCOPED_TRACE(saver.what);
+        NearlyFullDisk disk(4096);
+        eng::setWritableDir(disk.dir());
+        scene->removeAllChildren();
+        scene->addChild(eng::ColourLayer::create(kRed));
+        canvas->draw(*scene);
+        engine().step(1.0 / 60.0);
+        ASSERT_TRUE(saver.save(disk.dir()));
+
+        disk.fill();
+        auto noise = eng::ImageNode::createWithTexture(noiseTexture(64));
+        noise->setPosition(384, 512);
+        noise->setScale(12.0f, 16.0f);
+        scene->addChild(std::move(noise));
+        canvas->draw(*scene);
+        engine().step(1.0 / 60.0);
+        const std::size_t linesBefore = log().size();
+        EXPECT_FALSE(saver.save(disk.dir()));
+        ASSERT_EQ(log().size(), linesBefore + 1) << "one log line for the failed save";
+        const std::string reason = std::strerror(disk.isRealFileSystem() ? ENOSPC : EFBIG);
+        EXPECT_NE(log().back().find(reason), std::string::npos) << log().back();
+        EXPECT_NE(log().back().find(saver.file), std::string::npos) << log().back();
+
+        Picture old(disk.dir() + saver.file);
+        ASSERT_TRUE(old.loaded()) << "the old picture stays whole";
+        EXPECT_TRUE(near(old.at(32, 32), kRed));
+        for (const auto& entry : std::filesystem::directory_iterator(disk.dir())) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+                << entry.path();
+        }
+    }
+    eng::setWritableDir(data());
 }
 
 TEST_F(CanvasFileTest, NoCanvasWithoutARenderView) {

@@ -1,9 +1,13 @@
 #include "engine/storage/key_value_store.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
+#include <fstream>
 
 #include "services_support.h"
 
@@ -55,6 +59,47 @@ TEST_F(KeyValueStoreTest, DamagedFileReadsEmptyWithOneLogLineAndTheNextFlushRepa
         EXPECT_EQ(readText("store.txt"), "set_language=5\n");
         EXPECT_EQ(eng::KeyValueStore().getInteger("set_language"), 5);
         EXPECT_EQ(m_log.size(), 1u);
+    }
+}
+
+// The player's settings are not lost because they could not be read once.
+TEST_F(KeyValueStoreTest, AFileThatIsThereButCannotBeReadIsNeverWrittenOver) {
+    struct Case {
+        const char* what;
+        bool folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no read permission", false, std::strerror(EACCES)},
+        {"a folder", true, "it is a folder"},
+    };
+    ::chmod(dir().c_str(), 0777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log.clear();
+        if (c.folder) {
+            std::filesystem::create_directories(file("store.txt/keep"));
+        } else {
+            std::ofstream(file("store.txt")) << "set_language=4\n";
+            ::chmod(file("store.txt").c_str(), 0);
+        }
+        {
+            AsAnotherUser other;
+            eng::KeyValueStore store;
+            EXPECT_EQ(store.getInteger("set_language", -1), -1);
+            store.setInteger("set_language", 2);
+            EXPECT_EQ(store.getInteger("set_language", -1), 2) << "kept for this run";
+            EXPECT_FALSE(store.flush());
+            EXPECT_FALSE(store.flush());
+        }
+        ASSERT_EQ(m_log.size(), 3u);
+        EXPECT_EQ(linesMentioning(c.reason), 1) << m_log[0];
+        EXPECT_EQ(linesMentioning("was not written"), 2);
+        if (!c.folder) {
+            EXPECT_EQ(readText("store.txt"), "set_language=4\n");
+        }
+        EXPECT_EQ(entries(), std::vector<std::string>{"store.txt"});
+        std::filesystem::remove_all(file("store.txt"));
     }
 }
 

@@ -41,9 +41,23 @@ TEST(ReplayScript, ReadsEveryCommandWithCommentsAndDefaults) {
 
 TEST(ReplayScript, UnreadableLinesAreNamedAndSkipped) {
     const char* bad[] = {
-        "jump 1 2",      "tap 1",        "tap 1 2 3",      "tap one 2",        "wait -1",
-        "wait",          "drag 1 2 3",   "drag 1 2 3 4 0", "drag 1 2 3 4 2.5", "shot",
-        "shot ../x.png", "shot picture", "back now",       "wait nan",
+        "jump 1 2",
+        "tap 1",
+        "tap 1 2 3",
+        "tap one 2",
+        "wait -1",
+        "wait",
+        "drag 1 2 3",
+        "drag 1 2 3 4 0",
+        "drag 1 2 3 4 2.5",
+        "shot",
+        "shot ../x.png",
+        "shot picture",
+        "back now",
+        "wait nan",
+        // so long that a frame no longer shortens them: they would never end
+        "wait 1e300",
+        "drag 1 2 3 4 5 1e17",
     };
     std::string text = "wait 1\n";
     for (const char* line : bad) text += std::string(line) + "\n";
@@ -54,6 +68,15 @@ TEST(ReplayScript, UnreadableLinesAreNamedAndSkipped) {
         EXPECT_EQ(script.errors[i].rfind("line " + std::to_string(i + 2) + ": ", 0), 0u)
             << script.errors[i];
     }
+}
+
+TEST(ReplayScript, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    const auto script = eng::parseReplayScript("\xEF\xBB\xBFwait 1\ntap 1 2\n");
+    EXPECT_TRUE(script.errors.empty()) << script.errors.front();
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[0].kind, Kind::Wait);
+    // Long but finite waits still play.
+    EXPECT_TRUE(eng::parseReplayScript("wait 100000000\n").errors.empty());
 }
 
 // Writes what the replay does as one word a call.
@@ -71,15 +94,25 @@ public:
     void foreground() override { m_trace << "foreground;"; }
     void shot(const std::string& name) override { m_trace << "shot " << name << ";"; }
     double frameSeconds() const override { return 0.25; }
+    bool stopRequested() const override { return m_stopAfter >= 0 && m_calls >= m_stopAfter; }
+    void stopAfter(int calls) { m_stopAfter = calls; }
 
     std::string trace() const { return m_trace.str(); }
     double time() const { return m_time; }
 
 private:
-    void say(const char* what, double seconds) { m_trace << what << " " << seconds << ";"; }
-    void say(const char* what, eng::Vec2 p) { m_trace << what << " " << p.x << "," << p.y << ";"; }
+    void say(const char* what, double seconds) {
+        ++m_calls;
+        m_trace << what << " " << seconds << ";";
+    }
+    void say(const char* what, eng::Vec2 p) {
+        ++m_calls;
+        m_trace << what << " " << p.x << "," << p.y << ";";
+    }
 
     std::ostringstream m_trace;
+    int m_calls = 0;
+    int m_stopAfter = -1;
     double m_time = 0.0;
 };
 
@@ -110,6 +143,15 @@ TEST(ReplayScript, DefaultDragEndsExactlyOnItsPointAfterItsSeconds) {
     const std::string trace = driver.trace();
     EXPECT_NE(trace.find("move 700.3,900.7;advance 0.03;up 700.3,900.7;"), std::string::npos)
         << trace;
+}
+
+TEST(ReplayScript, AStopRequestEndsTheReplayBeforeItsNextCommand) {
+    TraceDriver driver;
+    driver.stopAfter(3);
+    const auto played =
+        eng::runReplay(eng::parseReplayScript("wait 1\ntap 5 6\nwait 2\nshot a.png\n"), driver);
+    EXPECT_EQ(played, 2u);
+    EXPECT_EQ(driver.trace(), "advance 1;down 5,6;advance 0.25;up 5,6;advance 0.25;");
 }
 
 }  // namespace

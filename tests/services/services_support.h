@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +9,25 @@
 
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
+
+/// Runs its scope as a user who does not own the test's files, so that a file without read
+/// permission really cannot be read (root reads everything). Nothing changes for others.
+class AsAnotherUser {
+public:
+    AsAnotherUser() : m_wasRoot(::geteuid() == 0) {
+        if (m_wasRoot) m_switched = ::seteuid(kNobody) == 0;
+    }
+    ~AsAnotherUser() {
+        if (m_switched) (void)::seteuid(0);
+    }
+    AsAnotherUser(const AsAnotherUser&) = delete;
+    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool m_wasRoot = false;
+    bool m_switched = false;
+};
 
 /// A fresh writable directory and a captured engine log for each test.
 class ServicesTest : public ::testing::Test {
@@ -43,6 +63,13 @@ protected:
             names.push_back(entry.path().filename().string());
         }
         return names;
+    }
+
+    /// The log lines that mention `text`.
+    int linesMentioning(const std::string& text) const {
+        int count = 0;
+        for (const std::string& line : m_log) count += line.find(text) != std::string::npos;
+        return count;
     }
 
     std::vector<std::string> m_log;
