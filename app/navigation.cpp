@@ -5,6 +5,7 @@
 #include "screens/front/description.h"
 #include "screens/front/main_menu.h"
 #include "screens/front/splash.h"
+#include "screens/makeup/makeup_screen.h"
 #include "screens/photo/photo_view.h"
 
 std::unique_ptr<eng::Scene> sceneFor(ScreenId id) {
@@ -17,6 +18,8 @@ std::unique_ptr<eng::Scene> sceneFor(ScreenId id) {
             return Description_screen::createScene();
         case ScreenId::Chooser:
             return level_screen::createScene();
+        case ScreenId::Makeup:
+            return Makeup_screen_playarea::createScene();
         case ScreenId::Photo:
             return photo_view_playarea::createScene();
         // The activities are not built yet; their tiles lead to a stand-in.

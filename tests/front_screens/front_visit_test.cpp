@@ -1,7 +1,5 @@
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "engine/storage/key_value_store.h"
@@ -10,8 +8,6 @@
 #include "screens/front/language_popup.h"
 
 namespace {
-
-constexpr const char* kExpect = "# expect: ";
 
 class FrontVisitTest : public FrontScreensTest {
 protected:
@@ -50,29 +46,17 @@ TEST_F(FrontVisitTest, LaunchLanguageChoiceChooserAndHomeAgain) {
          }},
     };
 
-    std::ifstream file(MIRAVELLE_SOURCE_DIR "/tests/front_screens/front_visit.replay");
-    ASSERT_TRUE(file) << "the script is readable";
     Boot french;
     french.language = "fr";
     boot(french);
 
-    std::string piece;
-    std::string line;
-    int checked = 0;
-    while (std::getline(file, line)) {
-        if (line.rfind(kExpect, 0) != 0) {
-            piece += line + "\n";
-            continue;
-        }
-        replay(piece);
-        piece.clear();
-        const std::string expectation = line.substr(std::string(kExpect).size());
-        SCOPED_TRACE("expect: " + expectation);
-        auto check = checks.find(expectation);
-        ASSERT_NE(check, checks.end()) << "a check for every expectation";
-        check->second();
-        ++checked;
-    }
+    const int checked =
+        replayChecked(MIRAVELLE_SOURCE_DIR "/tests/front_screens/front_visit.replay",
+                      [&](const std::string& expectation) {
+                          auto check = checks.find(expectation);
+                          ASSERT_NE(check, checks.end()) << "a check for every expectation";
+                          check->second();
+                      });
     EXPECT_EQ(checked, 5);
     // Back home, the menu still shows the stored choice; only the first menu read no choice.
     EXPECT_EQ(logCount("lockopen"), 2);

@@ -103,6 +103,30 @@ void GameTest::replay(const std::string& text) {
     eng::runReplay(script, m_host->driver());
 }
 
+int GameTest::replayChecked(const std::string& path,
+                            const std::function<void(const std::string&)>& check) {
+    static const std::string kExpect = "# expect: ";
+    std::ifstream file(path);
+    EXPECT_TRUE(file) << "the script is readable: " << path;
+    std::string piece;
+    std::string line;
+    int checked = 0;
+    while (std::getline(file, line)) {
+        if (line.rfind(kExpect, 0) != 0) {
+            piece += line + "\n";
+            continue;
+        }
+        replay(piece);
+        piece.clear();
+        const std::string expectation = line.substr(kExpect.size());
+        SCOPED_TRACE("expect: " + expectation);
+        check(expectation);
+        ++checked;
+    }
+    replay(piece);
+    return checked;
+}
+
 eng::Vec2 GameTest::drawnCentre(const eng::Node* node) {
     const eng::Size size = node->contentSize();
     return node->convertToWorldSpace({size.width / 2, size.height / 2});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ protected:
     void foreground();
     /// Runs a replay script given as text.
     void replay(const std::string& script);
+    /// Runs a replay script file piece by piece: each "# expect: WHAT" line ends a piece, and
+    /// `check(WHAT)` runs after it, so a test checks the visit where the script says. Returns
+    /// the number of checks run (0 with a failure when the file cannot be read).
+    int replayChecked(const std::string& path,
+                      const std::function<void(const std::string& expectation)>& check);
 
     // --- what the player and the host see -------------------------------------------------
     eng::Engine& engine() { return m_host->engine(); }

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "app/screen.h"
+#include "engine/particles/particle_effect.h"
+
+/// The makeup activity: a portrait with ten worn layers, a paged category bar at the bottom,
+/// a side panel that shows one category's thumbnails five at a time, and a random reaction
+/// after every choice.
+class Makeup_screen_playarea : public Screen, public ScreenFactory<Makeup_screen_playarea> {
+public:
+    static constexpr int kCategoryCount = 10;
+    static constexpr int kItemCount = 10;
+    /// Thumbnail arrays are indexed by item number 1..10; the other entries stay empty.
+    using Thumbnails = std::array<eng::ImageNode*, 110>;
+
+    /// A category's key and bar page, by index in the order the touch handler tests them
+    /// (lens, hair, eye_lash, eye_shadow, lips, blusher, earing, neckles, bindi, nose_ring).
+    struct CategoryFacts {
+        const char* key;
+        int barPage;
+    };
+    static CategoryFacts category(int index);
+
+    Makeup_screen_playarea() : Screen(ScreenId::Makeup) {}
+
+    /// Parks every thumbnail at the window point (1500, 512), actions left running.
+    void sidePanelItems_outOfScreen();
+    /// The reaction after a choice: input off for 0.7 s, one of three sound-and-particle pairs.
+    void finel_particle(float unused);
+    /// The video-ad button's press.
+    void VideoADS_clicked(eng::ImageButton* sender);
+
+    // What the player sees and the tests read, by category index (the order of category()).
+    std::int32_t openFlag(int index) const;
+    eng::ImageNode* categoryButton(int index) const;
+    eng::ImageNode* wornLayer(int index) const;
+    /// Thumbnail `item` (1..10) of a category; null outside that range.
+    eng::ImageNode* thumbnail(int index, int item) const;
+
+    std::int32_t barPage() const { return bar_page; }
+    std::int32_t panelPage() const { return panel_page; }
+    eng::ImageNode* nextArrow() const { return next_arrow; }
+    eng::ImageNode* backArrow() const { return back_arrow; }
+    eng::ImageNode* sidePanel() const { return side_panel; }
+    eng::ImageNode* pageForwardButton() const { return page_forward_button; }
+    eng::ImageNode* pageBackButton() const { return page_back_button; }
+    eng::ImageNode* backgroundImage() const { return background; }
+    eng::ImageNode* characterImage() const { return character; }
+    eng::ImageButton* videoButton() const { return video_item; }
+    eng::ParticleEffect* reactionParticle() const { return reaction_particle; }
+
+protected:
+    void build() override;
+    eng::Node* squeezedBackground() override { return background; }
+    void finishStartUp() override;
+    bool touchBegan(eng::Touch& touch) override;
+
+private:
+    struct Category;
+    struct StartNode;
+    struct Placement;
+    struct BarPage;
+    static const Category& categoryAt(int index);
+
+    void pageBar(int step);
+    void openCategory(const Category& c);
+    void turnPanelPage(int step);
+    void chooseItem(const Category& c, int item);
+
+    std::int32_t loop_index = 0;
+    std::int32_t lens_open = 0;
+    std::int32_t eye_lash_open = 0;
+    std::int32_t eye_shadow_open = 0;
+    std::int32_t hair_open = 0;
+    std::int32_t lips_open = 0;
+    std::int32_t blusher_open = 0;
+    std::int32_t earing_open = 0;
+    std::int32_t neckles_open = 0;
+    std::int32_t bindi_open = 0;
+    std::int32_t nose_ring_open = 0;
+    std::int32_t panel_page = 0;
+    std::int32_t bar_page = 0;
+    eng::ImageButton* video_item = nullptr;
+    eng::Node* video_menu = nullptr;
+    eng::ImageNode* background = nullptr;
+    eng::ImageNode* panel_bg_high = nullptr;
+    eng::ImageNode* panel_bg_low = nullptr;
+    eng::ImageNode* lens_button = nullptr;
+    eng::ImageNode* eye_lash_button = nullptr;
+    eng::ImageNode* eye_shadow_button = nullptr;
+    eng::ImageNode* hair_button = nullptr;
+    eng::ImageNode* neckles_button = nullptr;
+    eng::ImageNode* earing_button = nullptr;
+    eng::ImageNode* lips_button = nullptr;
+    eng::ImageNode* blusher_button = nullptr;
+    eng::ImageNode* next_arrow = nullptr;
+    eng::ImageNode* back_arrow = nullptr;
+    eng::ImageNode* bindi_button = nullptr;
+    eng::ImageNode* nose_ring_button = nullptr;
+    eng::ImageNode* lips_use = nullptr;
+    eng::ImageNode* eye_shadow_use = nullptr;
+    eng::ImageNode* blusher_use = nullptr;
+    eng::ImageNode* eye_white = nullptr;
+    eng::ImageNode* character = nullptr;
+    eng::ImageNode* lens_use = nullptr;
+    eng::ImageNode* eye_lash_use = nullptr;
+    eng::ImageNode* hair_use = nullptr;
+    eng::ImageNode* earing_use = nullptr;
+    eng::ImageNode* neckles_use = nullptr;
+    eng::ImageNode* bindi_use = nullptr;
+    eng::ImageNode* nose_ring_use = nullptr;
+    eng::ImageNode* side_panel = nullptr;
+    eng::ImageNode* page_forward_button = nullptr;
+    eng::ImageNode* page_back_button = nullptr;
+    Thumbnails lens_thumbs{};
+    Thumbnails eye_lash_thumbs{};
+    Thumbnails eye_shadow_thumbs{};
+    Thumbnails hair_thumbs{};
+    Thumbnails earing_thumbs{};
+    Thumbnails neckles_thumbs{};
+    Thumbnails lips_thumbs{};
+    Thumbnails blusher_thumbs{};
+    Thumbnails bindi_thumbs{};
+    Thumbnails nose_ring_thumbs{};
+    eng::ParticleEffect* reaction_particle = nullptr;
+};
