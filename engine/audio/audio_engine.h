@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +57,12 @@ private:
 /// A backend that does nothing (no audio device).
 std::unique_ptr<AudioBackend> makeSilentAudio();
 /// The SDL2_mixer backend; falls back to a silent backend (with one log line) when no audio
-/// device can be opened.
+/// device can be opened. An effect's channel has its volume before the effect starts, so
+/// nothing is heard at full volume while sound is off, on new channels neither.
 std::unique_ptr<AudioBackend> makeMixerAudio();
+/// For tests: called by the SDL2_mixer backend just before it starts an effect on `channel`
+/// (SDL_mixer's channel number); an empty function removes the hook.
+void setMixerEffectStartHook(std::function<void(int channel)> hook);
 
 /// A backend for tests that records every call in order.
 class RecordingAudio : public AudioBackend {

@@ -2,6 +2,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +17,11 @@ namespace eng {
 namespace {
 
 constexpr int kInitialChannels = 16;
+
+std::function<void(int)>& effectStartHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
 
 int toMixerVolume(float volume) {
     return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
@@ -68,26 +74,36 @@ public:
     unsigned playEffect(const std::string& file, bool loop, float, float pan, float gain) override {
         Mix_Chunk* chunk = effect(file);
         if (!chunk) return 0;
-        int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        int channel = Mix_GroupAvailable(-1);
         if (channel < 0) {
             // Every channel is busy: grow rather than drop the sound.
             const int count = static_cast<int>(m_channels.size());
             Mix_AllocateChannels(count * 2);
             m_channels.resize(static_cast<std::size_t>(count) * 2);
-            channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-            if (channel < 0) {
-                logWarning("cannot play %s: %s", file.c_str(), Mix_GetError());
-                return 0;
+            // New channels start at full volume; no sound may start on one before it is set.
+            for (int added = count; added < count * 2; ++added) {
+                Mix_Volume(added, toMixerVolume(m_effectsVolume));
             }
+            channel = Mix_GroupAvailable(-1);
         }
-        Channel& slot = m_channels[static_cast<std::size_t>(channel)];
-        slot.id = m_nextId++;
-        slot.gain = gain;
-        // A channel keeps the volume of its last sound, and a new one starts at full volume.
+        if (channel < 0) {
+            logWarning("cannot play %s: no free sound channel", file.c_str());
+            return 0;
+        }
+        // Volume and panning first: a channel keeps the volume of its last sound, and the
+        // mixer may play the first samples before the next call returns.
         Mix_Volume(channel, toMixerVolume(m_effectsVolume * gain));
         const auto left = static_cast<Uint8>(pan <= 0.0f ? 255 : 255 * (1.0f - pan));
         const auto right = static_cast<Uint8>(pan >= 0.0f ? 255 : 255 * (1.0f + pan));
         Mix_SetPanning(channel, left, right);
+        if (effectStartHook()) effectStartHook()(channel);
+        if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+            logWarning("cannot play %s: %s", file.c_str(), Mix_GetError());
+            return 0;
+        }
+        Channel& slot = m_channels[static_cast<std::size_t>(channel)];
+        slot.id = m_nextId++;
+        slot.gain = gain;
         return slot.id;
     }
 
@@ -173,6 +189,10 @@ private:
 };
 
 }  // namespace
+
+void setMixerEffectStartHook(std::function<void(int channel)> hook) {
+    effectStartHook() = std::move(hook);
+}
 
 std::unique_ptr<AudioBackend> makeMixerAudio() {
     bool ownsSubsystem = false;

@@ -90,9 +90,6 @@ struct ChannelKey {
 constexpr ChannelKey kChannels[] = {
     {"Red", &Color4F::r}, {"Green", &Color4F::g}, {"Blue", &Color4F::b}, {"Alpha", &Color4F::a}};
 
-// A particle file naming a million particles is broken, not ambitious.
-constexpr int kParticleLimit = 20000;
-
 std::shared_ptr<Texture> embeddedTexture(const std::string& base64, const std::string& name,
                                          const std::string& assetName) {
     const auto packed = decodeBase64(base64);
@@ -162,7 +159,7 @@ std::shared_ptr<const EmitterConfig> readEmitterConfig(const std::string& assetN
     }
     config->mode = list->number("emitterType", 0) == 1 ? EmitterConfig::Mode::Radius
                                                        : EmitterConfig::Mode::Gravity;
-    config->maxParticles = std::clamp(config->maxParticles, 0, kParticleLimit);
+    config->maxParticles = std::clamp(config->maxParticles, 0, ParticleEffect::kMaxParticles);
     config->textureFileName = list->text("textureFileName");
 
     const std::string embedded = list->text("textureImageData");
@@ -178,7 +175,18 @@ std::shared_ptr<const EmitterConfig> readEmitterConfig(const std::string& assetN
 }
 
 float randomMinus1To1() {
-    return float(double(Random::next()) / 4294967295.0 * 2.0 - 1.0);
+    return float(double(ParticleRandom::next()) / 4294967295.0 * 2.0 - 1.0);
+}
+
+// What an effect without readable settings shows: nothing, finished from the start.
+std::shared_ptr<const EmitterConfig> emptyConfig() {
+    static const auto empty = [] {
+        auto config = std::make_shared<EmitterConfig>();
+        config->maxParticles = 0;
+        config->duration = 0.0f;
+        return config;
+    }();
+    return empty;
 }
 
 float radians(float degrees) {
@@ -214,9 +222,9 @@ std::shared_ptr<const EmitterConfig> loadEmitterConfig(const std::string& assetN
 }
 
 std::unique_ptr<ParticleEffect> ParticleEffect::create(const std::string& assetName) {
+    // The reader has said once what is wrong with the file.
     auto config = loadEmitterConfig(assetName);
-    if (!config) return nullptr;
-    auto effect = create(std::move(config));
+    auto effect = create(config ? std::move(config) : emptyConfig());
     effect->m_file = assetName;
     return effect;
 }
@@ -224,12 +232,19 @@ std::unique_ptr<ParticleEffect> ParticleEffect::create(const std::string& assetN
 std::unique_ptr<ParticleEffect> ParticleEffect::create(
     std::shared_ptr<const EmitterConfig> config) {
     if (!config) {
-        logWarning("particle effect without settings");
-        return nullptr;
+        logWarning("particle effect without settings; it shows nothing");
+        config = emptyConfig();
     }
     auto effect = std::make_unique<ParticleEffect>();
     effect->m_config = std::move(config);
-    effect->m_particles.reserve(std::size_t(std::min(effect->m_config->maxParticles, 512)));
+    const int wanted = effect->m_config->maxParticles;
+    effect->m_maxParticles = std::clamp(wanted, 0, kMaxParticles);
+    if (wanted > kMaxParticles) {
+        logWarning("particle effect asks for %d particles; it keeps at most %d", wanted,
+                   kMaxParticles);
+    }
+    effect->m_active = effect->m_maxParticles > 0;
+    effect->m_particles.reserve(std::size_t(std::min(effect->m_maxParticles, 512)));
     effect->scheduleUpdate();
     return effect;
 }
@@ -243,7 +258,7 @@ void ParticleEffect::onExit() {
 }
 
 void ParticleEffect::resetSystem() {
-    m_active = true;
+    m_active = m_maxParticles > 0;
     m_elapsed = 0.0f;
     m_emitCounter = 0.0f;
     m_particles.clear();
@@ -296,8 +311,8 @@ void ParticleEffect::update(float dt) {
     if (isFinished() || dt <= 0.0f) return;
     const EmitterConfig& c = *m_config;
     if (m_active) {
-        const std::size_t limit = std::size_t(c.maxParticles);
-        const float interval = std::max(c.lifespan, 1e-3f) / float(std::max(c.maxParticles, 1));
+        const std::size_t limit = std::size_t(m_maxParticles);
+        const float interval = std::max(c.lifespan, 1e-3f) / float(std::max(m_maxParticles, 1));
         m_emitCounter += dt;
         while (m_particles.size() < limit && m_emitCounter > interval) {
             emit();

@@ -46,11 +46,18 @@ struct EmitterConfig {
 std::shared_ptr<const EmitterConfig> loadEmitterConfig(const std::string& assetName);
 
 /// A particle effect. It emits for its duration (or for ever) and, once finished and empty,
-/// stays in the tree and costs next to nothing. Drawn with one batched call.
+/// stays in the tree and costs next to nothing. Drawn with one batched call. Its particles
+/// draw from their own random stream (ParticleRandom), never from the game's.
 class ParticleEffect : public Node {
 public:
-    /// Null (with a warning) when the file is missing or broken.
+    /// The most particles one effect keeps alive, however it was made; more is a broken
+    /// file or a slip, not an effect.
+    static constexpr int kMaxParticles = 20000;
+
+    /// From a particle file. A missing or broken file gives an empty effect that shows
+    /// nothing (finished from the start) and one warning, as pictures do; never null.
     static std::unique_ptr<ParticleEffect> create(const std::string& assetName);
+    /// From settings made in code; no settings give the same empty effect and a warning.
     static std::unique_ptr<ParticleEffect> create(std::shared_ptr<const EmitterConfig> config);
 
     void onEnter() override;
@@ -63,6 +70,8 @@ public:
     /// True once emission is over and every particle has died.
     bool isFinished() const { return !m_active && m_particles.empty(); }
     std::size_t particleCount() const { return m_particles.size(); }
+    /// How many particles may live at once: the settings' count within kMaxParticles.
+    int maxParticles() const { return m_maxParticles; }
     const EmitterConfig& config() const { return *m_config; }
     const std::string& fileName() const { return m_file; }
     void stopSystem() { m_active = false; }
@@ -84,6 +93,7 @@ private:
     std::vector<int> m_indices;
     float m_elapsed = 0.0f;
     float m_emitCounter = 0.0f;
+    int m_maxParticles = 0;
     bool m_active = true;
 };
 

@@ -209,7 +209,7 @@ TEST_F(ParticleEffectTest, TextureFileIsFoundBesideTheParticleFile) {
     EXPECT_TRUE(log().empty());
 }
 
-TEST_F(ParticleEffectTest, MissingOrBrokenFilesGiveNoEffectAndOneWarning) {
+TEST_F(ParticleEffectTest, MissingOrBrokenFilesGiveAnEmptyEffectAndOneWarning) {
     struct Case {
         const char* file;
         const char* content;  // null: no file at all
@@ -219,11 +219,48 @@ TEST_F(ParticleEffectTest, MissingOrBrokenFilesGiveNoEffectAndOneWarning) {
                           {"not_xml.plist", "this is no property list"},
                           {"no_dict.plist", "<plist><array/></plist>"},
                           {"bad_number.plist", badNumber.c_str()}};
+    start();
+    eng::Scene* scene = runEmptyScene();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         if (c.content) writeFile(assets() + c.file, c.content);
-        EXPECT_EQ(ParticleEffect::create(c.file), nullptr) << c.file;
-        EXPECT_EQ(ParticleEffect::create(c.file), nullptr) << c.file;
-        EXPECT_EQ(warningsMentioning(c.file), 1) << c.file;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto effect = ParticleEffect::create(c.file);
+            ASSERT_NE(effect, nullptr);
+            EXPECT_EQ(effect->fileName(), c.file);
+            auto* shown = scene->addChild(std::move(effect));
+            run(0.1);
+            EXPECT_TRUE(shown->isFinished());
+            EXPECT_EQ(shown->particleCount(), 0u);
+        }
+        EXPECT_EQ(warningsMentioning(c.file), 1);
+    }
+    const auto noSettings = ParticleEffect::create(std::shared_ptr<const eng::EmitterConfig>());
+    ASSERT_NE(noSettings, nullptr);
+    EXPECT_TRUE(noSettings->isFinished());
+}
+
+// However an effect is made, it keeps no more particles than the limit.
+TEST_F(ParticleEffectTest, TheParticleLimitHoldsForFilesAndForSettingsMadeInCode) {
+    const int tooMany = ParticleEffect::kMaxParticles * 5;
+    writeFile(assets() + "flood.plist",
+              plist({{"maxParticles", integer(tooMany)}, {"particleLifespan", real(1)}}));
+    auto inCode = std::make_shared<eng::EmitterConfig>();
+    inCode->maxParticles = tooMany;
+    inCode->lifespan = 1.0f;
+    struct Case {
+        const char* name;
+        std::unique_ptr<ParticleEffect> effect;
+    };
+    Case cases[] = {{"file", ParticleEffect::create("flood.plist")},
+                    {"settings", ParticleEffect::create(inCode)}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.effect->maxParticles(), ParticleEffect::kMaxParticles);
+        // A lifespan and a half: emission has long reached what the limit allows.
+        simulate(*c.effect, 1.5);
+        EXPECT_LE(c.effect->particleCount(), std::size_t(ParticleEffect::kMaxParticles));
+        EXPECT_GT(c.effect->particleCount(), std::size_t(ParticleEffect::kMaxParticles / 2));
     }
 }
 
@@ -272,7 +309,9 @@ TEST_F(ParticleEffectTest, GravityAndRadiusModesMoveParticlesTheirWay) {
     EXPECT_GT(farthest, 50.0f);
 }
 
-TEST_F(ParticleEffectTest, TheSameSeedGivesTheSameParticles) {
+// Particles follow the game's seed but draw from a stream of their own, so the game's draws
+// (reactions) come out the same however many particles are alive.
+TEST_F(ParticleEffectTest, TheSameSeedGivesTheSameParticlesAndTheGamesDrawsStayItsOwn) {
     writeFile(assets() + "spray.plist", plist({{"maxParticles", integer(50)},
                                                {"particleLifespan", real(0.8)},
                                                {"particleLifespanVariance", real(0.3)},
@@ -280,18 +319,31 @@ TEST_F(ParticleEffectTest, TheSameSeedGivesTheSameParticles) {
                                                {"speed", real(120)},
                                                {"speedVariance", real(60)},
                                                {"sourcePositionVariancex", real(20)}}));
-    const auto runOnce = [] {
-        eng::Random::seed(11);
-        auto effect = ParticleEffect::create("spray.plist");
-        simulate(*effect, 0.5);
-        RecordingRenderer recorder;
-        effect->draw(recorder, eng::Affine::translation(384, 512));
-        return recorder.centres();
+    struct Run {
+        std::vector<eng::Vec2> particles;
+        std::vector<std::uint32_t> gameDraws;
     };
-    const auto first = runOnce();
-    const auto second = runOnce();
-    ASSERT_GT(first.size(), 5u);
-    EXPECT_EQ(first, second);
+    const auto runOnce = [](std::uint64_t seed, double particleSeconds) {
+        eng::Random::seed(seed);
+        Run run;
+        run.gameDraws.push_back(eng::Random::next());
+        if (particleSeconds > 0) {
+            auto effect = ParticleEffect::create("spray.plist");
+            simulate(*effect, particleSeconds);
+            RecordingRenderer recorder;
+            effect->draw(recorder, eng::Affine::translation(384, 512));
+            run.particles = recorder.centres();
+        }
+        run.gameDraws.push_back(eng::Random::next());
+        return run;
+    };
+    const Run first = runOnce(11, 0.5);
+    ASSERT_GT(first.particles.size(), 5u);
+    EXPECT_EQ(runOnce(11, 0.5).particles, first.particles);
+    EXPECT_NE(runOnce(12, 0.5).particles, first.particles);
+    for (const double seconds : {0.0, 0.1, 2.0}) {
+        EXPECT_EQ(runOnce(11, seconds).gameDraws, first.gameDraws) << seconds << " s of particles";
+    }
 }
 
 }  // namespace

@@ -146,6 +146,39 @@ TEST_F(MixerAudioTest, PlaysByContentMapsVolumesAndResumes) {
     EXPECT_TRUE(m_log.empty()) << m_log.front();
 }
 
+// With sound off nothing may be heard, not even the first samples of an effect: its channel
+// has its volume before it starts, also the channels the mixer adds once all are busy.
+TEST_F(MixerAudioTest, EveryEffectStartsAtItsVolumeAlsoOnChannelsAddedAsTheMixerGrows) {
+    auto mixer = eng::makeMixerAudio();
+    if (!Mix_QuerySpec(nullptr, nullptr, nullptr)) GTEST_SKIP() << "no audio device here";
+    std::vector<std::pair<int, int>> started;  // channel, its volume as the effect starts
+    eng::setMixerEffectStartHook(
+        [&started](int channel) { started.emplace_back(channel, Mix_Volume(channel, -1)); });
+    struct Case {
+        float effectsVolume, gain;
+        int mixerVolume;
+    };
+    const Case cases[] = {{0.0f, 1.0f, 0}, {0.5f, 1.0f, 64}, {1.0f, 0.5f, 64}, {0.0f, 0.5f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effectsVolume);
+        started.clear();
+        const int channelsBefore = Mix_AllocateChannels(-1);
+        mixer->setEffectsVolume(c.effectsVolume);
+        // Looping, so every channel stays busy and the mixer has to grow.
+        for (int i = 0; i < channelsBefore + 4; ++i) {
+            EXPECT_NE(mixer->playEffect("tone.mp3", true, 1.0f, 0.0f, c.gain), 0u);
+        }
+        ASSERT_EQ(started.size(), std::size_t(channelsBefore + 4));
+        for (const auto& [channel, volume] : started) {
+            EXPECT_EQ(volume, c.mixerVolume) << "channel " << channel;
+        }
+        EXPECT_GT(started.back().first, channelsBefore - 1) << "a channel the mixer added";
+        mixer->stopAllEffects();
+    }
+    eng::setMixerEffectStartHook({});
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
+}
+
 TEST_F(MixerAudioTest, AMissingFileWarnsOnceAndPlaysNothing) {
     auto mixer = eng::makeMixerAudio();
     if (!Mix_QuerySpec(nullptr, nullptr, nullptr)) GTEST_SKIP() << "no audio device here";

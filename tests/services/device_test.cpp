@@ -1,52 +1,81 @@
 #include "engine/platform/device.h"
 
 #include <cstdlib>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "services_support.h"
 
 namespace {
 
+// The locale variables the device language reads, put back after each test.
+constexpr const char* kLocaleVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+
 class DeviceTest : public ServicesTest {
 protected:
+    DeviceTest() {
+        for (const char* name : kLocaleVariables) {
+            const char* value = std::getenv(name);
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
     ~DeviceTest() override {
         eng::setDeviceLanguage("");
-        restore("LANG", m_lang);
-        restore("LANGUAGE", m_language);
+        for (const auto& [name, value] : m_saved)
+            set(name.c_str(), value ? value->c_str() : nullptr);
     }
-    static std::string saved(const char* name) {
-        const char* value = std::getenv(name);
-        return value ? value : "\x01";
-    }
-    static void restore(const char* name, const std::string& value) {
-        if (value == "\x01") {
-            ::unsetenv(name);
+    /// Sets a variable; null unsets it.
+    static void set(const char* name, const char* value) {
+        if (value) {
+            ::setenv(name, value, 1);
         } else {
-            ::setenv(name, value.c_str(), 1);
+            ::unsetenv(name);
         }
     }
 
 private:
-    std::string m_lang = saved("LANG");
-    std::string m_language = saved("LANGUAGE");
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
-TEST_F(DeviceTest, LanguageComesFromTheOverrideElseTheLocaleElseEnglish) {
+TEST_F(DeviceTest, LanguageComesFromTheOverrideElseTheLocaleVariablesInTheirOrder) {
     ::unsetenv("LANGUAGE");
     struct Case {
+        const char* lcAll;  // null: not set
+        const char* lcMessages;
         const char* lang;
         const char* override;
         const char* expected;
     };
     const Case cases[] = {
-        {"fr_FR.UTF-8", "", "fr"},   {"DE_de", "", "de"}, {"C", "", "en"}, {"", "", "en"},
-        {"fr_FR.UTF-8", "es", "es"}, {"C", "PT", "pt"},
+        {nullptr, nullptr, "fr_FR.UTF-8", "", "fr"},
+        {nullptr, nullptr, "DE_de", "", "de"},
+        {nullptr, nullptr, "C", "", "en"},
+        {nullptr, nullptr, "POSIX", "", "en"},
+        {nullptr, nullptr, "C.UTF-8", "", "en"},
+        {nullptr, nullptr, "", "", "en"},
+        {"es_ES.UTF-8", "it_IT", "fr_FR", "", "es"},
+        {nullptr, "it_IT.UTF-8@euro", "fr_FR", "", "it"},
+        {"", "it_IT", "fr_FR", "", "it"},   // set but empty counts as not set
+        {"C", "it_IT", "fr_FR", "", "en"},  // the first one set decides
+        {nullptr, nullptr, "fil_PH", "", "fil"},
+        {nullptr, nullptr, "1234", "", "en"},
+        {nullptr, nullptr, "fr_FR.UTF-8", "es", "es"},
+        {nullptr, nullptr, "C", "PT", "pt"},
+        {nullptr, nullptr, "C", "fil", "fil"},
+        {nullptr, nullptr, "de_DE", "fr_CA.UTF-8", "fr"},
     };
     for (const Case& c : cases) {
-        ::setenv("LANG", c.lang, 1);
+        set("LC_ALL", c.lcAll);
+        set("LC_MESSAGES", c.lcMessages);
+        set("LANG", c.lang);
         eng::setDeviceLanguage(c.override);
         EXPECT_EQ(eng::deviceLanguage(), c.expected)
-            << "LANG=" << c.lang << " --lang " << c.override;
+            << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
+            << " LC_MESSAGES=" << (c.lcMessages ? c.lcMessages : "(unset)") << " LANG=" << c.lang
+            << " --lang " << c.override;
     }
 }
 
