@@ -2,6 +2,7 @@
 
 #include "app/stand_in_screen.h"
 #include "screens/chooser/level_screen.h"
+#include "screens/dressup/dress_up.h"
 #include "screens/front/description.h"
 #include "screens/front/main_menu.h"
 #include "screens/front/splash.h"
@@ -20,6 +21,8 @@ std::unique_ptr<eng::Scene> sceneFor(ScreenId id) {
             return level_screen::createScene();
         case ScreenId::Makeup:
             return Makeup_screen_playarea::createScene();
+        case ScreenId::Dressup:
+            return Dressup_playarea::createScene();
         case ScreenId::Photo:
             return photo_view_playarea::createScene();
         // The activities are not built yet; their tiles lead to a stand-in.
