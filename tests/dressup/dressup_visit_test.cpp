@@ -1,0 +1,51 @@
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dressup_fixture.h"
+
+namespace {
+
+TEST_F(DressupTest, VisitFromTheChooserToThePhotoViewWithADressHairAndShoes) {
+    const std::map<std::string, std::function<void()>> checks{
+        {"dress-up in its default outfit",
+         [&] {
+             auto* d = screen<Dressup_playarea>();
+             ASSERT_NE(d, nullptr);
+             EXPECT_EQ(d->wornLayer(Category::Dress)->textureName(), "Dress 4_Use.png");
+             EXPECT_EQ(d->wornLayer(Category::Hair)->textureName(), "Hair-8_Use.png");
+             EXPECT_EQ(d->wornLayer(Category::Shoes)->textureName(), "Shoe 3_use.png");
+         }},
+        {"dress 3, hair 2 and shoes 1 worn",
+         [&] {
+             auto* d = screen<Dressup_playarea>();
+             ASSERT_NE(d, nullptr);
+             EXPECT_EQ(d->wornLayer(Category::Dress)->textureName(), "Dress 3_Use.png");
+             EXPECT_EQ(d->wornLayer(Category::Hair)->textureName(), "Hair-2_Use.png");
+             EXPECT_EQ(d->wornLayer(Category::Shoes)->textureName(), "Shoe 1_use.png");
+             EXPECT_EQ(reactionCount(), 3);
+             EXPECT_EQ(effectCount("texture_change.mp3"), 3);
+         }},
+        {"photo view with the outfit handed over",
+         [&] {
+             EXPECT_EQ(runningScreenId(), ScreenId::Photo);
+             EXPECT_EQ(handOffLines(),
+                       (std::vector<std::string>{"dress for photoview=3", "hair for photoview=2",
+                                                 "shoes for photoview=1"}));
+             EXPECT_EQ(handOff(), (std::vector<int>{3, 2, 10, 10, 10, 1}));
+             EXPECT_EQ(effectCount("well_done.mp3"), 1);
+         }},
+    };
+    boot();
+    const int checked = replayChecked(MIRAVELLE_SOURCE_DIR "/tests/dressup/dressup_visit.replay",
+                                      [&](const std::string& expectation) {
+                                          auto check = checks.find(expectation);
+                                          ASSERT_NE(check, checks.end())
+                                              << "a check for every expectation";
+                                          check->second();
+                                      });
+    EXPECT_EQ(checked, 3);
+}
+
+}  // namespace
