@@ -8,22 +8,20 @@
 namespace {
 
 TEST_F(DressupTest, VisitFromTheChooserToThePhotoViewWithADressHairAndShoes) {
+    auto expectWearing = [&](int dress, int hair, int shoes) {
+        auto* d = screen<Dressup_playarea>();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->wornLayer(Category::Dress)->textureName(),
+                  wornPicture(Category::Dress, dress));
+        EXPECT_EQ(d->wornLayer(Category::Hair)->textureName(), wornPicture(Category::Hair, hair));
+        EXPECT_EQ(d->wornLayer(Category::Shoes)->textureName(),
+                  wornPicture(Category::Shoes, shoes));
+    };
     const std::map<std::string, std::function<void()>> checks{
-        {"dress-up in its default outfit",
-         [&] {
-             auto* d = screen<Dressup_playarea>();
-             ASSERT_NE(d, nullptr);
-             EXPECT_EQ(d->wornLayer(Category::Dress)->textureName(), "Dress 4_Use.png");
-             EXPECT_EQ(d->wornLayer(Category::Hair)->textureName(), "Hair-8_Use.png");
-             EXPECT_EQ(d->wornLayer(Category::Shoes)->textureName(), "Shoe 3_use.png");
-         }},
+        {"dress-up in its default outfit", [&] { expectWearing(4, 8, 3); }},
         {"dress 3, hair 2 and shoes 1 worn",
          [&] {
-             auto* d = screen<Dressup_playarea>();
-             ASSERT_NE(d, nullptr);
-             EXPECT_EQ(d->wornLayer(Category::Dress)->textureName(), "Dress 3_Use.png");
-             EXPECT_EQ(d->wornLayer(Category::Hair)->textureName(), "Hair-2_Use.png");
-             EXPECT_EQ(d->wornLayer(Category::Shoes)->textureName(), "Shoe 1_use.png");
+             expectWearing(3, 2, 1);
              EXPECT_EQ(reactionCount(), 3);
              EXPECT_EQ(effectCount("texture_change.mp3"), 3);
          }},
