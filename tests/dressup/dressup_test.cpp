@@ -5,6 +5,7 @@
 #include "dressup_fixture.h"
 #include "engine/platform/device.h"
 #include "screens/front/settings_panel.h"
+#include "screens/makeup/makeup_screen.h"
 
 namespace {
 
@@ -361,11 +362,33 @@ TEST_F(DressupTest, ASecondVisitStartsAfreshAndHandsOverOnTopOfTheFirst) {
 }
 
 TEST_F(DressupTest, FullScreenAdCountsChoicesTogetherWithMakeup) {
-    auto* d = openDressup();
-    ASSERT_NE(d, nullptr);
+    auto* menu = bootToMainMenu();
+    ASSERT_NE(menu, nullptr);
     const int requests = hostCount("showChartboost_FULLAD");  // the main menu's own
-    for (int i = 0; i < 20; ++i) countFullScreenAdChoice();   // twenty makeup choices
-    // Opening, page turns and the already worn item: only the choices count.
+    tap(drawnAndHit(menu->playButton(), 30.0f));
+    auto* chooser = runUntil<level_screen>(0.1);
+    ASSERT_NE(chooser, nullptr);
+
+    // Twenty makeup choices: the first lens, twenty times.
+    tapDrawn(chooser->tile(2));
+    auto* makeup = runUntil<Makeup_screen_playarea>(1.2);
+    ASSERT_NE(makeup, nullptr);
+    tapControl(makeup->categoryButton(0));
+    advance(0.85);
+    const eng::Vec2 lens = answeringPoint(makeup->thumbnail(0, 1));
+    for (int i = 0; i < 20; ++i) {
+        tap(lens);
+        advance(0.75);
+    }
+    ASSERT_EQ(FullScreen_ad, 20);
+    back();
+    chooser = runUntil<level_screen>(0.1);
+    ASSERT_NE(chooser, nullptr);
+
+    // Then sixteen in the dress-up; opening, page turns and "Next.png" count for nothing, the
+    // item already worn counts like any other.
+    auto* d = enterFrom(chooser);
+    ASSERT_NE(d, nullptr);
     const std::pair<Category, int> choices[] = {{Category::Dress, 4}, {Category::Dress, 4},
                                                 {Category::Hair, 7},  {Category::Hair, 2},
                                                 {Category::Shoes, 9}, {Category::Shoes, 9}};
@@ -375,6 +398,8 @@ TEST_F(DressupTest, FullScreenAdCountsChoicesTogetherWithMakeup) {
         choose(d, category, item);
         EXPECT_EQ(hostCount("showChartboost_FULLAD"), requests + (i == 16 ? 1 : 0));
     }
+    EXPECT_EQ(FullScreen_ad, 1);
+    tapControl(d->nextButton());
     EXPECT_EQ(FullScreen_ad, 1);
 }
 
