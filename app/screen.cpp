@@ -6,6 +6,8 @@
 #include "app/navigation.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/particles/particle_effect.h"
+#include "engine/platform/device.h"
 #include "engine/platform/log.h"
 #include "screens/front/settings_panel.h"
 
@@ -29,6 +31,17 @@ constexpr std::array kScreens{
     ScreenOptions{ActivityPanel, "Setting_Playarea",     false,   false, PanelKind::None,     0,     PanelGlobal::None,  0.0f,   TouchShift::None,             BackKey::None,       false, false},
 };
 // clang-format on
+
+struct Reaction {
+    const char* logLine;
+    const char* sound;
+    const char* particleFile;
+};
+constexpr std::array<Reaction, 3> kReactions{{
+    {"case1", "pretty.mp3", "like.plist"},
+    {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
+    {"case3", "Perfect.mp3", "dress.plist"},
+}};
 
 }  // namespace
 
@@ -173,6 +186,25 @@ void Screen::pulse(eng::Node* node, float first, float second, float secondsEach
 
 void Screen::playSound(const std::string& file) {
     eng::Engine::get().audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+eng::ParticleEffect* Screen::playReaction(float lockSeconds, eng::Vec2 position, int zOrder) {
+    lockInput(lockSeconds);
+    const Reaction& reaction = kReactions[eng::Random::next() % kReactions.size()];
+    eng::log("%s", reaction.logLine);
+    playSound(reaction.sound);
+    auto effect = eng::ParticleEffect::create(reaction.particleFile);
+    if (!effect) return nullptr;
+    effect->setPosition(position);
+    fit(effect.get());
+    return addChild(std::move(effect), zOrder);
+}
+
+std::string Screen::itemFile(const std::string& pattern, int item) {
+    std::string name = pattern;
+    if (auto at = name.find("%d"); at != std::string::npos)
+        name.replace(at, 2, std::to_string(item));
+    return name;
 }
 
 void Screen::after(float seconds, const std::string& member, std::function<void()> fn) {

@@ -14,6 +14,9 @@
 #include "engine/scene/layer.h"
 
 class SettingsPanel;
+namespace eng {
+class ParticleEffect;
+}
 
 /// Every screen and overlay of the game.
 enum class ScreenId {
@@ -109,6 +112,12 @@ protected:
 
     // --- behaviour helpers ----------------------------------------------------------------
     void playSound(const std::string& file);
+    /// The reaction to an item choice (makeup and dress-up): input off for `lockSeconds`, then
+    /// one of three log lines, sounds and particle effects drawn from the random source; the
+    /// effect is fitted and added at `position` with `zOrder`. Null when it cannot be made.
+    eng::ParticleEffect* playReaction(float lockSeconds, eng::Vec2 position, int zOrder);
+    /// `pattern` with its "%d" replaced by `item` ("Hair %d_Penal.png", 3 → "Hair 3_Penal.png").
+    static std::string itemFile(const std::string& pattern, int item);
     /// After `seconds`, calls `fn` once (a one-shot timer on this layer keyed by `member`).
     void after(float seconds, const std::string& member, std::function<void()> fn);
     /// Switches input off; `set_touch_enable` switches it on after `seconds`. A lock whose

@@ -1,11 +1,9 @@
 #include "screens/dressup/dress_up.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "app/globals.h"
-#include "engine/platform/device.h"
 #include "engine/platform/log.h"
 
 namespace {
@@ -51,24 +49,6 @@ constexpr std::array kButtonOrder{Category::Dress,    Category::Earring,  Catego
                                   Category::Necklace, Category::Bracelet, Category::Shoes};
 constexpr std::array kHandOffOrder{Category::Dress,    Category::Hair,     Category::Earring,
                                    Category::Necklace, Category::Bracelet, Category::Shoes};
-
-struct Reaction {
-    const char* logLine;
-    const char* sound;
-    const char* particleFile;
-};
-constexpr std::array<Reaction, 3> kReactions{{
-    {"case1", "pretty.mp3", "like.plist"},
-    {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
-    {"case3", "Perfect.mp3", "dress.plist"},
-}};
-
-/// `pattern` with its "%d" replaced by the item number.
-std::string itemFile(const char* pattern, int item) {
-    char name[96];
-    std::snprintf(name, sizeof name, pattern, item);
-    return name;
-}
 
 }  // namespace
 
@@ -331,15 +311,10 @@ void Dressup_playarea::chooseItem(const Row& category, int item) {
 }
 
 void Dressup_playarea::finel_particle(float) {
-    lockInput(kReactionLockSeconds);
-    const Reaction& reaction = kReactions[eng::Random::next() % kReactions.size()];
-    eng::log("%s", reaction.logLine);
-    playSound(reaction.sound);
-    auto effect = eng::ParticleEffect::create(reaction.particleFile);
-    if (!effect) return;
-    effect->setPosition(static_cast<float>(particle_x), static_cast<float>(particle_y));
-    fit(effect.get());
-    reaction_particle = addChild(std::move(effect), kReactionZOrder);
+    // The worn layer's position is already one in the layer: set as it is.
+    reaction_particle = playReaction(
+        kReactionLockSeconds, {static_cast<float>(particle_x), static_cast<float>(particle_y)},
+        kReactionZOrder);
 }
 
 void Dressup_playarea::handOff() {

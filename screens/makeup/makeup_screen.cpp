@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/globals.h"
-#include "engine/platform/device.h"
 
 namespace {
 
@@ -28,27 +27,6 @@ constexpr float kPulseStepSeconds = 0.2f;
 constexpr float kReactionLockSeconds = 0.7f;
 constexpr int kReactionZOrder = 5;
 constexpr int kVideoZOrder = 100;
-
-/// The asset name of item `item` of a "%d" pattern.
-std::string withItem(const char* pattern, int item) {
-    std::string name = pattern;
-    if (auto at = name.find("%d"); at != std::string::npos) {
-        name.replace(at, 2, std::to_string(item));
-    }
-    return name;
-}
-
-struct Reaction {
-    const char* logLine;
-    const char* sound;
-    const char* particleFile;
-};
-
-constexpr std::array<Reaction, 3> kReactions{{
-    {"case1", "pretty.mp3", "like.plist"},
-    {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
-    {"case3", "Perfect.mp3", "dress.plist"},
-}};
 
 }  // namespace
 
@@ -196,7 +174,7 @@ void Makeup_screen_playarea::build() {
         const Category& c = categoryAt(i);
         Thumbnails& thumbs = this->*c.thumbs;
         for (loop_index = 1; loop_index <= kItemCount; ++loop_index) {
-            auto thumb = eng::ImageNode::create(withItem(c.thumbnailFile, loop_index));
+            auto thumb = eng::ImageNode::create(itemFile(c.thumbnailFile, loop_index));
             thumb->setScale(c.thumbnailScale * m_scaleX, c.thumbnailScale * m_scaleY);
             thumbs[static_cast<std::size_t>(loop_index)] = addChild(std::move(thumb), 0);
         }
@@ -373,21 +351,12 @@ void Makeup_screen_playarea::chooseItem(const Category& c, int item) {
         eng::sequence(eng::scaleTo(kPulseStepSeconds, c.pulseFirst * averageScale()),
                       eng::scaleTo(kPulseStepSeconds, c.pulseSecond * averageScale())));
     playSound("texture_change.mp3");
-    (this->*c.use)->setTexture(withItem(c.wornFile, item));
+    (this->*c.use)->setTexture(itemFile(c.wornFile, item));
     finel_particle(0.1f);
 }
 
 void Makeup_screen_playarea::finel_particle(float) {
-    lockInput(kReactionLockSeconds);
-    const Reaction& reaction = kReactions[eng::Random::next() % kReactions.size()];
-    eng::log("%s", reaction.logLine);
-    playSound(reaction.sound);
-    auto effect = eng::ParticleEffect::create(reaction.particleFile);
-    reaction_particle = effect.get();
-    if (!effect) return;
-    effect->setPosition(at(358, 560));
-    fit(effect.get());
-    addChild(std::move(effect), kReactionZOrder);
+    reaction_particle = playReaction(kReactionLockSeconds, at(358, 560), kReactionZOrder);
 }
 
 void Makeup_screen_playarea::VideoADS_clicked(eng::ImageButton*) {

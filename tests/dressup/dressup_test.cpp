@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "dressup_fixture.h"
-#include "engine/platform/device.h"
 #include "screens/front/settings_panel.h"
 #include "screens/makeup/makeup_screen.h"
+#include "support/reactions.h"
 
 namespace {
 
@@ -240,36 +240,19 @@ TEST_F(DressupTest, EveryItemIsWornWhereItsThumbnailIsDrawn) {
 }
 
 TEST_F(DressupTest, ReactionFollowsTheRandomDrawAndPausesInputForASecond) {
-    struct Reaction {
-        const char* line;
-        const char* sound;
-        const char* particle;
-    };
-    const Reaction reactions[] = {{"case1", "pretty.mp3", "like.plist"},
-                                  {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
-                                  {"case3", "Perfect.mp3", "dress.plist"}};
     auto* d = openDressup();
     ASSERT_NE(d, nullptr);
     open(d, Category::Necklace);
     auto* thumb = d->thumbnail(Category::Necklace, 2);
     const eng::Vec2 point = answeringPoint(thumb);
-    // The particle goes where the worn layer stands, cut to whole units.
+    // The effect goes where the worn layer stands, cut to whole units.
     const eng::Vec2 layer = d->wornLayer(Category::Necklace)->position();
     const eng::Vec2 expectedAt{static_cast<float>(static_cast<int>(layer.x)),
                                static_cast<float>(static_cast<int>(layer.y))};
 
-    bool seen[3] = {};
-    for (std::uint64_t seed = 1; seed < 40 && !(seen[0] && seen[1] && seen[2]); ++seed) {
-        eng::Random::seed(seed);
-        const std::uint32_t r = eng::Random::next() % 3;
-        if (seen[r]) continue;
-        seen[r] = true;
-        const Reaction& expected = reactions[r];
-        SCOPED_TRACE(expected.line);
-        eng::Random::seed(seed);
+    forEachReaction([&](const ExpectedReaction& expected) {
         clearLog();
         const int sounds = effectCount(expected.sound);
-
         tap(point);  // the same item each time: it repeats the whole reaction
         EXPECT_EQ(reactionCount(), 1);
         EXPECT_TRUE(logged(expected.line));
@@ -292,8 +275,7 @@ TEST_F(DressupTest, ReactionFollowsTheRandomDrawAndPausesInputForASecond) {
         EXPECT_EQ(effectCount("well_done.mp3"), 0);
         advance(0.1);
         EXPECT_TRUE(engine().dispatcher().isEnabled());
-    }
-    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+    });
     EXPECT_EQ(d->chosenItem(Category::Necklace), 2);
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/platform/device.h"
 #include "makeup_fixture.h"
+#include "support/reactions.h"
 
 namespace {
 
@@ -346,28 +347,12 @@ TEST_F(MakeupTest, ReactionIsDrawnFromTheRandomSource) {
     auto* makeup = openMakeup();
     ASSERT_NE(makeup, nullptr);
     openCategory(Lips);
-    struct Reaction {
-        const char* line;
-        const char* sound;
-        const char* particle;
-    };
-    const Reaction reactions[] = {{"case1", "pretty.mp3", "like.plist"},
-                                  {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
-                                  {"case3", "Perfect.mp3", "dress.plist"}};
     const auto point = drawnAndHit(makeup->thumbnail(Lips, 2));
     ASSERT_TRUE(point);
-    bool seen[3] = {};
-    for (std::uint64_t seed = 1; seed < 40 && !(seen[0] && seen[1] && seen[2]); ++seed) {
-        eng::Random::seed(seed);
-        const auto remainder = eng::Random::next() % 3;
-        if (seen[remainder]) continue;
-        seen[remainder] = true;
-        const Reaction& r = reactions[remainder];
-        SCOPED_TRACE(r.line);
+    forEachReaction([&](const ExpectedReaction& r) {
         const int lines = logCount(r.line);
         const int sounds = effectCount(r.sound);
         const auto layers = makeup->children().size();
-        eng::Random::seed(seed);
 
         tap(*point);
         EXPECT_EQ(logCount(r.line), lines + 1);
@@ -387,8 +372,7 @@ TEST_F(MakeupTest, ReactionIsDrawnFromTheRandomSource) {
         EXPECT_FALSE(logged("You pressed back button"));
         advance(0.1);
         EXPECT_TRUE(engine().dispatcher().isEnabled());
-    }
-    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+    });
     back();
     EXPECT_TRUE(logged("You pressed back button"));
     EXPECT_NE(runUntil<level_screen>(0.1), nullptr);
