@@ -3,16 +3,21 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/asset_check.h"
 #include "desktop/demo_scene.h"
+#include "desktop/devices.h"
 #include "desktop/game_boot.h"
 #include "desktop/options.h"
 #include "desktop/runner.h"
+#include "desktop/stop_signals.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
 #include "engine/platform/device.h"
@@ -59,9 +64,35 @@ void windowSizeForDisplay(int& width, int& height) {
     height = std::max(height, 1);
 }
 
-void applyOptions(const RunnerOptions& options) {
-    if (!options.logFile.empty()) (void)eng::Log::openFile(options.logFile);
-    eng::setAssetRoot(options.assetDir.empty() ? defaultAssetDir() : options.assetDir);
+// The runner's own lines, apart from the game's log.
+void say(const std::string& line) {
+    std::printf("miravelle: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// A fresh folder for a demo's settings and pictures, so that it never touches the player's;
+// removed when the run ends.
+class FreshDataFolder {
+public:
+    FreshDataFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "miravelle-demo-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) m_path = pattern;
+    }
+    ~FreshDataFolder() {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    FreshDataFolder(const FreshDataFolder&) = delete;
+    FreshDataFolder& operator=(const FreshDataFolder&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+void applyOptions(const RunnerOptions& options, const std::string& assetDir) {
+    eng::setAssetRoot(assetDir);
     if (!options.dataDir.empty()) eng::setWritableDir(options.dataDir);
     if (!options.language.empty()) eng::setDeviceLanguage(options.language);
     // A headless run repeats exactly; a played game differs from one start to the next.
@@ -70,15 +101,9 @@ void applyOptions(const RunnerOptions& options) {
     eng::Random::seed(options.seed.value_or(options.headless ? 1 : clockSeed));
 }
 
-int run(const RunnerOptions& options) {
-    bool headless = options.headless;
-    if (headless) {
-        // SDL never falls back to the dummy driver by itself; it must be named before init.
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "no display (%s); running headless\n", SDL_GetError());
-        headless = true;
-    }
+// Runs the game (or the engine demo) in a window when `windowVideo` is up, else headless.
+int run(const RunnerOptions& options, bool windowVideo) {
+    bool headless = !windowVideo;
     // Mouse and fingers are told apart by the runner itself.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
@@ -93,7 +118,7 @@ int run(const RunnerOptions& options) {
                 if (auto window = eng::RenderView::createWindow(kTitle, width, height)) {
                     engine.setRenderView(std::move(window));
                 } else {
-                    std::fprintf(stderr, "no window could be made; running headless\n");
+                    say("no window could be made; running headless");
                     headless = true;
                 }
                 // The window holds its own reference to the video subsystem.
@@ -111,24 +136,80 @@ int run(const RunnerOptions& options) {
     return status;
 }
 
+const char* signalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string program =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("miravelle");
     std::string error;
-    const auto options = parseRunnerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!options) {
+    const auto parsed = parseRunnerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!parsed) {
         std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), error.c_str(),
                      runnerUsage(program).c_str());
         return 2;
     }
-    if (options->help) {
+    if (parsed->help) {
         std::fputs(runnerUsage(program).c_str(), stdout);
         return 0;
     }
-    applyOptions(*options);
-    const int status = run(*options);
+    installStopSignals();
+    RunnerOptions options = *parsed;
+    if (!options.logFile.empty()) (void)eng::Log::openFile(options.logFile);
+
+    // A wrong folder would give a blank game and a warning per picture.
+    const std::string assetDir = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
+    if (!options.demo) {
+        const std::string missing = missingAssets(assetDir, MIRAVELLE_ASSET_MANIFEST);
+        if (!missing.empty()) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), missing.c_str());
+            return 2;
+        }
+    }
+
+    // Never an invisible window: without a display, say so and play the demo headless.
+    bool windowVideo = false;
+    bool noDisplay = false;
+    std::optional<FreshDataFolder> demoData;
+    if (!options.headless) {
+        const std::string why = openDisplay();
+        windowVideo = why.empty();
+        if (!windowVideo) {
+            noDisplay = true;
+            options.headless = true;
+            std::string plan = "running headless";
+            if (options.script.empty() && options.monkeyEvents == 0 && !options.demo) {
+                options.script = MIRAVELLE_DEMO_REPLAY;
+                plan += ", playing the demo replay " + options.script;
+            }
+            say("no display found (" + why + "): " + plan);
+            if (options.dataDir.empty()) {
+                demoData.emplace();
+                options.dataDir = demoData->path();
+            }
+        }
+    }
+    const std::string audio = chooseAudioDriver(options.headless);
+    if (!audio.empty() && (noDisplay || !options.headless)) say(audio);
+
+    applyOptions(options, assetDir);
+    say("settings and saved pictures: " + eng::writableDir() +
+        (demoData ? " (a fresh folder, removed at the end)" : ""));
+    std::error_code ignored;
+    if (std::filesystem::is_directory(options.shotDir, ignored)) {
+        eng::removeLeftoverTemporaries(options.shotDir);
+    }
+
+    const int status = run(options, windowVideo);
+    stoppedCleanly();
+    if (const int signal = stopSignal()) {
+        say(std::string("stopped by ") + signalName(signal));
+    } else if (noDisplay && std::filesystem::is_directory(options.shotDir, ignored)) {
+        say("screenshots are in " + std::filesystem::absolute(options.shotDir).string());
+    }
     eng::Log::openFile("");
     SDL_Quit();
     return status;

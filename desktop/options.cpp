@@ -24,7 +24,7 @@ bool readText(std::string& out, const std::string& value) {
 }
 
 constexpr OptionRow kOptions[] = {
-    {"--headless", nullptr, "no window: draw off-screen at a fixed 1/60 s step",
+    {"--headless", nullptr, "no window: run at a fixed 1/60 s step, as fast as it goes",
      [](RunnerOptions& o, const std::string&) {
          o.headless = true;
          return true;
@@ -53,6 +53,10 @@ constexpr OptionRow kOptions[] = {
     {"--monkey", "N", "N random events across the game (taps, drags, back, background)",
      [](RunnerOptions& o, const std::string& v) {
          return readNumber(v, o.monkeyEvents) && o.monkeyEvents > 0;
+     }},
+    {"--draw-every", "N", "headless: draw one frame in N (default 10; 0: only for shots)",
+     [](RunnerOptions& o, const std::string& v) {
+         return readNumber(v, o.drawOneFrameIn) && o.drawOneFrameIn >= 0;
      }},
     {"--demo", nullptr, "run the engine's small demo scene instead of the game",
      [](RunnerOptions& o, const std::string&) {
@@ -110,7 +114,9 @@ std::string runnerUsage(const std::string& program) {
     std::string text = "Usage: " + program +
                        " [options]\n\n"
                        "Starts Miravelle in a window (mouse = touch, Esc/Backspace = back key,\n"
-                       "minimise = background), or headless with --headless.\n\nOptions:\n";
+                       "minimise = background), or headless with --headless. Without a display\n"
+                       "it says so and plays the demo replay headless, in a fresh data folder.\n"
+                       "\nOptions:\n";
     for (const OptionRow& row : kOptions) {
         std::string left =
             std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");

@@ -16,6 +16,8 @@ struct RunnerOptions {
     std::string logFile;
     std::string shotDir = "shots";
     int monkeyEvents = 0;
+    /// Headless: draw one frame in this many (0: only the frames a shot saves).
+    int drawOneFrameIn = 10;
     bool demo = false;
     bool help = false;
 };

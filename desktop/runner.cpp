@@ -1,17 +1,25 @@
 #include "desktop/runner.h"
 
 #include <SDL.h>
+#include <cxxabi.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string_view>
+#include <typeinfo>
+#include <vector>
 
 #include "desktop/monkey.h"
+#include "desktop/stop_signals.h"
 #include "engine/core/engine.h"
+#include "engine/core/fixed_step_driver.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
+#include "engine/scene/layer.h"
 
 namespace {
 
@@ -45,7 +53,7 @@ class WindowInput {
 public:
     explicit WindowInput(eng::Engine& engine) : m_engine(engine) {}
 
-    bool quitRequested() const { return m_quit; }
+    bool quitRequested() const { return m_quit || stopSignal() != 0; }
 
     /// Handles every pending event; with `playerInput` false only quitting and the window's
     /// own state count (a replay is playing).
@@ -154,18 +162,74 @@ private:
     SDL_FingerID m_fingerId = 0;
 };
 
+// The screen a scene shows: the class of its one child, as the game names it.
+std::string screenName(const eng::Scene& scene) {
+    const eng::Node& screen =
+        scene.children().empty() ? static_cast<const eng::Node&>(scene) : *scene.children()[0];
+    const char* raw = typeid(screen).name();
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+    return status == 0 && readable ? readable.get() : raw;
+}
+
+// Follows the running scene frame by frame, for the monkey's closing summary.
+class SceneWatch {
+public:
+    void look(const eng::Engine& engine) {
+        const eng::Scene* scene = engine.runningScene();
+        // The next scene is built while the old one still runs, so it never takes its address.
+        if (!scene || scene == m_last) return;
+        if (m_last) ++m_changes;
+        m_last = scene;
+        const std::string name = screenName(*scene);
+        if (std::find(m_screens.begin(), m_screens.end(), name) == m_screens.end()) {
+            m_screens.push_back(name);
+        }
+    }
+    int changes() const { return m_changes; }
+    const std::vector<std::string>& screens() const { return m_screens; }
+
+private:
+    const eng::Scene* m_last = nullptr;
+    int m_changes = 0;
+    std::vector<std::string> m_screens;
+};
+
+// The runner's replays: they end early on SIGINT or SIGTERM and keep track of the scenes.
+class RunnerDriver : public eng::FixedStepDriver {
+public:
+    RunnerDriver(eng::Engine& engine, std::string shotDir)
+        : FixedStepDriver(engine, std::move(shotDir)) {
+        m_watch.look(engine);
+    }
+    bool stopRequested() const override { return stopSignal() != 0; }
+    const SceneWatch& watch() const { return m_watch; }
+
+protected:
+    void frame() override {
+        FixedStepDriver::frame();
+        m_watch.look(m_engine);
+    }
+
+private:
+    SceneWatch m_watch;
+};
+
 // Plays a replay in the window at the speed it would happen on a phone.
-class WindowDriver : public eng::FixedStepDriver {
+class WindowDriver : public RunnerDriver {
 public:
     WindowDriver(eng::Engine& engine, std::string shotDir, WindowInput& input)
-        : FixedStepDriver(engine, std::move(shotDir)), m_input(input) {}
+        : RunnerDriver(engine, std::move(shotDir)), m_input(input) {}
+
+    bool stopRequested() const override { return m_input.quitRequested(); }
 
 protected:
     void frame() override {
         m_input.pump(false);
         if (m_input.quitRequested()) return;
         const Uint64 start = SDL_GetPerformanceCounter();
-        FixedStepDriver::frame();
+        RunnerDriver::frame();
         const double spent =
             double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
         if (spent < kFixedStep) SDL_Delay(Uint32((kFixedStep - spent) * 1000.0));
@@ -175,14 +239,32 @@ private:
     WindowInput& m_input;
 };
 
-}  // namespace
+void printMonkeySummary(const eng::ReplayScript& script, std::size_t played,
+                        const RunnerDriver& driver, double seconds) {
+    // A background event is followed by its foreground: both carry the event's number.
+    const int events = played > 0 ? script.commands[played - 1].line : 0;
+    std::string screens;
+    for (const std::string& name : driver.watch().screens()) {
+        screens += (screens.empty() ? "" : ", ") + name;
+    }
+    std::printf(
+        "monkey: %d events run, %.1f s of game time, %d scene changes, screens visited: "
+        "%s\n",
+        events, seconds, driver.watch().changes(), screens.c_str());
+    std::fflush(stdout);
+}
 
-bool playRequestedReplay(const RunnerOptions& options, eng::FixedStepDriver& driver,
+// Plays what `options` ask for: a script, a monkey, or `fallbackSeconds` of idle time.
+// False when the script could not be read or had unreadable lines.
+bool playRequestedReplay(const RunnerOptions& options, RunnerDriver& driver,
                          double fallbackSeconds) {
     bool ok = true;
     if (!options.script.empty()) ok = driver.playFile(options.script);
-    if (options.monkeyEvents > 0) {
-        eng::runReplay(monkeyScript(options.monkeyEvents, options.seed.value_or(1)), driver);
+    if (options.monkeyEvents > 0 && !driver.stopRequested()) {
+        const auto script = monkeyScript(options.monkeyEvents, options.seed.value_or(1));
+        const double start = eng::Engine::get().time();
+        const std::size_t played = eng::runReplay(script, driver);
+        printMonkeySummary(script, played, driver, eng::Engine::get().time() - start);
     }
     if (options.script.empty() && options.monkeyEvents == 0 && fallbackSeconds > 0) {
         driver.advance(fallbackSeconds);
@@ -190,10 +272,20 @@ bool playRequestedReplay(const RunnerOptions& options, eng::FixedStepDriver& dri
     return ok;
 }
 
-int runHeadless(const RunnerOptions& options, eng::Engine& engine) {
-    eng::FixedStepDriver driver(engine, options.shotDir);
-    const bool played = playRequestedReplay(options, driver, 3.0);
+// The exit status of a run that played its replay with `played`.
+int exitStatus(bool played, const eng::FixedStepDriver& driver) {
+    if (const int signal = stopSignal()) return stopStatus(signal);
     return played && driver.allShotsSaved() ? 0 : 1;
+}
+
+}  // namespace
+
+int runHeadless(const RunnerOptions& options, eng::Engine& engine) {
+    RunnerDriver driver(engine, options.shotDir);
+    // Nothing looks at the frames between shots; one in N keeps the drawing code at work.
+    driver.drawOneFrameIn(options.drawOneFrameIn);
+    const bool played = playRequestedReplay(options, driver, 3.0);
+    return exitStatus(played, driver);
 }
 
 int runWindow(const RunnerOptions& options, eng::Engine& engine) {
@@ -220,5 +312,6 @@ int runWindow(const RunnerOptions& options, eng::Engine& engine) {
         const double spent = double(SDL_GetPerformanceCounter() - now) / frequency;
         if (spent < interval) SDL_Delay(Uint32((interval - spent) * 1000.0));
     }
+    if (const int signal = stopSignal()) return stopStatus(signal);
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it: in a window when there is a
-# display, otherwise headless through the demo replay, saving its screenshots.
+# Installs what is missing, builds the game and starts it in a window. Without a display the
+# runner says so and plays the demo replay headless instead, in a fresh data folder (the
+# player's settings stay as they are), saving its screenshots in build/release/shots.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
@@ -9,13 +10,4 @@ cd "$REPO_ROOT"
 cmake --preset release
 cmake --build --preset release --target miravelle
 
-runner="$REPO_ROOT/build/release/desktop/miravelle"
-if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
-    exec "$runner" "$@"
-fi
-
-shots="$REPO_ROOT/build/release/shots"
-mkdir -p "$shots"
-echo "No display found: playing the demo replay headless."
-"$runner" --headless --script "$REPO_ROOT/desktop/demo.replay" --shots "$shots" "$@"
-echo "Screenshots are in $shots"
+exec "$REPO_ROOT/build/release/desktop/miravelle" --shots "$REPO_ROOT/build/release/shots" "$@"

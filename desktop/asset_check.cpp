@@ -1,0 +1,38 @@
+#include "desktop/asset_check.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/platform/files.h"
+#include "tools/make_assets/manifest.h"
+
+namespace {
+constexpr std::size_t kNamesShown = 3;
+}
+
+std::string missingAssets(const std::string& assetDir, const std::string& manifestPath) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(assetDir, error)) {
+        return "the asset folder " + assetDir + " does not exist";
+    }
+    const auto text = eng::readFile(manifestPath);
+    if (!text) return {};
+    const assets::Manifest manifest = assets::parseManifest(
+        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    std::vector<std::string> missing;
+    for (const assets::Entry& entry : manifest.entries) {
+        const auto path = std::filesystem::path(assetDir) / entry.file;
+        if (!std::filesystem::is_regular_file(path, error)) missing.push_back(entry.file);
+    }
+    if (missing.empty()) return {};
+    std::string line = "the asset folder " + assetDir + " lacks " + std::to_string(missing.size()) +
+                       " of the " + std::to_string(manifest.entries.size()) +
+                       " files the game names: ";
+    for (std::size_t i = 0; i < missing.size() && i < kNamesShown; ++i) {
+        line += (i > 0 ? ", \"" : "\"") + missing[i] + "\"";
+    }
+    if (missing.size() > kNamesShown) {
+        line += " and " + std::to_string(missing.size() - kNamesShown) + " more";
+    }
+    return line;
+}
