@@ -370,6 +370,7 @@ TEST_F(MakeupTest, ReactionIsDrawnFromTheRandomSource) {
         EXPECT_FALSE(engine().dispatcher().isEnabled());
         back();
         EXPECT_FALSE(logged("You pressed back button"));
+        ASSERT_EQ(screen<Makeup>(), makeup);
         advance(0.1);
         EXPECT_TRUE(engine().dispatcher().isEnabled());
     });
