@@ -167,9 +167,6 @@ void Makeup_screen_playarea::build() {
         this->*row.field = image;
     }
 
-    // Resting places out of view at the right; opening any category parks them anew.
-    constexpr float kRestLowY = 280;
-    constexpr float kRestHighY = 780;
     for (int i = 0; i < kCategoryCount; ++i) {
         const Category& c = categoryAt(i);
         Thumbnails& thumbs = this->*c.thumbs;
@@ -178,11 +175,11 @@ void Makeup_screen_playarea::build() {
             thumb->setScale(c.thumbnailScale * m_scaleX, c.thumbnailScale * m_scaleY);
             thumbs[static_cast<std::size_t>(loop_index)] = addChild(std::move(thumb), 0);
         }
+        // They rest out of view at the right, where opening a category parks them again, so
+        // the first opening moves only that category's thumbnails, as every later one does.
         for (loop_index = 1; loop_index <= kItemCount; ++loop_index) {
-            const float y = kRestLowY + (kRestHighY - kRestLowY) *
-                                            static_cast<float>(loop_index - 1) /
-                                            static_cast<float>(kItemCount - 1);
-            thumbs[static_cast<std::size_t>(loop_index)]->setPosition(at(kParkingX, y));
+            thumbs[static_cast<std::size_t>(loop_index)]->setPosition(
+                at(kParkingPoint.x, kParkingPoint.y));
         }
     }
 }
