@@ -153,11 +153,14 @@ bool moved(eng::Vec2 from, eng::Vec2 to) {
     return !bothFar && std::hypot(to.x - from.x, to.y - from.y) > 2.0f;
 }
 
-bool satisfied(const std::vector<std::string>& answer, const Marks& seen) {
+/// Whether `seen` holds all of `answer`. An empty answer holds when nothing happens at all:
+/// only node marks (animations go on) may be seen, and none that `others` answer with.
+bool satisfied(const std::vector<std::string>& answer, const Marks& seen,
+               const Marks& others = {}) {
     if (answer.empty()) {
-        // Nothing happens at all: only node marks (animations go on) may be seen.
-        return std::none_of(seen.begin(), seen.end(), [](const std::string& mark) {
-            return mark.rfind("moves ", 0) != 0 && mark.rfind("shows ", 0) != 0;
+        return std::none_of(seen.begin(), seen.end(), [&](const std::string& mark) {
+            return (mark.rfind("moves ", 0) != 0 && mark.rfind("shows ", 0) != 0) ||
+                   others.count(mark) != 0;
         });
     }
     return std::all_of(answer.begin(), answer.end(),
@@ -367,8 +370,10 @@ Marks HitAreas::Run::seenSince(const Before& b) {
 
 std::vector<std::string> HitAreas::Run::answeredBy(const Marks& seen) const {
     std::vector<std::string> who;
+    Marks answers;
+    for (const hit::Control& c : m_state.controls) answers.insert(c.answer.begin(), c.answer.end());
     for (const hit::Control& c : m_state.controls) {
-        if (satisfied(c.answer, seen)) who.push_back(c.picture);
+        if (satisfied(c.answer, seen, answers)) who.push_back(c.picture);
     }
     return who;
 }

@@ -49,8 +49,10 @@
 //   "shows FILE"    a node that showed something else now shows FILE
 //
 // An empty answer means the control takes the touch and nothing at all happens (a backdrop
-// that shields what lies under it). A tap counts as answered by every control whose marks
-// were all seen, so no control's answer may be part of another's on the same state.
+// that shields what lies under it): no mark is seen but nodes that move or change on their
+// own, and none of the marks another control of the state answers with. A tap counts as answered by
+// every control whose marks were all seen, so no control's answer may be part of another's on the
+// same state.
 //
 // Pixels of a control that cannot answer to it because of where the game puts things (a
 // control drawn over another one's touch area, say) are excused in `drawnUnder` with the
