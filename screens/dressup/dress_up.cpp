@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "engine/platform/log.h"
+#include "screens/dressup/dress_up_figure.h"
 
 namespace {
 
@@ -80,14 +81,6 @@ struct Dressup_playarea::Row {
     const char* handOffLine;
 };
 
-/// One picture of the character and her default outfit.
-struct Dressup_playarea::Outfit {
-    eng::ImageNode* Dressup_playarea::*member;
-    const char* picture;
-    eng::Vec2 position;
-    int zOrder;
-};
-
 /// One direction of the side panel's page turn.
 struct Dressup_playarea::PageTurn {
     eng::Vec2 pageForwardTo;
@@ -153,26 +146,15 @@ const Dressup_playarea::Row& Dressup_playarea::row(Category category) {
 
 void Dressup_playarea::build() {
     using D = Dressup_playarea;
-    // clang-format off
-    static constexpr std::array<Outfit, 15> kOutfit{{
-        {&D::background,     "Dress_I Pad Size.png",     {384, 512},                  0},
-        {&D::character,      "dress_Character.png",      {384, 520},                  0},
-        {&D::eye_shadow,     "Eye-Shadow-8_Use.png",     {395.979919f, 924.322815f},  0},
-        {&D::eye_white,      "dress_Eye-White-Part.png", {395.979919f, 919.330933f},  0},
-        {&D::eye_lash,       "Eye-Lash-1_Use.png",       {396.978241f, 919.330933f},  0},
-        {&D::blusher,        "Blusher-1_Use.png",        {397.976654f, 890.378479f},  0},
-        {&D::left_eye_ball,  "Left-Eye-Ball.png",        {373.017639f, 918.332642f},  0},
-        {&D::right_eye_ball, "Right-Eye-Ball.png",       {418.94223f, 918.332642f},   0},
-        {&D::lips,           "Lips-1_Use.png",           {396.978241f, 879.396606f},  0},
-        {&D::shoes_use,      "Shoe 3_use.png",           {460.873352f, 146.600174f},  0},
-        {&D::dress_use,      "Dress 4_Use.png",          {397.974976f, 448.109894f},  5},
-        {&D::neckles_use,    "Neckless-8_Use.png",       {399.974976f, 793.539185f},  5},
-        {&D::hair_use,       "Hair-8_Use.png",           {399.973328f, 875.403137f},  6},
-        {&D::earing_use,     "Earing-4_Use.png",         {396.978241f, 876.401489f},  10},
-        {&D::braclate_use,   "Braclate 5_Use.png",       {522, 703},                  500},
-    }};
-    // clang-format on
-    for (const Outfit& o : kOutfit) this->*o.member = addImage(o.picture, o.position, o.zOrder);
+    // The members in the figure's order.
+    static constexpr std::array<eng::ImageNode * D::*, dress_up_figure::kRows> kFigure{
+        &D::background, &D::character,     &D::eye_shadow,     &D::eye_white,  &D::eye_lash,
+        &D::blusher,    &D::left_eye_ball, &D::right_eye_ball, &D::lips,       &D::shoes_use,
+        &D::dress_use,  &D::neckles_use,   &D::hair_use,       &D::earing_use, &D::braclate_use};
+    for (std::size_t i = 0; i < kFigure.size(); ++i) {
+        const dress_up_figure::Picture& p = dress_up_figure::kPictures[i];
+        this->*kFigure[i] = addImage(p.file, p.position, p.zOrder);
+    }
 
     for (Category c : kButtonOrder) {
         const Row& r = row(c);

@@ -51,7 +51,6 @@ protected:
 private:
     using Thumbnails = std::array<eng::ImageNode*, kItemCount + 1>;  ///< slot 0 unused
     struct Row;
-    struct Outfit;
     struct PageTurn;
     static const Row& row(Category category);
 

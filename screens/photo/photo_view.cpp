@@ -7,76 +7,33 @@
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/render/canvas.h"
+#include "screens/dressup/dress_up_figure.h"
 #include "screens/front/settings_panel.h"
 
 /// Everything the screen places, as tables walked once each.
 struct photo_view_playarea::Layout {
-    using Image = eng::ImageNode* photo_view_playarea::*;
+    using P = photo_view_playarea;
 
-    /// A fixed picture of the princess.
-    struct Face {
-        Image member;
-        const char* picture;
-        eng::Vec2 position;
-    };
-    static constexpr std::array<Face, 8> kFigure{{
-        {&photo_view_playarea::character, "dress_Character.png", {384, 520}},
-        {&photo_view_playarea::eye_shadow, "Eye-Shadow-8_Use.png", {395.979919f, 924.322815f}},
-        {&photo_view_playarea::eye_white, "dress_Eye-White-Part.png", {395.979919f, 919.330933f}},
-        {&photo_view_playarea::eye_lash, "Eye-Lash-1_Use.png", {396.978241f, 919.330933f}},
-        {&photo_view_playarea::blusher, "Blusher-1_Use.png", {397.976654f, 890.378479f}},
-        {&photo_view_playarea::left_eye_ball, "Left-Eye-Ball.png", {373.017639f, 918.332642f}},
-        {&photo_view_playarea::right_eye_ball, "Right-Eye-Ball.png", {418.94223f, 918.332642f}},
-        {&photo_view_playarea::lips, "Lips-1_Use.png", {396.978241f, 879.396606f}},
-    }};
+    /// The members in the dress-up figure's order.
+    static constexpr std::array<eng::ImageNode * P::*, dress_up_figure::kRows> kFigure{
+        &P::background, &P::character,     &P::eye_shadow,     &P::eye_white,  &P::eye_lash,
+        &P::blusher,    &P::left_eye_ball, &P::right_eye_ball, &P::lips,       &P::shoes_use,
+        &P::dress_use,  &P::neckles_use,   &P::hair_use,       &P::earing_use, &P::braclate_use};
 
-    /// A worn layer and the hand-off value that picks its item.
+    /// The hand-off value that picks a worn layer's item, in the figure's order of the layers.
     struct Worn {
-        Image member;
         const std::int32_t* handOff;
         const char* pattern;
         /// The item that the value 10 (the value before any hand-off) shows.
         int itemForTen;
-        eng::Vec2 position;
-        int zOrder;
     };
-    static constexpr std::array<Worn, 6> kWorn{{
-        {&photo_view_playarea::shoes_use,
-         &pass_shoes_count,
-         "Shoe %d_use.png",
-         10,
-         {460.873352f, 146.600174f},
-         0},
-        {&photo_view_playarea::dress_use,
-         &pass_dress_count,
-         "Dress %d_Use.png",
-         4,
-         {397.974976f, 448.109894f},
-         5},
-        {&photo_view_playarea::neckles_use,
-         &pass_neckles_count,
-         "Neckless-%d_Use.png",
-         10,
-         {399.974976f, 793.539185f},
-         5},
-        {&photo_view_playarea::hair_use,
-         &pass_hair_count,
-         "Hair-%d_Use.png",
-         10,
-         {399.973328f, 875.403137f},
-         6},
-        {&photo_view_playarea::earing_use,
-         &pass_earing_count,
-         "Earing-%d_Use.png",
-         10,
-         {396.978241f, 876.401489f},
-         10},
-        {&photo_view_playarea::braclate_use,
-         &pass_braclate_count,
-         "Braclate %d_Use.png",
-         10,
-         {522, 703},
-         500},
+    static constexpr std::array<Worn, dress_up_figure::kRows - dress_up_figure::kFirstWorn> kWorn{{
+        {&pass_shoes_count, "Shoe %d_use.png", 10},
+        {&pass_dress_count, "Dress %d_Use.png", 4},
+        {&pass_neckles_count, "Neckless-%d_Use.png", 10},
+        {&pass_hair_count, "Hair-%d_Use.png", 10},
+        {&pass_earing_count, "Earing-%d_Use.png", 10},
+        {&pass_braclate_count, "Braclate %d_Use.png", 10},
     }};
 
     /// The pictures the background button cycles through, by the raised count 1 to 4.
@@ -85,10 +42,10 @@ struct photo_view_playarea::Layout {
 
     /// A popup button: its picture, its handler and where it sits in the popup.
     struct Popup {
-        eng::ImageButton* photo_view_playarea::*item;
-        eng::ButtonMenu* photo_view_playarea::*menu;
+        eng::ImageButton* P::*item;
+        eng::ButtonMenu* P::*menu;
         const char* picture;
-        void (photo_view_playarea::*handler)(eng::ImageButton*);
+        void (P::*handler)(eng::ImageButton*);
         float scaleFactor;  ///< times the scale pair
         std::uint8_t opacity;
         eng::Vec2 position;
@@ -96,12 +53,12 @@ struct photo_view_playarea::Layout {
     };
     // clang-format off
     static constexpr std::array<Popup, 6> kPopup{{
-        {&photo_view_playarea::overlay_item,     &photo_view_playarea::overlay_menu,     "black_bg.png",         &photo_view_playarea::complete_bg,  10.0f, 150, {384, 512}, 0},
-        {&photo_view_playarea::level_item,       &photo_view_playarea::level_menu,       "Menu-Button.png",      &photo_view_playarea::level,        0.8f,  255, {100, 900}, 0},
-        {&photo_view_playarea::facebook_item,    &photo_view_playarea::facebook_menu,    "FaceBook_sharing.png", &photo_view_playarea::facebook,     0.8f,  255, {260, 280}, 500},
-        {&photo_view_playarea::popup_video_item, &photo_view_playarea::popup_video_menu, "video_ads_button.png", &photo_view_playarea::VideoAd,      0.8f,  255, {390, 280}, 500},
-        {&photo_view_playarea::twitter_item,     &photo_view_playarea::twitter_menu,     "Twitter_sharing.png",  &photo_view_playarea::Twitter,      0.8f,  255, {510, 280}, 500},
-        {&photo_view_playarea::close_item,       &photo_view_playarea::close_menu,       "Setting_close.png",    &photo_view_playarea::Cancle_popup, 0.5f,  255, {610, 950}, 0},
+        {&P::overlay_item,     &P::overlay_menu,     "black_bg.png",         &P::complete_bg,  10.0f, 150, {384, 512}, 0},
+        {&P::level_item,       &P::level_menu,       "Menu-Button.png",      &P::level,        0.8f,  255, {100, 900}, 0},
+        {&P::facebook_item,    &P::facebook_menu,    "FaceBook_sharing.png", &P::facebook,     0.8f,  255, {260, 280}, 500},
+        {&P::popup_video_item, &P::popup_video_menu, "video_ads_button.png", &P::VideoAd,      0.8f,  255, {390, 280}, 500},
+        {&P::twitter_item,     &P::twitter_menu,     "Twitter_sharing.png",  &P::Twitter,      0.8f,  255, {510, 280}, 500},
+        {&P::close_item,       &P::close_menu,       "Setting_close.png",    &P::Cancle_popup, 0.5f,  255, {610, 950}, 0},
     }};
     // clang-format on
 };
@@ -128,16 +85,18 @@ void setButtonOpacity(eng::ImageButton* button, std::uint8_t opacity) {
 }  // namespace
 
 void photo_view_playarea::build() {
-    background = addImage("Dress_I Pad Size.png", {384, 512});
-    for (const auto& face : Layout::kFigure) {
-        this->*face.member = addImage(face.picture, face.position);
-    }
-    for (const auto& layer : Layout::kWorn) {
-        const int value = *layer.handOff;
-        char picture[64];
-        std::snprintf(picture, sizeof picture, layer.pattern,
-                      value == 10 ? layer.itemForTen : value);
-        this->*layer.member = addImage(picture, layer.position, layer.zOrder);
+    for (std::size_t i = 0; i < Layout::kFigure.size(); ++i) {
+        const dress_up_figure::Picture& figure = dress_up_figure::kPictures[i];
+        std::string picture = figure.file;
+        if (i >= dress_up_figure::kFirstWorn) {
+            // The worn layers show the outfit handed over instead of the default one.
+            const auto& worn = Layout::kWorn[i - dress_up_figure::kFirstWorn];
+            const int value = *worn.handOff;
+            char name[64];
+            std::snprintf(name, sizeof name, worn.pattern, value == 10 ? worn.itemForTen : value);
+            picture = name;
+        }
+        this->*Layout::kFigure[i] = addImage(picture, figure.position, figure.zOrder);
     }
     camera_button = addImage("Camera-Button.png", {85, 750});
     bg_button = addImage("Bg-Change-Button.png", {85, 600});
@@ -277,8 +236,8 @@ void photo_view_playarea::Cancle_popup(eng::ImageButton*) {
 }
 
 eng::ImageNode* photo_view_playarea::worn(Worn layer) const {
-    const auto index = static_cast<std::size_t>(layer);
-    return index < Layout::kWorn.size() ? this->*Layout::kWorn[index].member : nullptr;
+    const auto index = dress_up_figure::kFirstWorn + static_cast<std::size_t>(layer);
+    return index < Layout::kFigure.size() ? this->*Layout::kFigure[index] : nullptr;
 }
 
 eng::ImageButton* photo_view_playarea::popupButton(PopupButton button) const {
