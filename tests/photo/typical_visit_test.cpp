@@ -72,13 +72,8 @@ TEST_F(TypicalVisitTest, FromLaunchThroughDressUpAndPhotoToSharingAndTheChooserA
          }},
     };
     boot();
-    const int checked = replayChecked(MIRAVELLE_SOURCE_DIR "/tests/photo/typical_visit.replay",
-                                      [&](const std::string& expectation) {
-                                          auto check = checks.find(expectation);
-                                          ASSERT_NE(check, checks.end())
-                                              << "a check for every expectation";
-                                          check->second();
-                                      });
+    const int checked =
+        replayChecked(MIRAVELLE_SOURCE_DIR "/tests/photo/typical_visit.replay", checks);
     EXPECT_EQ(checked, int(checks.size()));
 }
 

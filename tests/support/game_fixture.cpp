@@ -127,6 +127,15 @@ int GameTest::replayChecked(const std::string& path,
     return checked;
 }
 
+int GameTest::replayChecked(const std::string& path,
+                            const std::map<std::string, std::function<void()>>& checks) {
+    return replayChecked(path, [&](const std::string& expectation) {
+        auto check = checks.find(expectation);
+        ASSERT_NE(check, checks.end()) << "a check for every expectation";
+        check->second();
+    });
+}
+
 eng::Vec2 GameTest::drawnCentre(const eng::Node* node) {
     const eng::Size size = node->contentSize();
     return node->convertToWorldSpace({size.width / 2, size.height / 2});

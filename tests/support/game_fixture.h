@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ protected:
     /// the number of checks run (0 with a failure when the file cannot be read).
     int replayChecked(const std::string& path,
                       const std::function<void(const std::string& expectation)>& check);
+    /// The same with one check per expectation; an expectation without one fails.
+    int replayChecked(const std::string& path,
+                      const std::map<std::string, std::function<void()>>& checks);
 
     // --- what the player and the host see -------------------------------------------------
     eng::Engine& engine() { return m_host->engine(); }
