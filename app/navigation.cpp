@@ -8,6 +8,7 @@
 #include "screens/front/splash.h"
 #include "screens/makeup/makeup_screen.h"
 #include "screens/photo/photo_view.h"
+#include "screens/spa/spa_screen.h"
 
 std::unique_ptr<eng::Scene> sceneFor(ScreenId id) {
     switch (id) {
@@ -19,13 +20,15 @@ std::unique_ptr<eng::Scene> sceneFor(ScreenId id) {
             return Description_screen::createScene();
         case ScreenId::Chooser:
             return level_screen::createScene();
+        case ScreenId::Spa:
+            return spa_screen_playarea::createScene();
         case ScreenId::Makeup:
             return Makeup_screen_playarea::createScene();
         case ScreenId::Dressup:
             return Dressup_playarea::createScene();
         case ScreenId::Photo:
             return photo_view_playarea::createScene();
-        // The activities are not built yet; their tiles lead to a stand-in.
+        // Overlays live inside the screen that shows them and have no scene of their own.
         default:
             return StandInScreen::createScene(id);
     }

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "front_screens/front_screens_fixture.h"
+#include "screens/spa/spa_screen.h"
+
+/// Reaches a spa step by playing the whole-spa visit script up to it, and holds tools the way
+/// a finger does: down on an icon where it is drawn, moves, up.
+class SpaTest : public FrontScreensTest {
+protected:
+    using Spa = spa_screen_playarea;
+
+    /// A piece of the visit script and the "# expect:" line that closes it.
+    struct Piece {
+        std::string script;
+        std::string expectation;
+    };
+
+    static std::vector<Piece> visitPieces() {
+        std::ifstream file(MIRAVELLE_SOURCE_DIR "/tests/spa/spa_visit.replay");
+        EXPECT_TRUE(file) << "the visit script is readable";
+        constexpr std::string_view kExpect = "# expect: ";
+        std::vector<Piece> pieces;
+        std::string script;
+        std::string line;
+        while (std::getline(file, line)) {
+            if (line.rfind(kExpect, 0) != 0) {
+                script += line + "\n";
+                continue;
+            }
+            pieces.push_back({script, line.substr(kExpect.size())});
+            script.clear();
+        }
+        return pieces;
+    }
+
+    /// Boots and plays the visit script up to its "# expect: <expectation>" line.
+    Spa* playUntil(const std::string& expectation) {
+        boot();
+        for (const Piece& piece : visitPieces()) {
+            replay(piece.script);
+            if (piece.expectation == expectation) {
+                auto* spa = screen<Spa>();
+                EXPECT_NE(spa, nullptr) << "the spa runs at '" << expectation << "'";
+                return spa;
+            }
+        }
+        ADD_FAILURE() << "the visit script has no '" << expectation << "'";
+        return nullptr;
+    }
+    Spa* openSpa() { return playUntil("step 1"); }
+
+    /// Puts a finger down on `node` where it is drawn.
+    void hold(const eng::Node* node) {
+        const eng::Vec2 p = drawnCentre(node);
+        down(p.x, p.y);
+        frame();
+        m_finger = p;
+    }
+    void moveFinger(eng::Vec2 p) {
+        move(p.x, p.y);
+        frame();
+        m_finger = p;
+    }
+    void lift() {
+        up(m_finger.x, m_finger.y);
+        frame();
+    }
+    /// Lifts the finger at once and taps the face after the step's lock, so the release
+    /// moves the spa on.
+    void releaseAfterLock() {
+        lift();
+        advance(1.05);
+        tap(384, 600);
+    }
+
+    /// Advances until `seconds` after the engine time `from`.
+    void advanceTo(double from, double seconds) {
+        advance(std::max(0.0, from + seconds - engine().time()));
+    }
+
+    bool inputOn() { return engine().dispatcher().isEnabled(); }
+
+    /// Sound effects since the last audio().clear(): a file for each one played, "stop all"
+    /// for each stop of every effect.
+    std::vector<std::string> effectCalls() {
+        std::vector<std::string> calls;
+        for (const auto& call : audio().calls()) {
+            if (call.what == "playEffect") calls.push_back(call.file);
+            if (call.what == "stopAllEffects") calls.push_back("stop all");
+        }
+        return calls;
+    }
+    int stopAllCount() {
+        const auto calls = effectCalls();
+        return int(std::count(calls.begin(), calls.end(), "stop all"));
+    }
+
+    eng::Vec2 m_finger;
+};
