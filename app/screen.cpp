@@ -1,6 +1,7 @@
 #include "app/screen.h"
 
 #include <array>
+#include <string>
 
 #include "app/globals.h"
 #include "app/navigation.h"
@@ -9,28 +10,8 @@
 #include "engine/particles/particle_effect.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
-#include "screens/front/settings_panel.h"
 
 namespace {
-
-using enum ScreenId;
-
-// clang-format off
-constexpr std::array kScreens{
-    //            id             class                   dispatch keys   panel                panelZ global              squeeze shift                         back               listener keysAfter
-    ScreenOptions{Splash,        "Loading_Screen",       true,    true,  PanelKind::None,     0,     PanelGlobal::None,  0.0f,   TouchShift::None,             BackKey::ExitDialog, true,  true},
-    ScreenOptions{MainMenu,      "HelloWorld",           false,   false, PanelKind::MainMenu, 5,     PanelGlobal::None,  0.85f,  TouchShift::Always30,         BackKey::ExitDialog, true,  false},
-    ScreenOptions{Description,   "Description_screen",   true,    true,  PanelKind::None,     0,     PanelGlobal::None,  0.8f,   TouchShift::None,             BackKey::MainMenu,   true,  true},
-    ScreenOptions{Chooser,       "level_screen",         false,   true,  PanelKind::Activity, 5,     PanelGlobal::None,  0.85f,  TouchShift::None,             BackKey::MainMenu,   true,  true},
-    ScreenOptions{Spa,           "spa_screen_playarea",  true,    true,  PanelKind::Activity, 5,     PanelGlobal::Spa,   0.85f,  TouchShift::None,             BackKey::Chooser,    true,  true},
-    ScreenOptions{Makeup,        "Makeup_screen_playarea", false, true,  PanelKind::Activity, 5,     PanelGlobal::None,  0.85f,  TouchShift::Plus44FromMiddle, BackKey::Chooser,    true,  true},
-    ScreenOptions{Dressup,       "Dressup_playarea",     false,   true,  PanelKind::Activity, 500,   PanelGlobal::None,  0.88f,  TouchShift::Plus44FromMiddle, BackKey::Chooser,    true,  true},
-    ScreenOptions{Photo,         "photo_view_playarea",  false,   true,  PanelKind::Activity, 10,    PanelGlobal::Photo, 0.85f,  TouchShift::None,             BackKey::Chooser,    true,  true},
-    ScreenOptions{LanguagePopup, "LanguageSelection",    true,    false, PanelKind::None,     0,     PanelGlobal::None,  0.0f,   TouchShift::None,             BackKey::None,       false, false},
-    ScreenOptions{MainMenuPanel, "Baby_setting_panel",   false,   false, PanelKind::None,     0,     PanelGlobal::None,  0.0f,   TouchShift::None,             BackKey::None,       false, false},
-    ScreenOptions{ActivityPanel, "Setting_Playarea",     false,   false, PanelKind::None,     0,     PanelGlobal::None,  0.0f,   TouchShift::None,             BackKey::None,       false, false},
-};
-// clang-format on
 
 struct Reaction {
     const char* logLine;
@@ -44,13 +25,6 @@ constexpr std::array<Reaction, 3> kReactions{{
 }};
 
 }  // namespace
-
-const ScreenOptions& screenOptions(ScreenId id) {
-    for (const auto& row : kScreens) {
-        if (row.id == id) return row;
-    }
-    return kScreens.front();
-}
 
 Screen::Screen(ScreenId id) : m_options(&screenOptions(id)) {}
 
@@ -74,12 +48,7 @@ bool Screen::init() {
 
     build();
 
-    if (m_options->panel != PanelKind::None) {
-        m_panel = addSettingsPanel(*this, m_options->panel, m_options->panelZOrder);
-        if (m_options->panelGlobal == PanelGlobal::Spa) Setting_Playarea = asActivityPanel(m_panel);
-        if (m_options->panelGlobal == PanelGlobal::Photo)
-            Setting_Playarea1 = asActivityPanel(m_panel);
-    }
+    if (m_options->panel) m_panel = m_options->panel(*this, m_options->panelZOrder);
     if (m_options->squeeze > 0.0f && isiphone5) {
         setScaleY(m_options->squeeze);
         if (auto* background = squeezedBackground()) background->setScaleY(1.3f * averageScale());

@@ -13,7 +13,7 @@
 #include "engine/scene/image_node.h"
 #include "engine/scene/layer.h"
 
-class SettingsPanel;
+class Screen;
 namespace eng {
 class ParticleEffect;
 }
@@ -33,21 +33,21 @@ enum class ScreenId {
     ActivityPanel,
 };
 
-enum class PanelKind { None, MainMenu, Activity };
-/// Which global keeps a reference to the screen's settings panel.
-enum class PanelGlobal { None, Spa, Photo };
+/// Builds a screen's settings panel, adds it to `host` at `zOrder` and returns it. The panels'
+/// folder provides them; the per-screen table names them.
+using PanelBuilder = Screen* (*)(Screen& host, int zOrder);
 enum class TouchShift { None, Always30, Plus44FromMiddle };
 enum class BackKey { None, ExitDialog, MainMenu, Chooser };
 
-/// How a screen takes the common start-up steps; one row per screen, in screen.cpp.
+/// How a screen takes the common start-up steps. One row per screen, in app/screen_table.cpp,
+/// which stands above the screens: the framework itself knows no screen.
 struct ScreenOptions {
     ScreenId id;
     const char* className;
     bool dispatchOnAtStart;
     bool keysOnAtStart;
-    PanelKind panel;
+    PanelBuilder panel;  ///< null: no settings panel
     int panelZOrder;
-    PanelGlobal panelGlobal;
     float squeeze;  ///< vertical scale of the screen under the tall-screen squeeze; 0 = none
     TouchShift touchShift;
     BackKey back;
@@ -55,6 +55,7 @@ struct ScreenOptions {
     bool keysAfterListener;
 };
 
+/// The row of `id` in the per-screen table.
 const ScreenOptions& screenOptions(ScreenId id);
 
 /// The base of every screen and overlay: the start-up order, the scale pair, the squeeze,
@@ -131,7 +132,8 @@ protected:
     float m_scaleX = 0.0f;
     float m_scaleY = 0.0f;
     eng::Size m_windowSize;
-    SettingsPanel* m_panel = nullptr;
+    /// The settings panel the table gave this screen, if any.
+    Screen* m_panel = nullptr;
 
 private:
     void registerTouchListener();

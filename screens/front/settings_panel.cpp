@@ -235,17 +235,20 @@ void Setting_Playarea::goto_levelScreen(float) {
     goTo(ScreenId::Chooser);
 }
 
-SettingsPanel* addSettingsPanel(eng::Node& parent, PanelKind kind, int zOrder) {
-    switch (kind) {
-        case PanelKind::MainMenu:
-            return parent.addChild(Baby_setting_panel::create(), zOrder);
-        case PanelKind::Activity:
-            return parent.addChild(Setting_Playarea::create(), zOrder);
-        case PanelKind::None:
-            break;
-    }
-    eng::log("addSettingsPanel: no panel of that kind");
-    return nullptr;
+Screen* addBabySettingPanel(Screen& host, int zOrder) {
+    return host.addChild(Baby_setting_panel::create(), zOrder);
+}
+
+Screen* addSettingPlayarea(Screen& host, int zOrder) {
+    return host.addChild(Setting_Playarea::create(), zOrder);
+}
+
+Screen* addSpaSettingPlayarea(Screen& host, int zOrder) {
+    return ::Setting_Playarea = host.addChild(Setting_Playarea::create(), zOrder);
+}
+
+Screen* addPhotoSettingPlayarea(Screen& host, int zOrder) {
+    return Setting_Playarea1 = host.addChild(Setting_Playarea::create(), zOrder);
 }
 
 class Setting_Playarea* asActivityPanel(SettingsPanel* panel) {

@@ -95,7 +95,14 @@ public:
     void goto_levelScreen(float delaySeconds);
 };
 
-/// Creates the panel of `kind` and adds it to `parent` at `zOrder`.
-SettingsPanel* addSettingsPanel(eng::Node& parent, PanelKind kind, int zOrder);
+// The builders that the per-screen table names (PanelBuilder): each creates a panel, adds it
+// to `host` at `zOrder` and returns it.
+Screen* addBabySettingPanel(Screen& host, int zOrder);
+Screen* addSettingPlayarea(Screen& host, int zOrder);
+/// As addSettingPlayarea, and keeps the panel in the global `Setting_Playarea` (the spa's).
+Screen* addSpaSettingPlayarea(Screen& host, int zOrder);
+/// As addSettingPlayarea, and keeps the panel in the global `Setting_Playarea1` (the photo
+/// view's).
+Screen* addPhotoSettingPlayarea(Screen& host, int zOrder);
 /// The panel as the in-activity panel, or null when it is the main menu's.
 class Setting_Playarea* asActivityPanel(SettingsPanel* panel);
