@@ -1,7 +1,9 @@
 // The pack's picture sizes are the game's hit areas. Screens are drawn squeezed about y = 512
 // while most touch handlers compare the window point (some shifted up) with boxes in the
-// layer's own units. These tests tap the drawn centre of every hit-tested control of each
-// screen layout and check where the tap lands, using the sizes of the manifest.
+// layer's own units. These tests tap the drawn centre of every hit-tested control of the
+// activities' layouts and check where the tap lands, using the sizes of the manifest. The
+// front screens and the chooser, whose pictures are drawn in part of their canvas, are tapped
+// wherever they are drawn through the running game (tests/hit_areas).
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@
 namespace {
 
 /// How a screen's touch handler turns a window point into the point it tests.
-enum class Touch { Window, Up30, Up44FromMiddle, IntoLayer };
+enum class Touch { Window, Up44FromMiddle, IntoLayer };
 
 struct Screen {
     const char* name;
@@ -24,9 +26,6 @@ struct Screen {
     Touch touch;
 };
 
-constexpr Screen kMainMenu{"main menu", 0.85f, Touch::Up30};
-constexpr Screen kChooser{"chooser", 0.85f, Touch::Window};
-constexpr Screen kChooserStrip{"chooser strip", 0.85f, Touch::IntoLayer};
 constexpr Screen kSpa{"spa", 0.85f, Touch::Window};
 constexpr Screen kSpaStrip{"spa strip", 0.85f, Touch::IntoLayer};
 constexpr Screen kMakeup{"makeup", 0.85f, Touch::Up44FromMiddle};
@@ -61,8 +60,6 @@ float tapped(const Screen& s, const Control& c) {
     switch (s.touch) {
         case Touch::Window:
             return drawn;
-        case Touch::Up30:
-            return drawn + 30;
         case Touch::Up44FromMiddle:
             return drawn >= 512 ? drawn + 44 : drawn;
         case Touch::IntoLayer:
@@ -105,18 +102,6 @@ struct PanelCategory {
 
 std::vector<Layout> layouts() {
     std::vector<Layout> out;
-    out.push_back({"main menu",
-                   kMainMenu,
-                   {{"Multi_Button.png", 100, 345, 1.0f, 1.1f},
-                    {"Play-Button.png", 384, 200, 0.9f, 1.0f},
-                    {"video_ads_button.png", 100, 200, 1.0f, 1.1f}}});
-    out.push_back({"chooser video", kChooser, {{"video_ads_button.png", 700.430603f, 958.25061f}}});
-    out.push_back({"chooser tiles",
-                   kChooserStrip,
-                   {{"Level-1.png", 194, 930, 0.9f, 0.9f, 0.9f, true},
-                    {"Level-2.png", 574, 930, 0.9f, 0.9f, 0.9f, true},
-                    {"Level-3.png", 194, 520, 0.9f, 0.9f, 0.9f, true},
-                    {"Level-4.png", 574, 520, 0.9f, 0.9f, 0.9f, true}}});
     out.push_back({"spa arrows",
                    kSpa,
                    {{"down_panal_back_button.png", 30, 380.33f},
@@ -312,7 +297,7 @@ std::vector<std::string> shortcomings(const Layout& l) {
     return out;
 }
 
-TEST(HitAreas, TapsOnDrawnCentresPressTheirControlAloneSaveTheKnownCompromises) {
+TEST(PackHitAreas, TapsOnDrawnCentresPressTheirControlAloneSaveTheKnownCompromises) {
     // Pictures shared by two screens cannot suit both: the earring thumbnails serve the makeup
     // panel at scale 1 and the dress-up panel at 0.6, where its middle slot needs a taller
     // picture than the makeup panel has room for; the bindi and nose-ring thumbnails reach the
@@ -336,7 +321,7 @@ TEST(HitAreas, TapsOnDrawnCentresPressTheirControlAloneSaveTheKnownCompromises) 
     for (const std::string& s : known) EXPECT_TRUE(found.count(s)) << "no longer happens: " << s;
 }
 
-TEST(HitAreas, MainMenuPlayButtonTakesTouchesUpTo30BelowItsBox) {
+TEST(PackHitAreas, MainMenuPlayButtonTakesTouchesUpTo30BelowItsBox) {
     // the +30 height shift: a touch up to 30 under the box still counts, one 30 under the top does
     // not
     Control play{"Play-Button.png", 384, 200};
@@ -353,7 +338,7 @@ struct Reach {
     bool oneAtATime;  ///< removers treat only the first spot they meet
 };
 
-TEST(HitAreas, SpaToolsMeetEachFacePartTheyWorkOn) {
+TEST(PackHitAreas, SpaToolsMeetEachFacePartTheyWorkOn) {
     const std::vector<std::pair<float, float>> spots = {{253.21f, 650.71f}, {296.14f, 585.83f},
                                                         {496.81f, 650.73f}, {436.91f, 545.90f},
                                                         {392.98f, 685.67f}, {407.96f, 840.41f}};

@@ -16,6 +16,11 @@ const Control kSoundOn{"Sound-On.png", {"sound tap_sound.mp3", "shows Sound-Off.
 const Control kShare{"main_Share-Button.png", {"host shareApp"}};
 const Control kMore{"More.png", {"log More_games", "host moreGames"}};
 
+/// A control the player cannot see: under another one, or outside the window.
+Control unseen(const char* picture) {
+    return {.picture = picture, .unseen = true};
+}
+
 const std::vector<Control> kMainMenuControls = {
     {"Multi_Button.png", {"sound click.mp3", "opens LanguageSelection"}},
     {"Play-Button.png", {"sound play_btn.mp3", "screen level_screen"}},
@@ -52,25 +57,22 @@ std::vector<Control> languagePopup() {
     return controls;
 }
 
-// Being mended: these pictures still fit only a tap on their drawn centre.
-const char* const kNotYetLaidOut = "picture laid out for its drawn centre only, being mended";
-const std::vector<hit::Excuse> kMainMenuNotYet = {{"Multi_Button.png", kNotYetLaidOut},
-                                                  {"Play-Button.png", kNotYetLaidOut},
-                                                  {"video_ads_button.png", kNotYetLaidOut}};
-
 const State kFrontStates[] = {
     {.name = "splash", .start = ScreenId::Splash},
     {.name = "main menu",
      .start = ScreenId::MainMenu,
      .route = "wait 1.1",
-     .controls = kMainMenuControls,
-     .drawnUnder = kMainMenuNotYet},
+     .controls = with(kMainMenuControls, {unseen("Rate-Us.png"), unseen("Sound-On.png"),
+                                          unseen("main_Share-Button.png"), unseen("More.png"),
+                                          unseen("Description.png")})},
     {.name = "main menu with the settings row open",
      .start = ScreenId::MainMenu,
      .route = "tap 700 247\nwait 1.5",
-     .controls = with(kMainMenuControls,
-                      {{"Rate-Us.png", {"log RATE US", "host rateUs"}}, kSoundOn, kShare, kMore}),
-     .drawnUnder = kMainMenuNotYet},
+     .controls = with(kMainMenuControls, {{"Rate-Us.png", {"log RATE US", "host rateUs"}},
+                                          kSoundOn,
+                                          kShare,
+                                          kMore,
+                                          unseen("Description.png")})},
     {.name = "language popup",
      .start = ScreenId::MainMenu,
      .route = "tap 100 370\nwait 2.1",
@@ -81,18 +83,20 @@ const State kFrontStates[] = {
     {.name = "chooser",
      .start = ScreenId::Chooser,
      .route = "wait 0.1",
-     .controls = kChooserControls,
-     .settleSeconds = 1.05,
-     .drawnUnder = {{"Level-1.png", kNotYetLaidOut}, {"video_ads_button.png", kNotYetLaidOut}}},
+     .controls = with(kChooserControls, {unseen("Menu-Button.png"), unseen("Sound-On.png"),
+                                         unseen("main_Share-Button.png"), unseen("More.png"),
+                                         unseen("Level-Next.png"), unseen("Level-Previous.png")}),
+     .settleSeconds = 1.05},
     {.name = "chooser with the settings row open",
      .start = ScreenId::Chooser,
      .route = "tap 60 892\nwait 1.5",
-     .controls = with(kChooserControls,
-                      {{"Menu-Button.png", {"screen level_screen"}}, kSoundOn, kShare, kMore}),
-     .settleSeconds = 1.05,
-     .drawnUnder = {{"Level-1.png", kNotYetLaidOut},
-                    {"Level-2.png", kNotYetLaidOut},
-                    {"video_ads_button.png", kNotYetLaidOut}}},
+     .controls = with(kChooserControls, {{"Menu-Button.png", {"screen level_screen"}},
+                                         kSoundOn,
+                                         kShare,
+                                         kMore,
+                                         unseen("Level-Next.png"),
+                                         unseen("Level-Previous.png")}),
+     .settleSeconds = 1.05},
 };
 
 }  // namespace

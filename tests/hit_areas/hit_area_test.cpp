@@ -180,21 +180,17 @@ struct DrawnMask {
     std::vector<std::uint8_t> drawn;  ///< row by row, 1 where the control draws
 };
 
-/// The spread of a control's pixels that the test taps: the outermost pixel on each side and
-/// along each diagonal, and the one nearest the middle of them all.
+/// The spread of a control's pixels that the test taps: the outermost drawn pixel in each of
+/// sixteen directions, and the one nearest the middle of them all.
 std::vector<Pixel> spread(const DrawnMask& mask) {
-    // Scores whose highest pixel is the outermost one in each of eight directions.
-    using Score = long (*)(int x, int y);
-    constexpr Score kOutermost[] = {
-        [](int x, int) { return -long(x); },       [](int x, int) { return long(x); },
-        [](int, int y) { return -long(y); },       [](int, int y) { return long(y); },
-        [](int x, int y) { return -long(x + y); }, [](int x, int y) { return long(x + y); },
-        [](int x, int y) { return long(x - y); },  [](int x, int y) { return long(y - x); },
-    };
-    constexpr int kDirections = int(std::size(kOutermost));
-    Pixel best[kDirections];
-    long bestScore[kDirections];
-    std::fill(std::begin(bestScore), std::end(bestScore), std::numeric_limits<long>::min());
+    constexpr int kDirections = 16;
+    float dx[kDirections], dy[kDirections], best[kDirections];
+    Pixel outermost[kDirections];
+    for (int d = 0; d < kDirections; ++d) {
+        const float angle = 2.0f * 3.14159265f * float(d) / kDirections;
+        dx[d] = std::cos(angle), dy[d] = std::sin(angle);
+        best[d] = -std::numeric_limits<float>::max();
+    }
     int x0 = mask.width, x1 = -1, y0 = mask.height, y1 = -1;
     const std::uint8_t* drawn = mask.drawn.data();
     for (int y = 0; y < mask.height; ++y) {
@@ -202,13 +198,13 @@ std::vector<Pixel> spread(const DrawnMask& mask) {
             if (!*drawn++) continue;
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
             for (int d = 0; d < kDirections; ++d) {
-                const long score = kOutermost[d](x, y);
-                if (score > bestScore[d]) bestScore[d] = score, best[d] = {x, y};
+                const float reach = dx[d] * float(x) + dy[d] * float(y);
+                if (reach > best[d]) best[d] = reach, outermost[d] = {x, y};
             }
         }
     }
     if (x1 < 0) return {};
-    std::set<Pixel> chosen(std::begin(best), std::end(best));
+    std::set<Pixel> chosen(std::begin(outermost), std::end(outermost));
     // The middle: the drawn pixel nearest the centre of the drawn box.
     const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     long nearest = std::numeric_limits<long>::max();
@@ -373,7 +369,7 @@ std::vector<std::string> HitAreas::Run::answeredBy(const Marks& seen) const {
     Marks answers;
     for (const hit::Control& c : m_state.controls) answers.insert(c.answer.begin(), c.answer.end());
     for (const hit::Control& c : m_state.controls) {
-        if (satisfied(c.answer, seen, answers)) who.push_back(c.picture);
+        if (!c.unseen && satisfied(c.answer, seen, answers)) who.push_back(c.picture);
     }
     return who;
 }
@@ -381,7 +377,7 @@ std::vector<std::string> HitAreas::Run::answeredBy(const Marks& seen) const {
 void HitAreas::Run::checkAnswersTellApart() {
     for (const hit::Control& a : m_state.controls) {
         for (const hit::Control& b : m_state.controls) {
-            if (&a == &b || a.answer.empty()) continue;
+            if (&a == &b || a.answer.empty() || a.unseen || b.unseen) continue;
             const Marks of_b(b.answer.begin(), b.answer.end());
             EXPECT_FALSE(satisfied(a.answer, of_b))
                 << m_state.name << ": the answer of " << a.picture << " is part of the answer of "
@@ -406,13 +402,19 @@ void HitAreas::Run::run() {
     std::vector<std::vector<Pixel>> taps;
     for (const hit::Control& control : m_state.controls) {
         eng::Node* node = find(control);
-        if (!node || !shown(node)) {
+        if (!node || (!shown(node) && !control.unseen)) {
             ADD_FAILURE() << m_state.name << ": no node shows " << control.picture
                           << " once the route has run";
             taps.emplace_back();
             continue;
         }
         taps.push_back(spread(drawnBy(node, m_reference)));
+        if (control.unseen) {
+            EXPECT_TRUE(taps.back().empty()) << m_state.name << ": " << control.picture
+                                             << " should be out of sight but shows pixels";
+            taps.back().clear();
+            continue;
+        }
         EXPECT_FALSE(taps.back().empty())
             << m_state.name << ": " << control.picture << " shows no pixel in the window";
     }

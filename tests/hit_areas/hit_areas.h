@@ -30,8 +30,8 @@
 // (0.25 s by default; a tile that changes the scene 1.0 s after the touch needs more).
 //
 // A control's drawn pixels are those that change (by 48 or more in a channel) when its node
-// is hidden, so parts covered by other nodes do not count. Each control gets nine taps: the
-// outermost drawn pixel on each side and along each diagonal, and the one nearest the middle.
+// is hidden, so parts covered by other nodes do not count. Each control gets up to seventeen
+// taps: the outermost drawn pixel in each of sixteen directions, and the one nearest the middle.
 // One state alone: build/test/tests/tests_hit_areas --gtest_filter='*spa*'.
 //
 // A control is the node that shows `picture`: an image node showing it, or an image button
@@ -47,6 +47,9 @@
 //   "opens CLASS"   an overlay of CLASS was added to the running screen
 //   "moves FILE"    a node showing FILE now stands somewhere else
 //   "shows FILE"    a node that showed something else now shows FILE
+//
+// A control marked `unseen` must draw no pixel at all (a button under another in a closed
+// stack, one parked outside the window); the test checks that and taps nothing.
 //
 // An empty answer means the control takes the touch and nothing at all happens (a backdrop
 // that shields what lies under it): no mark is seen but nodes that move or change on their
@@ -73,6 +76,9 @@ struct Control {
     std::string picture{};
     std::vector<std::string> answer{};
     int index = 0;
+    /// The player cannot see it (it lies under another control or outside the window): the
+    /// test checks that it draws no pixel, and taps nothing.
+    bool unseen = false;
 };
 
 /// A control some of whose drawn pixels cannot answer to it, and why.

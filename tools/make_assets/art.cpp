@@ -1734,6 +1734,20 @@ std::optional<Canvas> drawPicture(const Entry& e, const ArtContext& ctx) {
     // pictures that sit on a character are drawn in the screen's own layer units
     V2 origin{static_cast<float>(e.number("x", 0)), static_cast<float>(e.number("y", 0))};
     Canvas c(e.width, e.height, origin);
+    // body=X,Y,W,H: the picture is drawn inside that part of the canvas (pixels from the top
+    // left) and the rest stays clear, so the touch area reaches past what is seen
+    int x = 0, y = 0, w = 0, h = 0;
+    const std::string body = e.option("body");
+    if (!body.empty() && std::sscanf(body.c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) == 4 && w > 0 &&
+        h > 0) {
+        Entry part = e;
+        part.width = w;
+        part.height = h;
+        Canvas inner(w, h, origin);
+        drawInto(inner, part, ctx);
+        c.place(inner, x, y);
+        return c;
+    }
     drawInto(c, e, ctx);
     return c;
 }

@@ -314,6 +314,19 @@ void Canvas::over(const Canvas& top) {
     }
 }
 
+void Canvas::place(const Canvas& part, int px, int py) {
+    for (int y = 0; y < part.m_h; ++y) {
+        for (int x = 0; x < part.m_w; ++x) {
+            const int tx = px + x, ty = py + y;
+            if (tx < 0 || ty < 0 || tx >= m_w || ty >= m_h) continue;
+            const std::size_t from = (std::size_t(y) * std::size_t(part.m_w) + std::size_t(x)) * 4;
+            const std::size_t to = (std::size_t(ty) * std::size_t(m_w) + std::size_t(tx)) * 4;
+            const float a = part.m_px[from + 3];
+            for (int c = 0; c < 4; ++c) m_px[to + c] = part.m_px[from + c] + m_px[to + c] * (1 - a);
+        }
+    }
+}
+
 std::vector<unsigned char> Canvas::rgba8() const {
     std::vector<unsigned char> out(m_px.size());
     for (std::size_t i = 0; i < m_px.size(); i += 4) {

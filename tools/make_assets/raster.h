@@ -105,6 +105,8 @@ public:
     void blit(SDL_Surface* rgba, V2 centre, float opacity = 1.0f);
     /// Draws another canvas over this one, pixel for pixel (same size).
     void over(const Canvas& top);
+    /// Draws a smaller canvas over this one with its top-left pixel at (px, py).
+    void place(const Canvas& part, int px, int py);
 
     /// Straight-alpha RGBA8 bytes, rows top to bottom.
     std::vector<unsigned char> rgba8() const;
