@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,43 +13,15 @@ class SpaTest : public FrontScreensTest {
 protected:
     using Spa = spa_screen_playarea;
 
-    /// A piece of the visit script and the "# expect:" line that closes it.
-    struct Piece {
-        std::string script;
-        std::string expectation;
-    };
+    static constexpr const char* kVisit = MIRAVELLE_SOURCE_DIR "/tests/spa/spa_visit.replay";
 
-    static std::vector<Piece> visitPieces() {
-        std::ifstream file(MIRAVELLE_SOURCE_DIR "/tests/spa/spa_visit.replay");
-        EXPECT_TRUE(file) << "the visit script is readable";
-        constexpr std::string_view kExpect = "# expect: ";
-        std::vector<Piece> pieces;
-        std::string script;
-        std::string line;
-        while (std::getline(file, line)) {
-            if (line.rfind(kExpect, 0) != 0) {
-                script += line + "\n";
-                continue;
-            }
-            pieces.push_back({script, line.substr(kExpect.size())});
-            script.clear();
-        }
-        return pieces;
-    }
-
-    /// Boots and plays the visit script up to its "# expect: <expectation>" line.
+    /// Boots and plays the whole-spa visit script up to its "# expect: <expectation>" line.
     Spa* playUntil(const std::string& expectation) {
         boot();
-        for (const Piece& piece : visitPieces()) {
-            replay(piece.script);
-            if (piece.expectation == expectation) {
-                auto* spa = screen<Spa>();
-                EXPECT_NE(spa, nullptr) << "the spa runs at '" << expectation << "'";
-                return spa;
-            }
-        }
-        ADD_FAILURE() << "the visit script has no '" << expectation << "'";
-        return nullptr;
+        if (!replayUntil(kVisit, expectation)) return nullptr;
+        auto* spa = screen<Spa>();
+        EXPECT_NE(spa, nullptr) << "the spa runs at '" << expectation << "'";
+        return spa;
     }
     Spa* openSpa() { return playUntil("step 1"); }
 

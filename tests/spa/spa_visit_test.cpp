@@ -13,26 +13,24 @@ namespace {
 TEST_F(SpaTest, WholeSpaByTouchFromTheFirstCreamToTheOpenSettingsPanel) {
     boot();
     int step = 0;
-    for (const Piece& piece : visitPieces()) {
-        replay(piece.script);
-        SCOPED_TRACE("expect: " + piece.expectation);
-        if (piece.expectation == "chooser") {
+    replayChecked(kVisit, [&](const std::string& expectation) {
+        if (expectation == "chooser") {
             EXPECT_NE(screen<level_screen>(), nullptr);
-            continue;
+            return;
         }
         auto* spa = screen<Spa>();
         ASSERT_NE(spa, nullptr);
-        if (piece.expectation == "step 18 with the settings panel open") {
+        if (expectation == "step 18 with the settings panel open") {
             EXPECT_EQ(spa->tool_needto_use, Spa::kFinished);
             ASSERT_NE(::Setting_Playarea, nullptr);
             EXPECT_TRUE(::Setting_Playarea->isOpen());
             EXPECT_EQ(step, Spa::kLastStep);
-            continue;
+            return;
         }
         ++step;
-        EXPECT_EQ(piece.expectation, "step " + std::to_string(step));
+        EXPECT_EQ(expectation, "step " + std::to_string(step));
         EXPECT_EQ(spa->tool_needto_use, step);
-    }
+    });
     EXPECT_EQ(step, Spa::kLastStep);
     EXPECT_NE(screen<level_screen>(), nullptr) << "the visit ends on the chooser";
 }

@@ -103,14 +103,13 @@ void GameTest::replay(const std::string& text) {
     eng::runReplay(script, m_host->driver());
 }
 
-int GameTest::replayChecked(const std::string& path,
-                            const std::function<void(const std::string&)>& check) {
+void GameTest::replayPieces(const std::string& path,
+                            const std::function<bool(const std::string&)>& reached) {
     static const std::string kExpect = "# expect: ";
     std::ifstream file(path);
     EXPECT_TRUE(file) << "the script is readable: " << path;
     std::string piece;
     std::string line;
-    int checked = 0;
     while (std::getline(file, line)) {
         if (line.rfind(kExpect, 0) != 0) {
             piece += line + "\n";
@@ -118,13 +117,31 @@ int GameTest::replayChecked(const std::string& path,
         }
         replay(piece);
         piece.clear();
-        const std::string expectation = line.substr(kExpect.size());
+        if (!reached(line.substr(kExpect.size()))) return;
+    }
+    replay(piece);
+}
+
+int GameTest::replayChecked(const std::string& path,
+                            const std::function<void(const std::string&)>& check) {
+    int checked = 0;
+    replayPieces(path, [&](const std::string& expectation) {
         SCOPED_TRACE("expect: " + expectation);
         check(expectation);
         ++checked;
-    }
-    replay(piece);
+        return true;
+    });
     return checked;
+}
+
+bool GameTest::replayUntil(const std::string& path, const std::string& expectation) {
+    bool found = false;
+    replayPieces(path, [&](const std::string& reached) {
+        found = reached == expectation;
+        return !found;
+    });
+    EXPECT_TRUE(found) << path << " has no '# expect: " << expectation << "'";
+    return found;
 }
 
 int GameTest::replayChecked(const std::string& path,

@@ -60,6 +60,9 @@ protected:
     /// The same with one check per expectation; an expectation without one fails.
     int replayChecked(const std::string& path,
                       const std::map<std::string, std::function<void()>>& checks);
+    /// Runs a replay script file up to its "# expect: <expectation>" line and stops there;
+    /// false (with a failure) when the file has no such line.
+    bool replayUntil(const std::string& path, const std::string& expectation);
 
     // --- what the player and the host see -------------------------------------------------
     eng::Engine& engine() { return m_host->engine(); }
@@ -91,6 +94,11 @@ protected:
     eng::ReplayDriver& driver() { return m_host->driver(); }
 
 private:
+    /// Plays a script file piece by piece; after each piece `reached(WHAT)` says whether to
+    /// go on. The rest after the last "# expect:" line plays when every piece went on.
+    void replayPieces(const std::string& path,
+                      const std::function<bool(const std::string& expectation)>& reached);
+
     std::unique_ptr<GameHost> m_host;
     bridge::RecordingHost* m_recordingHost = nullptr;
     eng::RecordingAudio* m_audio = nullptr;
