@@ -22,6 +22,15 @@ protected:
     void wiggle(eng::Vec2 point, int count) {
         for (int i = 0; i < count; ++i) moveFinger(point + eng::Vec2(i % 2 ? 3.0f : -3.0f, 0));
     }
+    /// Plays up to the step and picks its tool up, with the log and the sounds cleared.
+    Spa* holdTool(const MaskStep& c) {
+        auto* spa = playUntil(c.at);
+        if (!spa) return nullptr;
+        clearLog();
+        audio().clear();
+        hold(spa->*c.icon);
+        return spa;
+    }
     static bool allAt(std::span<eng::Node* const> nodes, float scale) {
         return std::all_of(nodes.begin(), nodes.end(),
                            [scale](const eng::Node* n) { return n->scale() == scale; });
@@ -35,16 +44,13 @@ TEST_F(SpaToolsTest, CreamRisesByTwoPerMeetingMoveAndFillsAbove239) {
     };
     for (const MaskStep& c : cases) {
         SCOPED_TRACE(c.at);
-        auto* spa = playUntil(c.at);
+        auto* spa = holdTool(c);
         ASSERT_NE(spa, nullptr);
         const int step = spa->tool_needto_use;
         eng::Node* mask = spa->*c.mask;
         const auto* starsBefore = spa->completion_stars;
-        clearLog();
-        audio().clear();
 
         // The marker follows the finger; 119 meeting moves take the mask to 238.
-        hold(spa->*c.icon);
         wiggle(mask->position(), 119);
         EXPECT_EQ(mask->opacity(), 238);
         EXPECT_EQ(logCount("intersects...."), 119);
@@ -102,14 +108,10 @@ TEST_F(SpaToolsTest, ShowerWashesByTwoPerMeetingMoveAndClearsBelow50) {
     const eng::Vec2 finger{449, 435};
     for (const MaskStep& c : cases) {
         SCOPED_TRACE(c.at);
-        auto* spa = playUntil(c.at);
+        auto* spa = holdTool(c);
         ASSERT_NE(spa, nullptr);
         const int step = spa->tool_needto_use;
         eng::Node* mask = spa->*c.mask;
-        clearLog();
-        audio().clear();
-
-        hold(spa->*c.icon);
         wiggle(finger, 102);
         EXPECT_EQ(mask->opacity(), 51);
         EXPECT_TRUE(allAt(spa->water_drops, 0.0f)) << "the spray met no drop";
