@@ -340,18 +340,15 @@ void button(Canvas& c, const Entry& e, const ArtContext& ctx) {
 void arrow(Canvas& c, const Entry& e, const ArtContext&) {
     Box b = c.bounds();
     float w = b.x1 - b.x0, h = b.y1 - b.y0;
-    // The arrows stand on squeezed screens whose handlers test the window point against the
-    // unsqueezed box, so a drawn pixel answers only in the box's lower part: the arrow keeps
-    // to the lower 0.6 of the picture.
-    V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2 - h * 0.2f};
+    V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
     float dir = e.option("dir", "right") == "right" ? 1.0f : -1.0f;
     Rgba col = rgb(e.colour);
-    Shape a = polygon({m + v(-dir * w * 0.4f, h * 0.25f), m + v(dir * w * 0.42f, 0),
-                       m + v(-dir * w * 0.4f, -h * 0.25f), m + v(-dir * w * 0.18f, 0)});
+    Shape a = polygon({m + v(-dir * w * 0.4f, h * 0.42f), m + v(dir * w * 0.42f, 0),
+                       m + v(-dir * w * 0.4f, -h * 0.42f), m + v(-dir * w * 0.18f, 0)});
     c.shadow(a, v(0, -3), 4, 0.3f);
     c.fill(grow(a, 3), kWhite);
     shaded(c, a, col, 2);
-    gloss(c, m + v(-dir * w * 0.1f, h * 0.07f), w * 0.12f, h * 0.05f, 0.4f);
+    gloss(c, m + v(-dir * w * 0.1f, h * 0.12f), w * 0.12f, h * 0.08f, 0.4f);
 }
 
 const char* kTitleCaptions[] = {"Al-Amira",   "Gongzhu",     "Princess Spa", "Princesse",
