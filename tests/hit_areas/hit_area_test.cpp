@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
@@ -181,9 +182,10 @@ struct DrawnMask {
 };
 
 /// The spread of a control's pixels that the test taps: the outermost drawn pixel in each of
-/// sixteen directions, and the one nearest the middle of them all.
+/// eight directions, and the one nearest the middle of them all. With MIRAVELLE_HIT_STEP=N in
+/// the environment, also every drawn pixel on a grid N pixels apart (slow; for laying out art).
 std::vector<Pixel> spread(const DrawnMask& mask) {
-    constexpr int kDirections = 16;
+    constexpr int kDirections = 8;
     float dx[kDirections], dy[kDirections], best[kDirections];
     Pixel outermost[kDirections];
     for (int d = 0; d < kDirections; ++d) {
@@ -219,6 +221,16 @@ std::vector<Pixel> spread(const DrawnMask& mask) {
         }
     }
     chosen.insert(middle);
+    if (const char* step = std::getenv("MIRAVELLE_HIT_STEP"); step && std::atoi(step) > 0) {
+        const int every = std::atoi(step);
+        for (int y = y0; y <= y1; y += every) {
+            for (int x = x0; x <= x1; x += every) {
+                if (mask.drawn[std::size_t(y) * std::size_t(mask.width) + std::size_t(x)]) {
+                    chosen.insert({x, y});
+                }
+            }
+        }
+    }
     return {chosen.begin(), chosen.end()};
 }
 

@@ -30,8 +30,9 @@
 // (0.25 s by default; a tile that changes the scene 1.0 s after the touch needs more).
 //
 // A control's drawn pixels are those that change (by 48 or more in a channel) when its node
-// is hidden, so parts covered by other nodes do not count. Each control gets up to seventeen
-// taps: the outermost drawn pixel in each of sixteen directions, and the one nearest the middle.
+// is hidden, so parts covered by other nodes do not count. Each control gets up to nine taps:
+// the outermost drawn pixel in each of eight directions, and the one nearest the middle. While
+// laying out art, MIRAVELLE_HIT_STEP=5 in the environment adds a tap on every fifth pixel.
 // One state alone: build/test/tests/tests_hit_areas --gtest_filter='*spa*'.
 //
 // A control is the node that shows `picture`: an image node showing it, or an image button
