@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-# The one list of what we need. The font is the stand-in for the game's label font; the X
-# core fonts are what SDL's yes/no dialog (the exit question in a window) draws its text with.
+# The one list of what we need. Lobster is the game's label font; WenQuanYi Micro Hei and
+# DejaVu Sans letter the language buttons and titles in their own scripts; the X core fonts
+# are what SDL's yes/no dialog (the exit question in a window) draws its text with.
 PACKAGES=(
     build-essential
     cmake
@@ -20,7 +21,9 @@ PACKAGES=(
     openjdk-17-jdk-headless
     xvfb
     xfonts-base
-    fonts-leckerli-one
+    fonts-lobster
+    fonts-wqy-microhei
+    fonts-dejavu-core
 )
 
 missing=()

@@ -57,7 +57,7 @@ TEST(AssetManifest, EveryEntryHasAUsableKindAndSize) {
             case Kind::Font:
                 ++fonts;
                 EXPECT_EQ(e.file, "fonts/Marker Felt.ttf");
-                EXPECT_TRUE(e.label.ends_with(".ttf"));
+                EXPECT_TRUE(e.label.ends_with(".ttf") || e.label.ends_with(".otf"));
                 break;
         }
     }

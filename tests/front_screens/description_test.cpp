@@ -39,6 +39,10 @@ TEST_F(DescriptionTest, ShowsNineWhiteLinesWithTheSeventhOnePointSmaller) {
         EXPECT_EQ(label.vAlign(), eng::VAlign::Top);
         EXPECT_EQ(label.position(), eng::Vec2(375.014343f, heights[i]));
         EXPECT_GT(label.contentSize().width, 0.0f) << "the font renders";
+        // The whole line is drawn inside the window.
+        const eng::Rect drawn = label.boundingBox();
+        EXPECT_GE(drawn.origin.x, 0.0f) << label.string();
+        EXPECT_LE(drawn.origin.x + drawn.size.width, 768.0f) << label.string();
     }
     EXPECT_EQ(labels[0]->string(), "Princess Is Waiting For you");
     EXPECT_EQ(labels[6]->string(), "With Amazing Christmas Accessories And");

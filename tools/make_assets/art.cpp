@@ -351,17 +351,14 @@ void arrow(Canvas& c, const Entry& e, const ArtContext&) {
     gloss(c, m + v(-dir * w * 0.1f, h * 0.12f), w * 0.12f, h * 0.08f, 0.4f);
 }
 
-const char* kTitleCaptions[] = {"Al-Amira",   "Gongzhu",     "Princess Spa", "Princesse",
-                                "Prinzessin", "Principessa", "Princesa",     "Ohime-sama",
-                                "Gongju",     "Printsessa",  "Princesa"};
-const char* kLanguageNames[] = {"Arabi",    "Zhongwen", "English",   "Francais",
-                                "Deutsch",  "Italiano", "Portugues", "Nihongo",
-                                "Hangugeo", "Russkiy",  "Espanol"};
-const unsigned kFlags[][3] = {
-    {0x2e7d32, 0xffffff, 0x212121}, {0xd32f2f, 0xffca28, 0xd32f2f}, {0x1565c0, 0xffffff, 0xd32f2f},
-    {0x1e40af, 0xffffff, 0xe11d48}, {0x212121, 0xd32f2f, 0xffca28}, {0x2e7d32, 0xffffff, 0xd32f2f},
-    {0x2e7d32, 0xffd600, 0xd32f2f}, {0xffffff, 0xd32f2f, 0xffffff}, {0xffffff, 0x1565c0, 0xd32f2f},
-    {0xffffff, 0x1565c0, 0xd32f2f}, {0xc62828, 0xffca28, 0xc62828}};
+// The title's caption and the language button's name, by language number, each in its own
+// language and script.
+const char* kTitleCaptions[] = {"الأميرة",     "公主",     "Princess Spa", "Princesse",
+                                "Prinzessin", "Principessa", "Princesa",     "お姫さま",
+                                "공주",       "Принцесса", "Princesa"};
+const char* kLanguageNames[] = {"العربية",  "中文",     "English",   "Français",
+                                "Deutsch",  "Italiano", "Português", "日本語",
+                                "한국어",   "Русский",  "Español"};
 
 void crown(Canvas& c, V2 p, float s) {
     Shape body = polygon({p + v(-s, -s * 0.4f), p + v(-s, s * 0.35f), p + v(-s * 0.5f, 0),
@@ -400,6 +397,107 @@ void title(Canvas& c, const Entry& e, const ArtContext& ctx) {
                               2);
 }
 
+/// The flag of language `n` (1 to 11), clipped to `area`: each one its own at a glance.
+void drawFlag(Canvas& c, int n, const Shape& area) {
+    const Box b = area.bounds;
+    const float fw = b.x1 - b.x0, fh = b.y1 - b.y0;
+    const V2 mid{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    auto paint = [&](const Shape& s, unsigned colour) { c.fill(intersect(area, s), rgb(colour)); };
+    auto field = [&](unsigned colour) { paint(grow(area, 2), colour); };
+    // stripes across (horizontal) or down (vertical), as fractions of the flag
+    auto stripe = [&](bool across, float from, float to, unsigned colour) {
+        if (across) {
+            const float y0 = b.y1 - fh * to, y1 = b.y1 - fh * from;
+            paint(roundBox({mid.x, (y0 + y1) / 2}, fw, (y1 - y0) / 2 + 0.5f, 0), colour);
+        } else {
+            const float x0 = b.x0 + fw * from, x1 = b.x0 + fw * to;
+            paint(roundBox({(x0 + x1) / 2, mid.y}, (x1 - x0) / 2 + 0.5f, fh, 0), colour);
+        }
+    };
+    switch (n) {
+        case 1:  // a white crescent and star on green
+            field(0x1b7a3e);
+            paint(subtract(circle(mid + v(-fw * 0.06f, 0), fh * 0.32f),
+                           circle(mid + v(fw * 0.01f, fh * 0.04f), fh * 0.27f)),
+                  0xffffff);
+            paint(star(mid + v(fw * 0.16f, fh * 0.06f), fh * 0.13f, fh * 0.055f, 5), 0xffffff);
+            break;
+        case 2:  // yellow stars on red
+            field(0xde2910);
+            paint(star(v(b.x0 + fw * 0.2f, b.y1 - fh * 0.3f), fh * 0.2f, fh * 0.08f, 5), 0xffde00);
+            for (int i = 0; i < 4; ++i) {
+                const V2 p{b.x0 + fw * (0.36f + 0.05f * float(i % 2)), b.y1 - fh * (0.12f + 0.13f * i)};
+                paint(star(p, fh * 0.07f, fh * 0.028f, 5, 20.0f * i), 0xffde00);
+            }
+            break;
+        case 3: {  // the union flag
+            field(0x012169);
+            const float diagonal = fh * 0.12f;
+            const V2 a{b.x0, b.y0}, d{b.x1, b.y1}, e{b.x0, b.y1}, f{b.x1, b.y0};
+            paint(unite(capsule(a, d, diagonal), capsule(e, f, diagonal)), 0xffffff);
+            paint(unite(capsule(a, d, diagonal * 0.45f), capsule(e, f, diagonal * 0.45f)), 0xc8102e);
+            paint(unite(roundBox(mid, fw, fh * 0.17f, 0), roundBox(mid, fh * 0.17f, fh, 0)), 0xffffff);
+            paint(unite(roundBox(mid, fw, fh * 0.1f, 0), roundBox(mid, fh * 0.1f, fh, 0)), 0xc8102e);
+            break;
+        }
+        case 4:  // blue, white, red down
+            stripe(false, 0, 1 / 3.0f, 0x0055a4);
+            stripe(false, 1 / 3.0f, 2 / 3.0f, 0xffffff);
+            stripe(false, 2 / 3.0f, 1, 0xef4135);
+            break;
+        case 5:  // black, red, gold across
+            stripe(true, 0, 1 / 3.0f, 0x1a1a1a);
+            stripe(true, 1 / 3.0f, 2 / 3.0f, 0xdd0000);
+            stripe(true, 2 / 3.0f, 1, 0xffce00);
+            break;
+        case 6:  // green, white, red down
+            stripe(false, 0, 1 / 3.0f, 0x009246);
+            stripe(false, 1 / 3.0f, 2 / 3.0f, 0xffffff);
+            stripe(false, 2 / 3.0f, 1, 0xce2b37);
+            break;
+        case 7:  // green and red with a golden sphere on the seam
+            stripe(false, 0, 0.4f, 0x046a38);
+            stripe(false, 0.4f, 1, 0xda291c);
+            c.fill(intersect(area, ring(circle(v(b.x0 + fw * 0.4f, mid.y), fh * 0.26f), fh * 0.08f)),
+                   rgb(0xffe900));
+            paint(roundBox(v(b.x0 + fw * 0.4f, mid.y), fh * 0.1f, fh * 0.13f, fh * 0.04f), 0xffffff);
+            break;
+        case 8:  // a red sun on white
+            field(0xffffff);
+            paint(circle(mid, fh * 0.3f), 0xbc002d);
+            break;
+        case 9: {  // red and blue circle on white, with four black bars
+            field(0xffffff);
+            const float r = fh * 0.24f;
+            paint(intersect(circle(mid, r), roundBox(mid + v(0, r / 2), r, r / 2, 0)), 0xcd2e3a);
+            paint(intersect(circle(mid, r), roundBox(mid + v(0, -r / 2), r, r / 2, 0)), 0x0047a0);
+            paint(circle(mid + v(-r / 2, 0), r / 2), 0xcd2e3a);
+            paint(circle(mid + v(r / 2, 0), r / 2), 0x0047a0);
+            for (int i = 0; i < 4; ++i) {
+                const float sx = (i % 2 ? 1.0f : -1.0f), sy = (i / 2 ? 1.0f : -1.0f);
+                const V2 p = mid + v(sx * fw * 0.33f, sy * fh * 0.3f);
+                for (int k = -1; k <= 1; ++k) {
+                    paint(capsule(p + v(-fh * 0.08f, k * fh * 0.06f - fh * 0.04f * sx * sy),
+                                  p + v(fh * 0.08f, k * fh * 0.06f + fh * 0.04f * sx * sy),
+                                  fh * 0.018f),
+                          0x000000);
+                }
+            }
+            break;
+        }
+        case 10:  // white, blue, red across
+            stripe(true, 0, 1 / 3.0f, 0xffffff);
+            stripe(true, 1 / 3.0f, 2 / 3.0f, 0x0039a6);
+            stripe(true, 2 / 3.0f, 1, 0xd52b1e);
+            break;
+        default:  // red, a broad gold band, red across
+            stripe(true, 0, 0.25f, 0xaa151b);
+            stripe(true, 0.25f, 0.75f, 0xf1bf00);
+            stripe(true, 0.75f, 1, 0xaa151b);
+            break;
+    }
+}
+
 void languageCard(Canvas& c, const Entry& e, const ArtContext& ctx) {
     Box b = c.bounds();
     float w = b.x1 - b.x0, h = b.y1 - b.y0;
@@ -410,13 +508,7 @@ void languageCard(Canvas& c, const Entry& e, const ArtContext& ctx) {
     c.fill(grow(card, 5), kWhite);
     shaded(c, card, rgb(e.colour), 3);
     Shape flag = roundBox(m + v(0, h * 0.12f), w * 0.3f, h * 0.2f, 8);
-    Box fb = flag.bounds;
-    float stripe = (fb.x1 - fb.x0) / 3;
-    for (int i = 0; i < 3; ++i) {
-        Shape band = intersect(flag, roundBox(v(fb.x0 + stripe * (i + 0.5f), m.y + h * 0.12f),
-                                              stripe / 2 + 0.5f, h * 0.25f, 0));
-        c.fill(band, rgb(kFlags[n - 1][i]));
-    }
+    drawFlag(c, n, flag);
     c.fill(ring(flag, 4), kGold);
     ctx.lettering->drawFitted(c, kLanguageNames[n - 1], m + v(0, -h * 0.25f),
                               static_cast<int>(h * 0.22f), static_cast<int>(w * 0.8f), kWhite,
@@ -1660,7 +1752,10 @@ const std::map<std::string, Drawer>& drawers() {
 
 // ---------------------------------------------------------------------------------------------
 
-Lettering::Lettering(std::string fontPath) : m_path(std::move(fontPath)) {}
+Lettering::Lettering(std::string fontPath, std::vector<std::string> scriptFonts) {
+    m_paths.push_back(std::move(fontPath));
+    for (std::string& path : scriptFonts) m_paths.push_back(std::move(path));
+}
 
 Lettering::~Lettering() {
     for (auto& [key, f] : m_fonts) {
@@ -1668,26 +1763,74 @@ Lettering::~Lettering() {
     }
 }
 
-TTF_Font* Lettering::font(int pixels, int outline) {
-    auto key = std::make_pair(pixels, outline);
+namespace {
+
+/// The code points of UTF-8 text (a bad byte counts as one unknown letter).
+std::vector<Uint32> codePoints(const std::string& text) {
+    std::vector<Uint32> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || (extra > 0 && i + std::size_t(extra) >= text.size())) {
+            out.push_back(0xfffd);
+            ++i;
+            continue;
+        }
+        Uint32 point = extra == 0 ? c : c & (0x3f >> extra);
+        for (int k = 1; k <= extra; ++k) point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        out.push_back(point);
+        i += std::size_t(extra) + 1;
+    }
+    return out;
+}
+
+bool isArabic(Uint32 point) {
+    return (point >= 0x0600 && point <= 0x06ff) || (point >= 0xfb50 && point <= 0xfeff);
+}
+
+}  // namespace
+
+int Lettering::fontFor(const std::string& text) {
+    const std::vector<Uint32> points = codePoints(text);
+    for (int which = 0; which < static_cast<int>(m_paths.size()); ++which) {
+        TTF_Font* f = font(which, 24, 0);
+        if (f == nullptr) continue;
+        if (std::all_of(points.begin(), points.end(), [f](Uint32 p) {
+                return p == ' ' || TTF_GlyphIsProvided32(f, p) != 0;
+            })) {
+            return which;
+        }
+    }
+    return 0;
+}
+
+TTF_Font* Lettering::font(int which, int pixels, int outline) {
+    auto key = std::make_tuple(which, pixels, outline);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(m_path.c_str(), pixels);
+    TTF_Font* f = TTF_OpenFont(m_paths[std::size_t(which)].c_str(), pixels);
     if (f != nullptr) TTF_SetFontOutline(f, outline);
     m_fonts[key] = f;
     return f;
 }
 
 bool Lettering::ok() const {
-    return !m_path.empty();
+    return !m_paths.front().empty();
 }
 
 void Lettering::draw(Canvas& c, const std::string& text, V2 centre, int pixels, Rgba fill,
                      Rgba outline, int outlinePx) {
     if (text.empty() || pixels < 4) return;
+    const int which = fontFor(text);
+    const std::vector<Uint32> points = codePoints(text);
+    const bool rightToLeft = std::any_of(points.begin(), points.end(), isArabic);
     auto render = [&](int ol, Rgba col) {
-        TTF_Font* f = font(pixels, ol);
+        TTF_Font* f = font(which, pixels, ol);
         if (f == nullptr) return;
+        if (rightToLeft) {
+            TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
+            TTF_SetFontScriptName(f, "Arab");
+        }
         SDL_Color sc{static_cast<Uint8>(col.r * 255), static_cast<Uint8>(col.g * 255),
                      static_cast<Uint8>(col.b * 255), 255};
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), sc);
@@ -1706,8 +1849,9 @@ void Lettering::drawFitted(Canvas& c, const std::string& text, V2 centre, int pi
                            Rgba fill, Rgba outline, int outlinePx) {
     int size = std::max(6, static_cast<int>(pixels * c.pixelsPerUnit()));
     int limit = static_cast<int>(maxWidth * c.pixelsPerUnit());
+    const int which = fontFor(text);
     while (size > 6) {
-        TTF_Font* f = font(size, 0);
+        TTF_Font* f = font(which, size, 0);
         int w = 0, h = 0;
         if (f == nullptr || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0 ||
             w + 2 * outlinePx <= limit)

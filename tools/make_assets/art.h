@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "tools/make_assets/manifest.h"
 #include "tools/make_assets/raster.h"
@@ -13,10 +15,11 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace assets {
 
-/// Labels on the pictures, drawn with the pack's own font.
+/// Labels on the pictures, drawn with the pack's own font, or, for text in a script it lacks,
+/// with the first of the script fonts that has every letter (right to left for Arabic).
 class Lettering {
 public:
-    explicit Lettering(std::string fontPath);
+    explicit Lettering(std::string fontPath, std::vector<std::string> scriptFonts = {});
     ~Lettering();
     Lettering(const Lettering&) = delete;
     Lettering& operator=(const Lettering&) = delete;
@@ -30,9 +33,11 @@ public:
                     Rgba fill, Rgba outline, int outlinePx);
 
 private:
-    TTF_Font* font(int pixels, int outline);
-    std::string m_path;
-    std::map<std::pair<int, int>, TTF_Font*> m_fonts;
+    /// Which font (0 the pack's, then the script fonts) letters `text`.
+    int fontFor(const std::string& text);
+    TTF_Font* font(int which, int pixels, int outline);
+    std::vector<std::string> m_paths;
+    std::map<std::tuple<int, int, int>, TTF_Font*> m_fonts;
 };
 
 /// What a drawing routine may use besides its own line: the font and the other lines of the

@@ -49,6 +49,8 @@ struct Pack {
     fs::path manifestDir;
     fs::path out;
     std::string fontSource;
+    /// Fonts for the scripts the pack's font lacks (the font line's cjk= and arabic=).
+    std::vector<std::string> scriptFonts;
     std::map<std::string, const Entry*> byName;
 
     const Entry* find(const std::string& name) const {
@@ -123,7 +125,11 @@ std::optional<Pack> loadPack(const fs::path& manifestPath) {
     if (!pack.manifest.errors.empty()) return std::nullopt;
     for (const Entry& e : pack.manifest.entries) {
         pack.byName[e.file] = &e;
-        if (e.kind == Kind::Font) pack.fontSource = e.label;
+        if (e.kind != Kind::Font) continue;
+        pack.fontSource = e.label;
+        for (const char* script : {"cjk", "arabic"}) {
+            if (e.has(script)) pack.scriptFonts.push_back(e.option(script));
+        }
     }
     return pack;
 }
@@ -142,11 +148,19 @@ int writePack(const fs::path& manifestPath, const fs::path& out, const std::stri
         }
         return 1;
     }
+    for (const std::string& font : pack.scriptFonts) {
+        if (fs::exists(font)) continue;
+        std::fprintf(stderr,
+                     "make_assets: the lettering font %s is missing; install its Debian package "
+                     "(scripts/setup.sh lists it)\n",
+                     font.c_str());
+        return 1;
+    }
     std::atomic<std::size_t> next{0};
     std::mutex reportLock;
     int failures = 0;
     auto worker = [&] {
-        Lettering lettering(pack.fontSource);
+        Lettering lettering(pack.fontSource, pack.scriptFonts);
         for (std::size_t i = next++; i < pack.manifest.entries.size(); i = next++) {
             const Entry& e = pack.manifest.entries[i];
             std::string err = makeFile(pack, e, lettering);
