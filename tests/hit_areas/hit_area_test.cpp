@@ -443,6 +443,9 @@ void HitAreas::Run::run() {
             const Marks seen = seenSince(b);
             const std::vector<std::string> who = answeredBy(seen);
             if (who.size() == 1 && who.front() == control.picture) continue;
+            // A backdrop lies under the state's other controls, whose boxes reach past their
+            // pictures: where one of them takes the tap instead, nothing is lost.
+            if (control.answer.empty() && who.size() == 1) continue;
             std::ostringstream line;
             line << "  (" << point.x << ", " << point.y << ") answered by "
                  << (who.empty() ? std::string("no control") : joined(who))

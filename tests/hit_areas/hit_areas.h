@@ -54,7 +54,8 @@
 //
 // An empty answer means the control takes the touch and nothing at all happens (a backdrop
 // that shields what lies under it): no mark is seen but nodes that move or change on their
-// own, and none of the marks another control of the state answers with. A tap counts as answered by
+// own, and none of the marks another control of the state answers with. A backdrop lies under
+// the other controls, so a tap on it may also be taken by one of them. A tap counts as answered by
 // every control whose marks were all seen, so no control's answer may be part of another's on the
 // same state.
 //
