@@ -353,12 +353,11 @@ void arrow(Canvas& c, const Entry& e, const ArtContext&) {
 
 // The title's caption and the language button's name, by language number, each in its own
 // language and script.
-const char* kTitleCaptions[] = {"الأميرة",     "公主",     "Princess Spa", "Princesse",
+const char* kTitleCaptions[] = {"الأميرة",    "公主",        "Princess Spa", "Princesse",
                                 "Prinzessin", "Principessa", "Princesa",     "お姫さま",
-                                "공주",       "Принцесса", "Princesa"};
-const char* kLanguageNames[] = {"العربية",  "中文",     "English",   "Français",
-                                "Deutsch",  "Italiano", "Português", "日本語",
-                                "한국어",   "Русский",  "Español"};
+                                "공주",       "Принцесса",   "Princesa"};
+const char* kLanguageNames[] = {"العربية",   "中文",   "English", "Français", "Deutsch", "Italiano",
+                                "Português", "日本語", "한국어",  "Русский",  "Español"};
 
 void crown(Canvas& c, V2 p, float s) {
     Shape body = polygon({p + v(-s, -s * 0.4f), p + v(-s, s * 0.35f), p + v(-s * 0.5f, 0),
@@ -414,6 +413,11 @@ void drawFlag(Canvas& c, int n, const Shape& area) {
             paint(roundBox({(x0 + x1) / 2, mid.y}, (x1 - x0) / 2 + 0.5f, fh, 0), colour);
         }
     };
+    auto tricolour = [&](bool across, unsigned first, unsigned second, unsigned third) {
+        stripe(across, 0, 1 / 3.0f, first);
+        stripe(across, 1 / 3.0f, 2 / 3.0f, second);
+        stripe(across, 2 / 3.0f, 1, third);
+    };
     switch (n) {
         case 1:  // a white crescent and star on green
             field(0x1b7a3e);
@@ -426,7 +430,8 @@ void drawFlag(Canvas& c, int n, const Shape& area) {
             field(0xde2910);
             paint(star(v(b.x0 + fw * 0.2f, b.y1 - fh * 0.3f), fh * 0.2f, fh * 0.08f, 5), 0xffde00);
             for (int i = 0; i < 4; ++i) {
-                const V2 p{b.x0 + fw * (0.36f + 0.05f * float(i % 2)), b.y1 - fh * (0.12f + 0.13f * i)};
+                const V2 p{b.x0 + fw * (0.36f + 0.05f * float(i % 2)),
+                           b.y1 - fh * (0.12f + 0.13f * i)};
                 paint(star(p, fh * 0.07f, fh * 0.028f, 5, 20.0f * i), 0xffde00);
             }
             break;
@@ -435,32 +440,31 @@ void drawFlag(Canvas& c, int n, const Shape& area) {
             const float diagonal = fh * 0.12f;
             const V2 a{b.x0, b.y0}, d{b.x1, b.y1}, e{b.x0, b.y1}, f{b.x1, b.y0};
             paint(unite(capsule(a, d, diagonal), capsule(e, f, diagonal)), 0xffffff);
-            paint(unite(capsule(a, d, diagonal * 0.45f), capsule(e, f, diagonal * 0.45f)), 0xc8102e);
-            paint(unite(roundBox(mid, fw, fh * 0.17f, 0), roundBox(mid, fh * 0.17f, fh, 0)), 0xffffff);
-            paint(unite(roundBox(mid, fw, fh * 0.1f, 0), roundBox(mid, fh * 0.1f, fh, 0)), 0xc8102e);
+            paint(unite(capsule(a, d, diagonal * 0.45f), capsule(e, f, diagonal * 0.45f)),
+                  0xc8102e);
+            paint(unite(roundBox(mid, fw, fh * 0.17f, 0), roundBox(mid, fh * 0.17f, fh, 0)),
+                  0xffffff);
+            paint(unite(roundBox(mid, fw, fh * 0.1f, 0), roundBox(mid, fh * 0.1f, fh, 0)),
+                  0xc8102e);
             break;
         }
         case 4:  // blue, white, red down
-            stripe(false, 0, 1 / 3.0f, 0x0055a4);
-            stripe(false, 1 / 3.0f, 2 / 3.0f, 0xffffff);
-            stripe(false, 2 / 3.0f, 1, 0xef4135);
+            tricolour(false, 0x0055a4, 0xffffff, 0xef4135);
             break;
         case 5:  // black, red, gold across
-            stripe(true, 0, 1 / 3.0f, 0x1a1a1a);
-            stripe(true, 1 / 3.0f, 2 / 3.0f, 0xdd0000);
-            stripe(true, 2 / 3.0f, 1, 0xffce00);
+            tricolour(true, 0x1a1a1a, 0xdd0000, 0xffce00);
             break;
         case 6:  // green, white, red down
-            stripe(false, 0, 1 / 3.0f, 0x009246);
-            stripe(false, 1 / 3.0f, 2 / 3.0f, 0xffffff);
-            stripe(false, 2 / 3.0f, 1, 0xce2b37);
+            tricolour(false, 0x009246, 0xffffff, 0xce2b37);
             break;
         case 7:  // green and red with a golden sphere on the seam
             stripe(false, 0, 0.4f, 0x046a38);
             stripe(false, 0.4f, 1, 0xda291c);
-            c.fill(intersect(area, ring(circle(v(b.x0 + fw * 0.4f, mid.y), fh * 0.26f), fh * 0.08f)),
-                   rgb(0xffe900));
-            paint(roundBox(v(b.x0 + fw * 0.4f, mid.y), fh * 0.1f, fh * 0.13f, fh * 0.04f), 0xffffff);
+            c.fill(
+                intersect(area, ring(circle(v(b.x0 + fw * 0.4f, mid.y), fh * 0.26f), fh * 0.08f)),
+                rgb(0xffe900));
+            paint(roundBox(v(b.x0 + fw * 0.4f, mid.y), fh * 0.1f, fh * 0.13f, fh * 0.04f),
+                  0xffffff);
             break;
         case 8:  // a red sun on white
             field(0xffffff);
@@ -486,9 +490,7 @@ void drawFlag(Canvas& c, int n, const Shape& area) {
             break;
         }
         case 10:  // white, blue, red across
-            stripe(true, 0, 1 / 3.0f, 0xffffff);
-            stripe(true, 1 / 3.0f, 2 / 3.0f, 0x0039a6);
-            stripe(true, 2 / 3.0f, 1, 0xd52b1e);
+            tricolour(true, 0xffffff, 0x0039a6, 0xd52b1e);
             break;
         default:  // red, a broad gold band, red across
             stripe(true, 0, 0.25f, 0xaa151b);
@@ -1770,14 +1772,19 @@ std::vector<Uint32> codePoints(const std::string& text) {
     std::vector<Uint32> out;
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        const int extra = c < 0x80         ? 0
+                          : (c >> 5) == 6  ? 1
+                          : (c >> 4) == 14 ? 2
+                          : (c >> 3) == 30 ? 3
+                                           : -1;
         if (extra < 0 || (extra > 0 && i + std::size_t(extra) >= text.size())) {
             out.push_back(0xfffd);
             ++i;
             continue;
         }
         Uint32 point = extra == 0 ? c : c & (0x3f >> extra);
-        for (int k = 1; k <= extra; ++k) point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        for (int k = 1; k <= extra; ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
         out.push_back(point);
         i += std::size_t(extra) + 1;
     }
@@ -1795,9 +1802,8 @@ int Lettering::fontFor(const std::string& text) {
     for (int which = 0; which < static_cast<int>(m_paths.size()); ++which) {
         TTF_Font* f = font(which, 24, 0);
         if (f == nullptr) continue;
-        if (std::all_of(points.begin(), points.end(), [f](Uint32 p) {
-                return p == ' ' || TTF_GlyphIsProvided32(f, p) != 0;
-            })) {
+        if (std::all_of(points.begin(), points.end(),
+                        [f](Uint32 p) { return p == ' ' || TTF_GlyphIsProvided32(f, p) != 0; })) {
             return which;
         }
     }
