@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <pugixml.hpp>
 #include <set>
@@ -89,6 +91,40 @@ TEST_F(AssetPack, PicturesAreDrawnNotBlankAndKeepTransparentCorners) {
         EXPECT_GT(colours.size(), 8u) << "more than a flat box";
         SDL_FreeSurface(s);
     }
+}
+
+TEST_F(AssetPack, APictureWithABodyIsDrawnAcrossItAndNowhereElse) {
+    int checked = 0;
+    for (const Entry* e : entriesOf(Kind::Picture)) {
+        if (!e->has("body")) continue;
+        SCOPED_TRACE(e->file);
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(e->option("body").c_str(), "%d,%d,%d,%d", &x, &y, &w, &h), 4);
+        SDL_Surface* loaded = IMG_Load(packPath(e->file).c_str());
+        ASSERT_NE(loaded, nullptr);
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        const auto* px = static_cast<const unsigned char*>(s->pixels);
+        int top = s->h, lowest = -1, outside = 0;
+        for (int row = 0; row < s->h; ++row) {
+            for (int col = 0; col < s->w; ++col) {
+                if (px[row * s->pitch + col * 4 + 3] == 0) continue;
+                if (col < x || col >= x + w || row < y || row >= y + h) {
+                    ++outside;
+                    continue;
+                }
+                top = std::min(top, row);
+                lowest = std::max(lowest, row);
+            }
+        }
+        EXPECT_EQ(outside, 0) << "drawn outside the body";
+        // The shape reaches across its body, not a corner of it.
+        EXPECT_LE(top, y + 8);
+        EXPECT_GE(lowest, y + h - 9);
+        SDL_FreeSurface(s);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(AssetPack, SoundsDecodeAsWaveWhateverTheirExtension) {
