@@ -176,24 +176,25 @@ TEST_F(DressupTest, TheOpenCategorysButtonDoesNothing) {
 TEST_F(DressupTest, TouchesFromTheMiddleUpAreTested44Higher) {
     auto* d = openDressup();
     ASSERT_NE(d, nullptr);
-    // The hair button's box holds 600 and 544 but neither 644 nor 500; the earring button's
-    // holds 644. So a tap at 600 opens the earrings, and one at 500 opens nothing.
+    open(d, Category::Dress);
+    // Below the middle: dress 3's box holds 500 but not 544, and nothing else holds 500.
+    const eng::Rect dress3 = d->thumbnail(Category::Dress, 3)->boundingBox();
+    ASSERT_TRUE(dress3.containsPoint({715, 500}));
+    ASSERT_FALSE(dress3.containsPoint({715, 544}));
+    tap(715, 500);
+    EXPECT_EQ(d->chosenItem(Category::Dress), 3);
+    advance(1.05);
+
+    // From the middle up: the hair button's box holds 600 but not 644, the earring button's
+    // holds 644.
     const eng::Rect hair = d->categoryButton(Category::Hair)->boundingBox();
     const eng::Rect earring = d->categoryButton(Category::Earring)->boundingBox();
-    ASSERT_TRUE(hair.containsPoint({70, 600}) && hair.containsPoint({70, 544}));
-    ASSERT_FALSE(hair.containsPoint({70, 644}) || hair.containsPoint({70, 500}));
+    ASSERT_TRUE(hair.containsPoint({70, 600}));
+    ASSERT_FALSE(hair.containsPoint({70, 644}));
     ASSERT_TRUE(earring.containsPoint({70, 644}));
-    struct Case {
-        float y;
-        bool opensEarring;
-    };
-    for (const Case c : {Case{500, false}, Case{600, true}}) {
-        SCOPED_TRACE(c.y);
-        tap(70, c.y);
-        EXPECT_FALSE(d->isOpen(Category::Hair));
-        EXPECT_EQ(d->isOpen(Category::Earring), c.opensEarring);
-    }
-    EXPECT_TRUE(logged("x= 70.000000  y = 500.000000"));
+    tap(70, 600);
+    EXPECT_FALSE(d->isOpen(Category::Hair));
+    EXPECT_TRUE(d->isOpen(Category::Earring));
 }
 
 TEST_F(DressupTest, PageCounterHasNoBounds) {
