@@ -57,26 +57,40 @@ std::unique_ptr<Canvas> Canvas::create(int pixelWidth, int pixelHeight) {
     Impl& impl = *canvas->m_impl;
     impl.target = target;
     impl.sdlRenderer = sdlRenderer;
-    impl.texture = std::make_shared<Texture>(target, pixelWidth, pixelHeight);
+    impl.texture = std::make_shared<Texture>(target, sdlRenderer, pixelWidth, pixelHeight);
     impl.renderer = std::make_unique<SdlRenderer>(sdlRenderer);
-    impl.renderer->setMapping({pixelWidth, pixelHeight, view->designSize(), false});
+    impl.renderer->setMapping({pixelWidth, pixelHeight, view->designSize(), false, true});
     return canvas;
 }
 
 Canvas::~Canvas() = default;
 
+bool Canvas::lost(const char* what) const {
+    // The target goes with its renderer (the render view was replaced or destroyed); the
+    // canvas must not touch either again.
+    if (!m_impl->texture->isLost()) return false;
+    logWarning("canvas %dx%d: its renderer has gone; %s", m_width, m_height, what);
+    return true;
+}
+
 void Canvas::draw(Node& node) {
+    if (lost("nothing drawn")) return;
     Impl& impl = *m_impl;
     SDL_Texture* previous = SDL_GetRenderTarget(impl.sdlRenderer);
     if (SDL_SetRenderTarget(impl.sdlRenderer, impl.target) != 0) {
         logWarning("canvas: cannot draw (%s)", SDL_GetError());
         return;
     }
-    node.visit(*impl.renderer, Affine::identity());
+    {
+        Engine::TreeWalk walk;
+        node.visit(*impl.renderer, Affine::identity());
+    }
     SDL_SetRenderTarget(impl.sdlRenderer, previous);
+    impl.texture->markChanged();
 }
 
 bool Canvas::saveToFile(const std::string& fileName) {
+    if (lost(("not saved as " + fileName).c_str())) return false;
     return saveTargetAsPng(m_impl->sdlRenderer, m_impl->target, m_width, m_height, true, true,
                            writableDir() + fileName);
 }

@@ -20,10 +20,12 @@ public:
     ~Canvas();
 
     /// Draws `node` and its visible children, with the node's own transform applied to it
-    /// as if its parent were the window.
+    /// as if its parent were the window. Every blend mode gives the same pixels on either
+    /// back-end. Once the renderer has gone it only logs.
     void draw(Node& node);
     /// Saves as `fileName` inside the writable directory, through a temporary file and a
-    /// rename. False (with a log line) when it cannot be written; the old file stays whole.
+    /// rename. False (with a log line) when it cannot be written, also once the renderer
+    /// has gone; the old file stays whole.
     bool saveToFile(const std::string& fileName);
     std::shared_ptr<Texture> texture() const;
     int pixelWidth() const { return m_width; }
@@ -31,6 +33,8 @@ public:
 
 private:
     Canvas() = default;
+    /// True, with a log line ending in `what`, when the renderer has gone.
+    bool lost(const char* what) const;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     int m_width = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/render/sdl_renderer.h"
+#include "engine/render/texture.h"
 
 namespace eng {
 
@@ -68,6 +69,8 @@ SDL_Renderer* createWindowRenderer(SDL_Window* window) {
 
 RenderView::~RenderView() {
     if (!m_impl) return;
+    // SDL frees the renderer's textures with it; nothing may keep pointing at them.
+    if (m_sdlRenderer) Texture::releaseGpuCopies(m_sdlRenderer);
     m_impl->renderer.reset();
     if (m_impl->frame) SDL_DestroyTexture(m_impl->frame);
     if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);

@@ -27,14 +27,14 @@ SDL_BlendMode premultipliedBlendMode() {
                                       SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
-SDL_Color toSdl(Color4B c, bool premultiply) {
+Color4B premultiplied(Color4B c, bool premultiply) {
     if (premultiply && c.a != 255) {
         const auto scale = [a = c.a](std::uint8_t v) {
             return static_cast<std::uint8_t>((v * a + 127) / 255);
         };
         return {scale(c.r), scale(c.g), scale(c.b), c.a};
     }
-    return {c.r, c.g, c.b, c.a};
+    return c;
 }
 
 void flipRows(SDL_Surface* surface) {
@@ -50,20 +50,10 @@ void flipRows(SDL_Surface* surface) {
     }
 }
 
-// Render targets hold premultiplied colour (straight pictures blended over transparent
-// pixels come out premultiplied); a PNG wants straight alpha.
-void unpremultiplyPixels(SDL_Surface* surface) {
-    auto* pixels = static_cast<unsigned char*>(surface->pixels);
-    for (int y = 0; y < surface->h; ++y) {
-        unsigned char* p = pixels + y * surface->pitch;
-        for (int x = 0; x < surface->w; ++x, p += 4) {
-            const unsigned a = p[3];
-            if (a == 0 || a == 255) continue;
-            for (int i = 0; i < 3; ++i) {
-                p[i] = static_cast<unsigned char>(std::min(255u, (p[i] * 255u + a / 2) / a));
-            }
-        }
-    }
+// The colour a pass draws with: as given, or black with the same alpha (a pass that only
+// sets coverage).
+SDL_Color passColour(Color4B c, bool black) {
+    return black ? SDL_Color{0, 0, 0, c.a} : SDL_Color{c.r, c.g, c.b, c.a};
 }
 
 }  // namespace
@@ -88,52 +78,72 @@ bool SdlRenderer::missesTarget(float minX, float minY, float maxX, float maxY) c
     return !overlaps;
 }
 
-bool SdlRenderer::prepare(Texture* texture, BlendMode blend, SDL_Texture*& sdlTexture,
-                          bool& premultiply) {
-    sdlTexture = nullptr;
-    premultiply = false;
-    if (texture) {
-        if (texture->isEmpty()) return false;
-        sdlTexture = texture->gpuTexture(m_renderer);
-        if (!sdlTexture) return false;
-        // A canvas holds premultiplied colour; blending it as straight alpha would darken
-        // its soft edges a second time.
-        int access = 0;
-        if (blend == BlendMode::Alpha &&
-            SDL_QueryTexture(sdlTexture, nullptr, &access, nullptr, nullptr) == 0 &&
-            access == SDL_TEXTUREACCESS_TARGET) {
-            blend = BlendMode::Premultiplied;
-        }
+// Every mode comes out the same on both back-ends, and right in a canvas, whose pixels hold
+// premultiplied colour (straight pictures blended over its cleared pixels come out
+// premultiplied, and the save turns them back into straight alpha):
+//   alpha          colour = src·a + dst·(1 − a)     alpha = a + dstA·(1 − a)
+//   premultiplied  colour = src + dst·(1 − a)       alpha = a + dstA·(1 − a)
+//   additive       colour = dst + src·a             alpha = dstA
+//   opaque         colour = src (·a in a canvas)    alpha = a
+// The software renderer blends no premultiplied colour; there a premultiplied picture is
+// drawn from a straight copy with alpha blending, which is the same sum. An opaque draw into
+// a canvas is two passes: coverage first (black, replacing), then the colour added on top.
+bool SdlRenderer::plan(Texture* texture, BlendMode blend, DrawPlan& out) {
+    out = DrawPlan{};
+    if (texture && texture->isEmpty()) return false;
+    // A canvas holds premultiplied colour; blending it as straight alpha would darken its
+    // soft edges a second time.
+    if (texture && texture->isRenderTarget() && blend == BlendMode::Alpha) {
+        blend = BlendMode::Premultiplied;
     }
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    bool straightCopy = false;
     switch (blend) {
         case BlendMode::Alpha:
-            mode = SDL_BLENDMODE_BLEND;
+            out.passes[0] = {SDL_BLENDMODE_BLEND, false};
             break;
         case BlendMode::Additive:
-            mode = SDL_BLENDMODE_ADD;
-            break;
-        case BlendMode::Opaque:
-            mode = SDL_BLENDMODE_NONE;
+            out.passes[0] = {SDL_BLENDMODE_ADD, false};
             break;
         case BlendMode::Premultiplied:
             if (m_premultipliedSupported) {
-                mode = static_cast<SDL_BlendMode>(m_premultipliedMode);
-                premultiply = true;
+                out.passes[0] = {m_premultipliedMode, false};
+                out.premultiplyColour = true;
+            } else {
+                // Plain colour is straight already.
+                out.passes[0] = {SDL_BLENDMODE_BLEND, false};
+                straightCopy = texture != nullptr;
+            }
+            break;
+        case BlendMode::Opaque:
+            if (m_mapping.premultipliedTarget && !(texture && texture->isRenderTarget())) {
+                out.passes[0] = {SDL_BLENDMODE_NONE, true};
+                out.passes[1] = {SDL_BLENDMODE_ADD, false};
+                out.passCount = 2;
+            } else {
+                out.passes[0] = {SDL_BLENDMODE_NONE, false};
             }
             break;
     }
-    if (sdlTexture) {
-        SDL_SetTextureBlendMode(sdlTexture, mode);
-        // Tints travel in the vertex colours; only the software copy path sets these.
-        if (m_software) {
-            SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(sdlTexture, 255);
-        }
-    } else {
-        SDL_SetRenderDrawBlendMode(m_renderer, mode);
+    if (texture) {
+        out.texture =
+            straightCopy ? texture->straightCopy(m_renderer) : texture->gpuTexture(m_renderer);
+        if (!out.texture) return false;
     }
     return true;
+}
+
+void SdlRenderer::applyPass(const DrawPlan& plan, int pass) {
+    const auto mode = static_cast<SDL_BlendMode>(plan.passes[pass].mode);
+    if (!plan.texture) {
+        SDL_SetRenderDrawBlendMode(m_renderer, mode);
+        return;
+    }
+    SDL_SetTextureBlendMode(plan.texture, mode);
+    // Tints travel in the vertex colours; only the software copy path sets these.
+    if (m_software) {
+        SDL_SetTextureColorMod(plan.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(plan.texture, 255);
+    }
 }
 
 void SdlRenderer::submit(SDL_Texture* texture, const int* indices, int indexCount) {
@@ -175,21 +185,25 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
     }
     if (missesTarget(minX, minY, maxX, maxY)) return;
 
-    SDL_Texture* texture = nullptr;
-    bool premultiply = false;
-    if (!prepare(quad.texture, quad.blend, texture, premultiply)) return;
-    if (texture && m_software) {
-        copyQuad(texture, pixels, quad.color, quad.flipX, quad.flipY);
-        return;
+    DrawPlan drawPlan;
+    if (!plan(quad.texture, quad.blend, drawPlan)) return;
+    const Color4B colour = premultiplied(quad.color, drawPlan.premultiplyColour);
+    for (int pass = 0; pass < drawPlan.passCount; ++pass) {
+        applyPass(drawPlan, pass);
+        const SDL_Color passed = passColour(colour, drawPlan.passes[pass].blackColour);
+        if (drawPlan.texture && m_software) {
+            copyQuad(drawPlan.texture, pixels, {passed.r, passed.g, passed.b, passed.a}, quad.flipX,
+                     quad.flipY);
+            continue;
+        }
+        m_scratch.resize(4);
+        for (int i = 0; i < 4; ++i) {
+            m_scratch[i].position = {pixels[i][0], pixels[i][1]};
+            m_scratch[i].color = passed;
+            m_scratch[i].tex_coord = {uv[i][0], uv[i][1]};
+        }
+        submit(drawPlan.texture, kQuadIndices, 6);
     }
-    const SDL_Color colour = toSdl(quad.color, premultiply);
-    m_scratch.resize(4);
-    for (int i = 0; i < 4; ++i) {
-        m_scratch[i].position = {pixels[i][0], pixels[i][1]};
-        m_scratch[i].color = colour;
-        m_scratch[i].tex_coord = {uv[i][0], uv[i][1]};
-    }
-    submit(texture, kQuadIndices, 6);
 }
 
 void SdlRenderer::copyQuad(SDL_Texture* texture, const float (&corners)[4][2], Color4B colour,
@@ -227,13 +241,13 @@ void SdlRenderer::copyQuad(SDL_Texture* texture, const float (&corners)[4][2], C
 void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertices,
                                 std::span<const int> indices, BlendMode blend) {
     if (!m_renderer || vertices.empty() || indices.empty()) return;
-    SDL_Texture* sdlTexture = nullptr;
-    bool premultiply = false;
-    if (!prepare(texture, blend, sdlTexture, premultiply)) return;
+    DrawPlan drawPlan;
+    if (!plan(texture, blend, drawPlan)) return;
 
     const float sx = float(m_mapping.pixelWidth) / m_mapping.design.width;
     const float sy = float(m_mapping.pixelHeight) / m_mapping.design.height;
     m_scratch.resize(vertices.size());
+    m_colours.resize(vertices.size());
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const Vertex& v = vertices[i];
@@ -241,7 +255,7 @@ void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertic
         out.position.x = v.position.x * sx;
         out.position.y =
             (m_mapping.flipY ? m_mapping.design.height - v.position.y : v.position.y) * sy;
-        out.color = toSdl(v.color, premultiply);
+        m_colours[i] = premultiplied(v.color, drawPlan.premultiplyColour);
         out.tex_coord = {std::clamp(v.u, 0.0f, 1.0f), std::clamp(v.v, 0.0f, 1.0f)};
         if (i == 0) {
             minX = maxX = out.position.x;
@@ -254,7 +268,13 @@ void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertic
         }
     }
     if (missesTarget(minX, minY, maxX, maxY)) return;
-    submit(sdlTexture, indices.data(), int(indices.size()));
+    for (int pass = 0; pass < drawPlan.passCount; ++pass) {
+        applyPass(drawPlan, pass);
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            m_scratch[i].color = passColour(m_colours[i], drawPlan.passes[pass].blackColour);
+        }
+        submit(drawPlan.texture, indices.data(), int(indices.size()));
+    }
 }
 
 bool saveTargetAsPng(SDL_Renderer* renderer, SDL_Texture* target, int pixelWidth, int pixelHeight,

@@ -25,6 +25,8 @@ public:
         /// True for the window (design y up, pixel rows down). False for canvases: their
         /// rows then run bottom-up, like a GL render target.
         bool flipY = true;
+        /// True for canvases: their pixels hold premultiplied colour.
+        bool premultipliedTarget = false;
     };
 
     /// Null `renderer` gives a renderer that draws nothing (a view that could not be made).
@@ -46,10 +48,23 @@ public:
     void resetDrawCalls() override { m_drawCalls = 0; }
 
 private:
-    /// Picks the SDL texture (null for plain colour) and sets its blend mode; false when the
-    /// draw must be skipped (an empty picture). `premultiply` tells whether vertex colours
-    /// must carry premultiplied alpha.
-    bool prepare(Texture* texture, BlendMode blend, SDL_Texture*& sdlTexture, bool& premultiply);
+    /// How one draw reaches the device: the SDL texture (null for plain colour), whether the
+    /// vertex colours carry premultiplied alpha, and one or two blending passes.
+    struct DrawPlan {
+        struct Pass {
+            int mode;          ///< an SDL_BlendMode
+            bool blackColour;  ///< draws coverage only: black with the colour's alpha
+        };
+        SDL_Texture* texture = nullptr;
+        bool premultiplyColour = false;
+        int passCount = 1;
+        Pass passes[2] = {};
+    };
+    /// Plans a draw of `texture` in `blend` on this target; false when it must be skipped
+    /// (an empty picture, or one the device cannot take).
+    bool plan(Texture* texture, BlendMode blend, DrawPlan& out);
+    /// Sets the blend mode of one pass on the texture or the renderer.
+    void applyPass(const DrawPlan& plan, int pass);
     void submit(SDL_Texture* texture, const int* indices, int indexCount);
     /// The software renderer's triangle filler overflows on large pictures, so there
     /// textured quads go through its rotate-and-flip copy instead.
@@ -60,6 +75,7 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     Mapping m_mapping;
     std::vector<SDL_Vertex> m_scratch;
+    std::vector<Color4B> m_colours;
     std::uint64_t m_drawCalls = 0;
     int m_premultipliedMode = 0;
     bool m_premultipliedSupported = false;

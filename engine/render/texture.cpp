@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -39,7 +40,11 @@ Texture::Texture(SDL_Surface* surface, std::string name) : m_name(std::move(name
 }
 
 Texture::Texture(SDL_Texture* target, int pixelWidth, int pixelHeight, std::string name)
-    : m_gpu(target), m_name(std::move(name)) {
+    : Texture(target, nullptr, pixelWidth, pixelHeight, std::move(name)) {}
+
+Texture::Texture(SDL_Texture* target, SDL_Renderer* owner, int pixelWidth, int pixelHeight,
+                 std::string name)
+    : m_gpu(target), m_gpuOwner(target ? owner : nullptr), m_name(std::move(name)) {
     liveTextures().insert(this);
     if (target) {
         m_width = pixelWidth > 0 ? pixelWidth : 0;
@@ -49,8 +54,23 @@ Texture::Texture(SDL_Texture* target, int pixelWidth, int pixelHeight, std::stri
 
 Texture::~Texture() {
     liveTextures().erase(this);
+    releaseStraightCopy();
     if (m_gpu) SDL_DestroyTexture(m_gpu);
     if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+void unpremultiplyPixels(SDL_Surface* surface) {
+    auto* pixels = static_cast<unsigned char*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) {
+        unsigned char* p = pixels + y * surface->pitch;
+        for (int x = 0; x < surface->w; ++x, p += 4) {
+            const unsigned a = p[3];
+            if (a == 0 || a == 255) continue;
+            for (int i = 0; i < 3; ++i) {
+                p[i] = static_cast<unsigned char>(std::min(255u, (p[i] * 255u + a / 2) / a));
+            }
+        }
+    }
 }
 
 std::shared_ptr<Texture> Texture::load(const std::string& path, const std::string& name) {
@@ -87,10 +107,56 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     return m_gpu;
 }
 
+SDL_Texture* Texture::straightCopy(SDL_Renderer* renderer) {
+    if (!renderer || isEmpty()) return nullptr;
+    if (m_straight && m_straightOwner == renderer && m_straightVersion == m_version) {
+        return m_straight;
+    }
+    releaseStraightCopy();
+    SDL_Surface* pixels = nullptr;
+    if (m_surface) {
+        pixels = SDL_DuplicateSurface(m_surface);
+    } else if (m_gpu) {
+        // A canvas: read its pixels back, leaving whatever is being drawn as the target.
+        pixels = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+        const bool read = pixels && SDL_SetRenderTarget(renderer, m_gpu) == 0 &&
+                          SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32,
+                                               pixels->pixels, pixels->pitch) == 0;
+        SDL_SetRenderTarget(renderer, previous);
+        if (!read) {
+            SDL_FreeSurface(pixels);
+            pixels = nullptr;
+        }
+    }
+    if (!pixels) {
+        logWarning("cannot show picture '%s' blended: %s", m_name.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    unpremultiplyPixels(pixels);
+    m_straight = SDL_CreateTextureFromSurface(renderer, pixels);
+    SDL_FreeSurface(pixels);
+    if (!m_straight) return nullptr;
+    SDL_SetTextureBlendMode(m_straight, SDL_BLENDMODE_BLEND);
+    m_straightOwner = renderer;
+    m_straightVersion = m_version;
+    return m_straight;
+}
+
+void Texture::releaseStraightCopy() {
+    if (m_straight) SDL_DestroyTexture(m_straight);
+    m_straight = nullptr;
+    m_straightOwner = nullptr;
+}
+
 void Texture::releaseGpuCopies(SDL_Renderer* renderer) {
     for (Texture* texture : liveTextures()) {
+        if (texture->m_straight && texture->m_straightOwner == renderer) {
+            texture->releaseStraightCopy();
+        }
         if (!texture->m_gpu) continue;
-        if (texture->m_gpuOwner == renderer || !texture->m_surface) {
+        const bool unknownTarget = !texture->m_surface && !texture->m_gpuOwner;
+        if (texture->m_gpuOwner == renderer || unknownTarget) {
             SDL_DestroyTexture(texture->m_gpu);
             texture->m_gpu = nullptr;
             texture->m_gpuOwner = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,12 @@ class Texture {
 public:
     /// Takes ownership of `surface` (converted to RGBA32); null gives an empty texture.
     explicit Texture(SDL_Surface* surface, std::string name = {});
-    /// Wraps a render-target texture of `renderer` (canvas); owns it.
+    /// Wraps a render-target texture (canvas); owns it. Its pixels hold premultiplied colour.
     Texture(SDL_Texture* target, int pixelWidth, int pixelHeight, std::string name = {});
+    /// The same, knowing the renderer the target belongs to, so only that renderer's going
+    /// takes the target with it.
+    Texture(SDL_Texture* target, SDL_Renderer* owner, int pixelWidth, int pixelHeight,
+            std::string name = {});
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -37,20 +42,39 @@ public:
 
     /// The pixels in memory, if any (null for a render target).
     SDL_Surface* surface() const { return m_surface; }
+    /// True for a canvas's render target.
+    bool isRenderTarget() const { return !m_surface && m_width > 0; }
+    /// A render target whose renderer has gone (its pixels went with it).
+    bool isLost() const { return isRenderTarget() && !m_gpu; }
     /// The GPU copy for `renderer`, made on first use.
     SDL_Texture* gpuTexture(SDL_Renderer* renderer);
-    /// Destroys every GPU copy made for `renderer` (and every render target, whose renderer
-    /// is not known); call it before that renderer goes, so no texture outlives it.
+    /// A copy for `renderer` with the pixels turned from premultiplied into straight alpha,
+    /// for a renderer that cannot blend premultiplied colour: drawn with plain alpha blending
+    /// it gives what premultiplied blending would. Remade after markChanged().
+    SDL_Texture* straightCopy(SDL_Renderer* renderer);
+    /// Says the pixels changed (a canvas was drawn into), so copies made of them are stale.
+    void markChanged() { ++m_version; }
+    /// Destroys every GPU copy made for `renderer` (and every render target of it, or whose
+    /// renderer is not known); call it before that renderer goes, so no texture outlives it.
     static void releaseGpuCopies(SDL_Renderer* renderer);
 
 private:
+    void releaseStraightCopy();
+
     SDL_Surface* m_surface = nullptr;
     SDL_Texture* m_gpu = nullptr;
     SDL_Renderer* m_gpuOwner = nullptr;
+    SDL_Texture* m_straight = nullptr;
+    SDL_Renderer* m_straightOwner = nullptr;
+    std::uint64_t m_version = 0;
+    std::uint64_t m_straightVersion = 0;
     int m_width = 0;
     int m_height = 0;
     std::string m_name;
 };
+
+/// Turns premultiplied RGBA32 pixels back into straight alpha, in place.
+void unpremultiplyPixels(SDL_Surface* rgba32);
 
 /// Textures by asset name. A missing or broken file yields an empty texture and one warning
 /// line in the log (once per name), never null.
