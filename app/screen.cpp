@@ -147,6 +147,12 @@ eng::ImageButton* Screen::addButton(const std::string& file, eng::ButtonCallback
     return raw;
 }
 
+eng::ImageButton* Screen::addVideoAdButton(eng::ButtonCallback callback, eng::Vec2 designPosition) {
+    auto* button = addButton("video_ads_button.png", std::move(callback), designPosition, 1);
+    pulse(button, 0.9f, 1.0f, 0.8f);
+    return button;
+}
+
 void Screen::pulse(eng::Node* node, float first, float second, float secondsEach) {
     if (!node) return;
     node->runAction(eng::repeatForever(

@@ -108,6 +108,9 @@ protected:
     eng::ImageButton* addButton(const std::string& file, eng::ButtonCallback callback,
                                 eng::Vec2 designPosition, int tag, float scaleFactor = 1.0f,
                                 int zOrder = 100);
+    /// The pulsing video-ad button every activity shows: "video_ads_button.png", tag 1, alone
+    /// in its button menu at a design position, added with z-order 100.
+    eng::ImageButton* addVideoAdButton(eng::ButtonCallback callback, eng::Vec2 designPosition);
     /// Pulses the node for ever between two absolute scales.
     static void pulse(eng::Node* node, float first, float second, float secondsEach);
 

@@ -188,10 +188,8 @@ void Dressup_playarea::build() {
 }
 
 void Dressup_playarea::finishStartUp() {
-    video_item = addButton(
-        "video_ads_button.png", [this](eng::ImageButton* sender) { VideoADS_clicked(sender); },
-        kVideoPlace, 1);
-    pulse(video_item, 0.9f, 1.0f, 0.8f);
+    video_item = addVideoAdButton([this](eng::ImageButton* sender) { VideoADS_clicked(sender); },
+                                  kVideoPlace);
     video_menu = video_item->parent();
 }
 

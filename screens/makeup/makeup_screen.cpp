@@ -26,7 +26,6 @@ constexpr float kThumbnailSeconds = 0.8f;
 constexpr float kPulseStepSeconds = 0.2f;
 constexpr float kReactionLockSeconds = 0.7f;
 constexpr int kReactionZOrder = 5;
-constexpr int kVideoZOrder = 100;
 
 }  // namespace
 
@@ -185,10 +184,8 @@ void Makeup_screen_playarea::build() {
 }
 
 void Makeup_screen_playarea::finishStartUp() {
-    video_item = addButton(
-        "video_ads_button.png", [this](eng::ImageButton* sender) { VideoADS_clicked(sender); },
-        {60.430603f, 850.25061f}, 1, 1.0f, kVideoZOrder);
-    pulse(video_item, 0.9f, 1.0f, 0.8f);
+    video_item = addVideoAdButton([this](eng::ImageButton* sender) { VideoADS_clicked(sender); },
+                                  {60.430603f, 850.25061f});
     video_menu = video_item->parent();
 }
 

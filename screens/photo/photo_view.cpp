@@ -106,10 +106,8 @@ void photo_view_playarea::build() {
 }
 
 void photo_view_playarea::finishStartUp() {
-    video_item = addButton(
-        "video_ads_button.png", [this](eng::ImageButton* sender) { VideoADS_clicked(sender); },
-        {700.430603f, 968.23061f}, 1);
-    pulse(video_item, 0.9f, 1.0f, 0.8f);
+    video_item = addVideoAdButton([this](eng::ImageButton* sender) { VideoADS_clicked(sender); },
+                                  {700.430603f, 968.23061f});
     video_menu = static_cast<eng::ButtonMenu*>(video_item->parent());
 }
 

@@ -526,10 +526,8 @@ void spa_screen_playarea::TOOL_PANEL(float) {
 }
 
 void spa_screen_playarea::finishStartUp() {
-    video_button = addButton(
-        "video_ads_button.png", [this](eng::ImageButton* sender) { VideoADS_clicked(sender); },
-        {700.43f, 948.25f}, 1);
-    pulse(video_button, 0.9f, 1.0f, 0.8f);
+    video_button = addVideoAdButton([this](eng::ImageButton* sender) { VideoADS_clicked(sender); },
+                                    {700.43f, 948.25f});
     video_menu = static_cast<eng::ButtonMenu*>(video_button->parent());
 }
 
