@@ -174,8 +174,14 @@ public:
     void update(float t) override {
         if (t < 1.0f || m_called) return;
         m_called = true;
-        // A copy: the call may stop this very action.
-        if (auto fn = m_fn) fn();
+        // The call may stop this very action. While the engine walks the tree a stopped action
+        // outlives the walk, so the call can run in place; otherwise it runs from a copy.
+        Engine* engine = Engine::instance();
+        if (engine && engine->isWalkingTree()) {
+            if (m_fn) m_fn();
+        } else if (auto fn = m_fn) {
+            fn();
+        }
     }
     std::unique_ptr<Action> clone() const override { return std::make_unique<CallBack>(m_fn); }
 

@@ -154,7 +154,9 @@ void Engine::stepActionsAndTimers(double dt) {
     const float seconds = float(dt);
     {
         TreeWalk walk(this);
-        std::vector<Node*> nodes;
+        // The walks reuse what earlier frames grew, so a steady frame allocates nothing.
+        std::vector<Node*>& nodes = m_walkNodes;
+        nodes.clear();
         collectNodes(m_running.get(), nodes);
         for (Node* node : nodes) {
             if (leaving()) break;
@@ -169,24 +171,26 @@ void Engine::stepActionsAndTimers(double dt) {
     {
         TreeWalk walk(this);
         // Anything the actions added has its timers stepped too.
-        std::vector<Node*> nodes;
+        std::vector<Node*>& nodes = m_walkNodes;
+        nodes.clear();
         collectNodes(m_running.get(), nodes);
-        std::vector<Node::DueTimer> due;
+        std::vector<Node::DueTimer>& due = m_dueTimers;
+        due.clear();
         for (Node* node : nodes) {
-            if (node->isRunning()) node->stepTimers(seconds, due);
+            if (node->isRunning() && node->hasTimers()) node->stepTimers(seconds, due);
         }
-        std::stable_sort(due.begin(), due.end(),
-                         [](const Node::DueTimer& a, const Node::DueTimer& b) {
-                             if (a.overdueSeconds != b.overdueSeconds)
-                                 return a.overdueSeconds > b.overdueSeconds;
-                             return a.sequence < b.sequence;
-                         });
+        // Sequences are unique, so the order is total (and sorting needs no buffer).
+        std::sort(due.begin(), due.end(), [](const Node::DueTimer& a, const Node::DueTimer& b) {
+            if (a.overdueSeconds != b.overdueSeconds) return a.overdueSeconds > b.overdueSeconds;
+            return a.sequence < b.sequence;
+        });
         // Removed nodes stay alive until the walk ends, so `owner` is safe to ask; one that
         // left the running scene, or whose timer an earlier callback cancelled, is skipped.
         for (const Node::DueTimer& timer : due) {
             if (leaving()) break;
-            if (timer.owner->isRunning()) timer.owner->fireTimer(timer.key, timer.sequence);
+            if (timer.owner->isRunning()) timer.owner->fireTimer(timer.sequence);
         }
+        due.clear();
     }
 }
 

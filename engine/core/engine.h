@@ -7,6 +7,7 @@
 
 #include "engine/input/dispatcher.h"
 #include "engine/math/geometry.h"
+#include "engine/scene/node.h"
 
 namespace eng {
 
@@ -130,6 +131,9 @@ private:
     std::vector<std::unique_ptr<Node>> m_deferred;
     std::vector<std::shared_ptr<void>> m_deferredObjects;
     std::vector<std::unique_ptr<Scene>> m_retiredScenes;
+    // Kept from frame to frame: the nodes a frame walks and the timers it finds due.
+    std::vector<Node*> m_walkNodes;
+    std::vector<Node::DueTimer> m_dueTimers;
     Dispatcher m_dispatcher;
     Size m_designSize{768, 1024};
     double m_frameInterval = 1.0 / 60.0;

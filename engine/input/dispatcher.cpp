@@ -43,20 +43,21 @@ void Dispatcher::reset() {
 }
 
 void Dispatcher::deliver(Node* root, const std::function<bool()>& rootGone) {
+    if (m_queue.empty()) return;
     // Events queued by the handlers themselves wait for the next frame.
-    std::deque<InputEvent> events;
+    std::vector<InputEvent>& events = m_delivering;
+    events.clear();
     events.swap(m_queue);
     m_rootGone = rootGone ? &rootGone : nullptr;
-    while (!events.empty()) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
         if (m_rootGone && (*m_rootGone)()) {
             // The rest belongs to the scene that comes next, ahead of anything queued since.
-            m_queue.insert(m_queue.begin(), events.begin(), events.end());
+            m_queue.insert(m_queue.begin(), events.begin() + std::ptrdiff_t(i), events.end());
             break;
         }
-        const InputEvent event = events.front();
-        events.pop_front();
-        deliverOne(root, event);
+        deliverOne(root, events[i]);
     }
+    events.clear();
     m_rootGone = nullptr;
 }
 

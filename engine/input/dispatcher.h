@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,7 +45,9 @@ private:
     /// True when the walk of the current event must stop now.
     bool interrupted() const { return !m_enabled || (m_rootGone && (*m_rootGone)()); }
 
-    std::deque<InputEvent> m_queue;
+    std::vector<InputEvent> m_queue;
+    /// The events being delivered; kept, as the queue is, so input allocates nothing.
+    std::vector<InputEvent> m_delivering;
     bool m_enabled = true;
     const std::function<bool()>* m_rootGone = nullptr;
     struct ActiveTouch;

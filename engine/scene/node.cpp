@@ -211,11 +211,20 @@ std::size_t Node::numberOfRunningActions() const {
 
 void Node::stepActions(float dt) {
     if (m_actions.empty()) return;
-    // Actions started during this step (by a callback) wait for the next frame.
-    std::vector<Action*> snapshot;
-    snapshot.reserve(m_actions.size());
-    for (const auto& action : m_actions) snapshot.push_back(action.get());
-    for (Action* action : snapshot) {
+    // Actions started during this step (by a callback) wait for the next frame. The snapshot
+    // lives in one kept list, each step using its own stretch of it (a callback may step
+    // another node), so stepping allocates nothing once the list has grown.
+    static thread_local std::vector<Action*> snapshots;
+    const std::size_t from = snapshots.size();
+    for (const auto& action : m_actions) snapshots.push_back(action.get());
+    const std::size_t to = snapshots.size();
+    struct Trim {
+        std::vector<Action*>& list;
+        std::size_t size;
+        ~Trim() { list.resize(size); }
+    } trim{snapshots, from};
+    for (std::size_t i = from; i < to; ++i) {
+        Action* action = snapshots[i];
         if (!m_running) return;
         if (action->isCancelled()) continue;
         action->step(dt);
@@ -263,8 +272,7 @@ void Node::stepTimers(float dt, std::vector<DueTimer>& due) {
         timer->stepped = true;
         if (!fresh) timer->elapsed.add(dt);
         if (timer->elapsed.reached(timer->delaySeconds)) {
-            due.push_back(
-                {this, timer->key, timer->elapsed.beyond(timer->delaySeconds), timer->sequence});
+            due.push_back({this, timer->elapsed.beyond(timer->delaySeconds), timer->sequence});
         }
     }
 }
@@ -272,12 +280,12 @@ void Node::stepTimers(float dt, std::vector<DueTimer>& due) {
 void Node::fireTimer(const std::string& key) {
     auto it = std::find_if(m_timers.begin(), m_timers.end(),
                            [&key](const std::unique_ptr<Timer>& t) { return t->key == key; });
-    if (it != m_timers.end()) fireTimer(key, (*it)->sequence);
+    if (it != m_timers.end()) fireTimer((*it)->sequence);
 }
 
-bool Node::fireTimer(const std::string& key, std::uint64_t sequence) {
+bool Node::fireTimer(std::uint64_t sequence) {
     auto it = std::find_if(m_timers.begin(), m_timers.end(), [&](const std::unique_ptr<Timer>& t) {
-        return t->key == key && t->sequence == sequence;
+        return t->sequence == sequence;
     });
     if (it == m_timers.end()) return false;
     // Forget it before the call, so the callback may schedule the same key again.

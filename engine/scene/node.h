@@ -168,16 +168,16 @@ public:
     /// Advances this node's timers by `dt` and appends the ones now due (engine use).
     struct DueTimer {
         Node* owner;
-        std::string key;
         double overdueSeconds;   ///< how long ago it became due within this step
-        std::uint64_t sequence;  ///< scheduling order, for ties
+        std::uint64_t sequence;  ///< scheduling order, for ties; names the timer
     };
     void stepTimers(float dt, std::vector<DueTimer>& due);
+    bool hasTimers() const { return !m_timers.empty(); }
     /// Runs a due timer's callback and forgets it (engine use).
     void fireTimer(const std::string& key);
     /// Fires the timer only if it is still the one scheduled as `sequence` (a callback earlier
     /// in the frame may have cancelled or rescheduled it); false when it did not fire.
-    bool fireTimer(const std::string& key, std::uint64_t sequence);
+    bool fireTimer(std::uint64_t sequence);
 
 protected:
     void addChildNode(std::unique_ptr<Node> child, int zOrder);
