@@ -262,6 +262,16 @@ void ParticleEffect::resetSystem() {
     m_elapsed = 0.0f;
     m_emitCounter = 0.0f;
     m_particles.clear();
+    if (m_active) scheduleUpdate();
+}
+
+void ParticleEffect::retire() {
+    // A finished effect stays in the tree for good (the screens keep every burst), so it
+    // gives back its buffers and leaves the frame's updates until it is reset.
+    std::vector<Particle>().swap(m_particles);
+    std::vector<Vertex>().swap(m_vertices);
+    std::vector<int>().swap(m_indices);
+    unscheduleUpdate();
 }
 
 void ParticleEffect::emit() {
@@ -308,7 +318,11 @@ void ParticleEffect::emit() {
 }
 
 void ParticleEffect::update(float dt) {
-    if (isFinished() || dt <= 0.0f) return;
+    if (isFinished()) {
+        retire();
+        return;
+    }
+    if (dt <= 0.0f) return;
     const EmitterConfig& c = *m_config;
     if (m_active) {
         const std::size_t limit = std::size_t(m_maxParticles);
@@ -350,6 +364,7 @@ void ParticleEffect::update(float dt) {
         p.rotation += p.deltaRotation * dt;
         ++i;
     }
+    if (isFinished()) retire();
 }
 
 void ParticleEffect::draw(Renderer& renderer, const Affine& world) {

@@ -70,11 +70,17 @@ public:
     /// True once emission is over and every particle has died.
     bool isFinished() const { return !m_active && m_particles.empty(); }
     std::size_t particleCount() const { return m_particles.size(); }
+    /// The bytes its particle and vertex buffers hold (none once it has finished).
+    std::size_t bufferBytes() const {
+        return m_particles.capacity() * sizeof(Particle) + m_vertices.capacity() * sizeof(Vertex) +
+               m_indices.capacity() * sizeof(int);
+    }
     /// How many particles may live at once: the settings' count within kMaxParticles.
     int maxParticles() const { return m_maxParticles; }
     const EmitterConfig& config() const { return *m_config; }
     const std::string& fileName() const { return m_file; }
     void stopSystem() { m_active = false; }
+    /// Starts emitting afresh (a finished effect too).
     void resetSystem();
 
 private:
@@ -86,6 +92,7 @@ private:
         float angle, degreesPerSecond, radius, deltaRadius;
     };
     void emit();
+    void retire();
     std::shared_ptr<const EmitterConfig> m_config;
     std::string m_file;
     std::vector<Particle> m_particles;

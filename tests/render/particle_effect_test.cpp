@@ -180,9 +180,15 @@ TEST_F(ParticleEffectTest, EmbeddedTextureLoadsAndAShortEffectRunsItsCourseAndSt
     EXPECT_TRUE(effect->isFinished());
     EXPECT_EQ(effect->particleCount(), 0u);
     EXPECT_EQ(effect->parent(), scene) << "a finished effect stays in the tree";
+    EXPECT_EQ(effect->bufferBytes(), 0u) << "a finished effect gives back its buffers";
+    EXPECT_FALSE(effect->wantsUpdate()) << "and leaves the frame's updates";
     renderer.resetDrawCalls();
     engine().drawFrame();
     EXPECT_EQ(renderer.drawCalls(), 0u);
+
+    effect->resetSystem();
+    run(0.1);
+    EXPECT_GT(effect->particleCount(), 3u) << "a reset effect emits again";
     EXPECT_TRUE(log().empty()) << log().front();
 }
 
