@@ -54,9 +54,13 @@ constexpr OptionRow kOptions[] = {
      [](RunnerOptions& o, const std::string& v) {
          return readNumber(v, o.monkeyEvents) && o.monkeyEvents > 0;
      }},
-    {"--draw-every", "N", "headless: draw one frame in N (default 10; 0: only for shots)",
+    {"--draw-every", "N",
+     "headless: draw one frame in N (default 10, for the monkey 0; 0: only for shots)",
      [](RunnerOptions& o, const std::string& v) {
-         return readNumber(v, o.drawOneFrameIn) && o.drawOneFrameIn >= 0;
+         int frames = 0;
+         if (!readNumber(v, frames) || frames < 0) return false;
+         o.drawOneFrameIn = frames;
+         return true;
      }},
     {"--demo", nullptr, "run the engine's small demo scene instead of the game",
      [](RunnerOptions& o, const std::string&) {

@@ -16,8 +16,9 @@ struct RunnerOptions {
     std::string logFile;
     std::string shotDir = "shots";
     int monkeyEvents = 0;
-    /// Headless: draw one frame in this many (0: only the frames a shot saves).
-    int drawOneFrameIn = 10;
+    /// Headless: draw one frame in this many (0: only the frames a shot saves); unset, 10,
+    /// or 0 for the monkey, which looks at what the game does, not at what it shows.
+    std::optional<int> drawOneFrameIn;
     bool demo = false;
     bool help = false;
 };

@@ -4,15 +4,18 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
 
 #include "desktop/monkey.h"
+#include "desktop/monkey_checks.h"
 #include "desktop/stop_signals.h"
 #include "engine/core/engine.h"
 #include "engine/core/fixed_step_driver.h"
@@ -239,32 +242,67 @@ private:
     WindowInput& m_input;
 };
 
-void printMonkeySummary(const eng::ReplayScript& script, std::size_t played,
-                        const RunnerDriver& driver, double seconds) {
-    // A background event is followed by its foreground: both carry the event's number.
-    const int events = played > 0 ? script.commands[played - 1].line : 0;
+// Plays the monkey: events made one at a time for the screen on show, every invariant
+// checked after each. Ends with a summary, and with the seed and event number of the first
+// invariant that failed, so that `--monkey K --seed S` replays the run up to it. False
+// when one failed.
+bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
+    eng::Engine& engine = eng::Engine::get();
+    const std::uint64_t seed = options.seed.value_or(1);
+    const int events = options.monkeyEvents;
+    Monkey monkey(seed);
+    MonkeyChecks checks;
+    const double gameStart = engine.time();
+    const auto wallStart = std::chrono::steady_clock::now();
+    const auto wallSeconds = [&wallStart] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    };
+    const int progressEvery = events >= 100 ? events / 10 : events;
+    eng::ReplayScript event;
+    std::optional<std::string> failure;
+    int run = 0;
+    while (run < events && !driver.stopRequested()) {
+        event.commands = monkey.next(engine.runningScene());
+        eng::runReplay(event, driver);
+        ++run;
+        failure = checks.afterEvent(engine, monkey.lastWasInput());
+        if (failure) break;
+        if (run % progressEvery == 0 && run < events) {
+            std::printf("monkey: %d of %d events, %.0f s of game time, %.0f events per second\n",
+                        run, events, engine.time() - gameStart, run / wallSeconds());
+            std::fflush(stdout);
+        }
+    }
     std::string screens;
     for (const std::string& name : driver.watch().screens()) {
         screens += (screens.empty() ? "" : ", ") + name;
     }
     std::printf(
-        "monkey: %d events run, %.1f s of game time, %d scene changes, screens visited: "
-        "%s\n",
-        events, seconds, driver.watch().changes(), screens.c_str());
+        "monkey: %d events run, %.1f s of game time, %d scene changes, %.0f events per second, "
+        "screens visited: %s\n",
+        run, engine.time() - gameStart, driver.watch().changes(), run / wallSeconds(),
+        screens.c_str());
+    if (failure) {
+        std::printf("monkey: invariant failed after event %d of seed %llu: %s\n", run,
+                    static_cast<unsigned long long>(seed), failure->c_str());
+        std::printf("monkey: to replay up to it: --monkey %d --seed %llu\n", run,
+                    static_cast<unsigned long long>(seed));
+    } else if (run == events) {
+        std::printf("monkey: every invariant held after each event\n");
+    }
     std::fflush(stdout);
+    return !failure;
 }
 
 // Plays what `options` ask for: a script, a monkey, or `fallbackSeconds` of idle time.
-// False when the script could not be read or had unreadable lines.
+// False when the script could not be read or had unreadable lines, or when the monkey
+// found an invariant broken.
 bool playRequestedReplay(const RunnerOptions& options, RunnerDriver& driver,
                          double fallbackSeconds) {
     bool ok = true;
     if (!options.script.empty()) ok = driver.playFile(options.script);
     if (options.monkeyEvents > 0 && !driver.stopRequested()) {
-        const auto script = monkeyScript(options.monkeyEvents, options.seed.value_or(1));
-        const double start = eng::Engine::get().time();
-        const std::size_t played = eng::runReplay(script, driver);
-        printMonkeySummary(script, played, driver, eng::Engine::get().time() - start);
+        ok = playMonkey(options, driver) && ok;
     }
     if (options.script.empty() && options.monkeyEvents == 0 && fallbackSeconds > 0) {
         driver.advance(fallbackSeconds);
@@ -283,7 +321,7 @@ int exitStatus(bool played, const eng::FixedStepDriver& driver) {
 int runHeadless(const RunnerOptions& options, eng::Engine& engine) {
     RunnerDriver driver(engine, options.shotDir);
     // Nothing looks at the frames between shots; one in N keeps the drawing code at work.
-    driver.drawOneFrameIn(options.drawOneFrameIn);
+    driver.drawOneFrameIn(options.drawOneFrameIn.value_or(options.monkeyEvents > 0 ? 0 : 10));
     const bool played = playRequestedReplay(options, driver, 3.0);
     return exitStatus(played, driver);
 }

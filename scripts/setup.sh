@@ -20,6 +20,7 @@ PACKAGES=(
     libbenchmark-dev
     openjdk-17-jdk-headless
     xvfb
+    time
     xfonts-base
     fonts-lobster
     fonts-wqy-microhei
