@@ -18,7 +18,8 @@ namespace {
 TEST(AssetPackThroughTheEngine, EveryEntryLoadsAtItsSizeWithNoWarning) {
     std::vector<std::string> lines;
     eng::Log::setStderrEnabled(false);
-    const int sink = eng::Log::addSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    const int sink =
+        eng::Log::addSink([&lines](std::string_view line) { lines.emplace_back(line); });
     eng::setAssetRoot(MIRAVELLE_TEST_ASSETS);
     {
         eng::Engine engine;

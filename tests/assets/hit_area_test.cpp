@@ -53,9 +53,22 @@ Box boxOf(const Control& c, float scale) {
     return {c.x - w / 2, cy - h / 2, c.x + w / 2, cy + h / 2};
 }
 
+/// Where the control's drawing lies: its whole picture, or the part body=X,Y,W,H (pixels from
+/// the picture's top left) it is drawn in.
+Box drawnOf(const Control& c, float scale) {
+    const Box box = boxOf(c, scale);
+    const assets::Entry* e = assets_test::entryFor(c.file);
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!e || std::sscanf(e->option("body").c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) != 4) {
+        return box;
+    }
+    return {box.x0 + x * scale, box.y1 - (y + h) * scale, box.x0 + (x + w) * scale,
+            box.y1 - y * scale};
+}
+
 /// The point the handler tests when the player taps the control's centre as drawn.
 float tapped(const Screen& s, const Control& c) {
-    Box b = boxOf(c, c.scaleRest);
+    Box b = drawnOf(c, c.scaleRest);
     float drawn = 512 + ((b.y0 + b.y1) / 2 - 512) * s.squeeze;
     switch (s.touch) {
         case Touch::Window:
@@ -271,7 +284,7 @@ std::vector<Layout> layouts() {
 }
 
 /// Every way a layout falls short: a tap on a control's drawn centre that misses it, that also
-/// presses another control, or two controls whose pictures overlap.
+/// presses another control, or two controls whose drawings overlap.
 std::vector<std::string> shortcomings(const Layout& l) {
     std::vector<std::string> out;
     const auto& cs = l.controls;
@@ -289,7 +302,7 @@ std::vector<std::string> shortcomings(const Layout& l) {
             if (j != i && boxOf(cs[j], cs[j].scaleMax).contains(c.x, ty)) {
                 out.push_back(l.name + ": a tap on " + c.file + " also presses " + cs[j].file);
             }
-            if (j > i && boxOf(c, c.scaleRest).meets(boxOf(cs[j], cs[j].scaleRest))) {
+            if (j > i && drawnOf(c, c.scaleRest).meets(drawnOf(cs[j], cs[j].scaleRest))) {
                 out.push_back(l.name + ": " + c.file + " overlaps " + cs[j].file);
             }
         }

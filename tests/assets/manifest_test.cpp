@@ -91,10 +91,19 @@ TEST(AssetManifest, NumberedFamiliesRunFromOneToTenOrElevenAndShareOneCanvas) {
         EXPECT_EQ(members.begin()->first, 1);
         EXPECT_EQ(members.rbegin()->first, last);
         const Entry& first = *members.begin()->second;
+        // A member whose drawing is placed in part of its canvas for the slot it is shown in
+        // (body=) has a box of its own; the others share one canvas.
+        const Entry* plain = nullptr;
+        for (const auto& [n, e] : members) {
+            if (!plain && !e->has("body")) plain = e;
+        }
+        ASSERT_NE(plain, nullptr);
         for (const auto& [n, e] : members) {
             // worn layers stay where they are when the picture is swapped
-            EXPECT_EQ(e->width, first.width) << n;
-            EXPECT_EQ(e->height, first.height) << n;
+            if (!e->has("body")) {
+                EXPECT_EQ(e->width, plain->width) << n;
+                EXPECT_EQ(e->height, plain->height) << n;
+            }
             EXPECT_EQ(e->option("x"), first.option("x")) << n;
             EXPECT_EQ(e->option("y"), first.option("y")) << n;
             EXPECT_EQ(e->number("item", n), n) << "item number of " << e->file;

@@ -1,0 +1,214 @@
+// The makeup: the four pages of its category bar, and each category's side panel as it opens,
+// on its second page and on its first page again.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "hit_areas.h"
+
+namespace {
+
+using hit::Control;
+using hit::State;
+
+// Where the player taps on the way to a state (window design units, as drawn).
+const char* const kNextArrowTap = "tap 735 315\nwait 0.1\n";
+const char* const kPageForwardTap = "tap 725 394\nwait 0.9\n";
+const char* const kPageBackTap = "tap 716 940\nwait 0.9\n";
+// The second thumbnail of the column: item 2 on the first page, item 7 on the second.
+const char* const kSecondThumbnailTap = "tap 715 765\nwait 0.8\n";
+
+const Control kVideo{"video_ads_button.png", {"sound click.mp3", "host displayVideoAds"}};
+const Control kSettings{"Setting-Button.png", {"sound tap_sound.mp3", "moves Menu-Button.png"}};
+
+/// A category as the bar and the side panel show it.
+struct Category {
+    const char* name;
+    int barPage;
+    const char* buttonPicture;
+    int buttonIndex;  ///< several buttons share the necklace's picture
+    const char* buttonTap;
+    const char* openSound;
+    const char* thumbnail;  ///< "%d" is the item
+    const char* worn;
+    /// Another category of the same bar page, opened in between to come back to this one.
+    int neighbour;
+    /// Thumbnails the dress-up shares: those of the first, third and fourth slot, and of the
+    /// fifth where marked (as opened, on page 2, on page 1 again), are excused.
+    bool shared = false;
+    std::array<bool, 3> fifthShort{};
+};
+
+// clang-format off
+const Category kCategories[] = {
+    {"lens",           1, "Lence-Tool-Penal.png",    0, "tap 150 238", "tap_sound.mp3", "Lence %d_Penal.png",            "Lence %d_Use.png",            1},
+    {"eye lashes",     1, "Eye-Lash-Tool-Penal.png", 0, "tap 370 272", "tap_sound.mp3", "Eye Lash %d_Penal.png",         "Eye Lash %d_Use.png",         2},
+    {"eye shadow",     1, "Eye-Shadow-Tool.png",     0, "tap 650 247", "tap_sound.mp3", "Eye Shadow %d_Penal.png",       "Eye Shadow %d_Use.png",       0},
+    {"hair",           2, "Comb-Tool-penal.png",     0, "tap 150 247", "tap_sound.mp3", "Hair %d_Penal.png",             "makeupHair %d_Use.png",       4, true, {false, true, false}},
+    {"lips",           2, "Lipstick-Penal.png",      0, "tap 380 272", "tap_sound.mp3", "Lip %d_Penal.png",              "Lips %d_Use.png",             5},
+    {"blusher",        2, "Blusher-Tool-Penal.png",  0, "tap 650 247", "tap_sound.mp3", "Blusher %d_Penal.png",          "Blusher %d_Use.png",          3},
+    {"earrings",       3, "Earing-Tool-Penal.png",   0, "tap 150 247", "click.mp3",     "Earing %d_Penal.png",           "Earing %d_Use.png",           7, true, {true, true, true}},
+    {"necklace",       3, "Neckless-Tool-Penal.png", 0, "tap 620 247", "tap_sound.mp3", "neckless_panel_%d.png",         "Neckless %d_Use.png",         6, true, {true, true, true}},
+    {"forehead jewel", 4, "Neckless-Tool-Penal.png", 1, "tap 150 247", "tap_sound.mp3", "Makeup_Bindi %d_Penal.png",     "Makeup_Bindi %d_Use.png",     9},
+    {"nose ring",      4, "Neckless-Tool-Penal.png", 2, "tap 620 247", "tap_sound.mp3", "Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png", 8},
+};
+// clang-format on
+
+std::string item(const char* pattern, int n) {
+    std::string name = pattern;
+    name.replace(name.find("%d"), 2, std::to_string(n));
+    return name;
+}
+
+/// The route from a fresh makeup screen to bar page `page`.
+std::string toBarPage(int page) {
+    std::string route = "wait 0.1\n";
+    for (int p = 1; p < page; ++p) route += kNextArrowTap;
+    return route;
+}
+
+/// A category button: it brings the category's first thumbnails in.
+Control button(const Category& c) {
+    return {c.buttonPicture,
+            {std::string("sound ") + c.openSound, "moves " + item(c.thumbnail, 1)},
+            c.buttonIndex};
+}
+
+// The bar's arrows on each page: what the page they lead to moves first.
+const Control kNextArrows[] = {
+    {},
+    {"down_panal_next_button.png", {"sound click.mp3", "moves Comb-Tool-penal.png"}},
+    {"down_panal_next_button.png", {"sound click.mp3", "moves Earing-Tool-Penal.png"}},
+    {"down_panal_next_button.png", {"sound click.mp3", "moves down_panal_next_button.png"}},
+};
+const Control kBackArrows[] = {
+    {},
+    {},
+    {"down_panal_back_button.png", {"sound click.mp3", "moves Lence-Tool-Penal.png"}},
+    {"down_panal_back_button.png", {"sound click.mp3", "moves Comb-Tool-penal.png"}},
+    {"down_panal_back_button.png", {"sound click.mp3", "moves Earing-Tool-Penal.png"}},
+};
+
+const char* const kSettingsUnderVideo =
+    "the video button, which the makeup sets just under the settings panel and draws over it, "
+    "takes the gear's lowest rim";
+
+// On page 1 the back arrow's sliver at the left edge only lowers the page counter: nothing a
+// player sees answers, so it is not listed.
+std::vector<State> barStates() {
+    std::vector<State> states;
+    for (int page = 1; page <= 4; ++page) {
+        State s{.name = "makeup bar page " + std::to_string(page),
+                .start = ScreenId::Makeup,
+                .route = toBarPage(page)};
+        for (const Category& c : kCategories) {
+            if (c.barPage == page) s.controls.push_back(button(c));
+        }
+        if (page < 4) s.controls.push_back(kNextArrows[page]);
+        if (page > 1) s.controls.push_back(kBackArrows[page]);
+        s.controls.push_back(kVideo);
+        s.controls.push_back(kSettings);
+        s.drawnUnder.push_back({kSettings.picture, kSettingsUnderVideo});
+        states.push_back(s);
+    }
+    return states;
+}
+
+/// One page of a category's side panel: five thumbnails, each putting its item on.
+std::vector<Control> column(const Category& c, int first) {
+    std::vector<Control> controls;
+    for (int n = first; n < first + 5; ++n) {
+        controls.push_back(
+            {item(c.thumbnail, n), {"sound texture_change.mp3", "shows " + item(c.worn, n)}});
+    }
+    return controls;
+}
+
+// Why some drawn pixels cannot answer where the game puts the side panel: the squeezed layer
+// draws it off the boxes the touch handler tests (above them below the middle of the window,
+// below them near its top, where the +44 shift overshoots).
+const char* const kArrowUnderForward =
+    "the panel's page-forward button stands just over the bar's next arrow, and its box takes "
+    "the arrow's upper half";
+const char* const kForwardSqueezed =
+    "the squeeze draws it 21 above where it takes touches: its top falls on the fifth "
+    "thumbnail's box; the dress-up shares the picture, so it cannot simply be drawn lower";
+const char* const kBackSqueezed =
+    "the squeeze and the shift take it 29 below where it is drawn: its lower half falls on the "
+    "first thumbnail's box; the dress-up shares the picture";
+const char* const kUnderBack =
+    "drawn 18 below where the shifted touch takes it, it may not grow upwards: its box would "
+    "reach the page-back button's drawn centre";
+const char* const kSharedThumbnail =
+    "shared with the dress-up, whose panel stands elsewhere and is squeezed otherwise: no "
+    "placement of the drawing suits both screens yet";
+
+/// The panel's excuses of a state that shows thumbnails `first` to `first` + 4.
+std::vector<hit::Excuse> panelExcuses(const Category& c, int first, bool fifthShort) {
+    std::vector<hit::Excuse> excuses;
+    if (!c.shared) {
+        if (first == 6) excuses.push_back({item(c.thumbnail, 6), kUnderBack});
+        return excuses;
+    }
+    for (int slot : {1, 3, 4, 5}) {
+        if (slot == 5 && !fifthShort) continue;
+        excuses.push_back({item(c.thumbnail, first + slot - 1), kSharedThumbnail});
+    }
+    return excuses;
+}
+
+// Each route first puts on an item of the other page, so that every thumbnail of the state
+// changes what she wears.
+std::vector<State> panelStates() {
+    const Control forward{"dress_up_next_button.png",
+                          {"sound click.mp3", "moves dress_up_back_button.png"}};
+    const Control back{"dress_up_back_button.png",
+                       {"sound click.mp3", "moves dress_up_next_button.png"}};
+    std::vector<State> states;
+    for (const Category& c : kCategories) {
+        const Category& neighbour = kCategories[c.neighbour];
+        const std::string open = toBarPage(c.barPage) + c.buttonTap + "\nwait 0.9\n";
+        const std::string name = std::string("makeup ") + c.name;
+
+        State opened{.name = name + " opened",
+                     .start = ScreenId::Makeup,
+                     .route = open + kPageForwardTap + kSecondThumbnailTap + neighbour.buttonTap +
+                              "\nwait 0.9\n" + c.buttonTap + "\nwait 0.9\n",
+                     .controls = column(c, 1),
+                     .drawnUnder = panelExcuses(c, 1, c.fifthShort[0])};
+        State second{.name = name + " page 2",
+                     .start = ScreenId::Makeup,
+                     .route = open + kSecondThumbnailTap + kPageForwardTap,
+                     .controls = column(c, 6),
+                     .drawnUnder = panelExcuses(c, 6, c.fifthShort[1])};
+        State again{.name = name + " page 1 again",
+                    .start = ScreenId::Makeup,
+                    .route = open + kPageForwardTap + kSecondThumbnailTap + kPageBackTap,
+                    .controls = column(c, 1),
+                    .drawnUnder = panelExcuses(c, 1, c.fifthShort[2])};
+        second.controls.push_back(back);
+        second.drawnUnder.push_back({back.picture, kBackSqueezed});
+        for (State* s : {&opened, &again}) {
+            s->controls.push_back(forward);
+            s->drawnUnder.push_back({forward.picture, kForwardSqueezed});
+            if (c.barPage == 4) continue;
+            s->controls.push_back(kNextArrows[c.barPage]);
+            s->drawnUnder.push_back({kNextArrows[c.barPage].picture, kArrowUnderForward});
+        }
+        // On page 2 the forward button has left, and the next arrow answers alone.
+        if (c.barPage < 4) second.controls.push_back(kNextArrows[c.barPage]);
+        for (const State* s : {&opened, &second, &again}) states.push_back(*s);
+    }
+    return states;
+}
+
+std::vector<State> makeupStates() {
+    std::vector<State> states = barStates();
+    for (const State& s : panelStates()) states.push_back(s);
+    return states;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Makeup, HitAreas, ::testing::ValuesIn(makeupStates()), hit::stateName);
