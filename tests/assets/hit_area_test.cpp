@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -310,28 +309,11 @@ std::vector<std::string> shortcomings(const Layout& l) {
     return out;
 }
 
-TEST(PackHitAreas, TapsOnDrawnCentresPressTheirControlAloneSaveTheKnownCompromises) {
-    // Pictures shared by two screens cannot suit both: the earring thumbnails serve the makeup
-    // panel at scale 1 and the dress-up panel at 0.6, where its middle slot needs a taller
-    // picture than the makeup panel has room for; the bindi and nose-ring thumbnails reach the
-    // page button on the page the back button returns to.
-    const std::set<std::string> known = {
-        "dress-up earring opened: a tap on Earing 3_Penal.png misses it",
-        "dress-up earring page 2: a tap on Earing 8_Penal.png misses it",
-        "dress-up earring page 1 again: a tap on Earing 3_Penal.png misses it",
-        "makeup earring opened: Earing 5_Penal.png overlaps dress_up_next_button.png",
-        "makeup earring page 2: a tap on dress_up_back_button.png also presses Earing 6_Penal.png",
-        "makeup earring page 2: Earing 6_Penal.png overlaps dress_up_back_button.png",
-        "makeup bindi page 1 again: Makeup_Bindi 5_Penal.png overlaps dress_up_next_button.png",
-        "makeup nose ring page 1 again: Makeup_Nose Ring 5_Penal.png overlaps "
-        "dress_up_next_button.png",
-    };
-    std::set<std::string> found;
+TEST(PackHitAreas, TapsOnDrawnCentresPressTheirControlAlone) {
+    // Pictures that two screens share are drawn, through their bodies, where both take them.
     for (const Layout& l : layouts()) {
-        for (const std::string& s : shortcomings(l)) found.insert(s);
+        for (const std::string& s : shortcomings(l)) ADD_FAILURE() << s;
     }
-    for (const std::string& s : found) EXPECT_TRUE(known.count(s)) << s;
-    for (const std::string& s : known) EXPECT_TRUE(found.count(s)) << "no longer happens: " << s;
 }
 
 TEST(PackHitAreas, MainMenuPlayButtonTakesTouchesUpTo30BelowItsBox) {

@@ -92,18 +92,16 @@ TEST(AssetManifest, NumberedFamiliesRunFromOneToTenOrElevenAndShareOneCanvas) {
         EXPECT_EQ(members.rbegin()->first, last);
         const Entry& first = *members.begin()->second;
         // A member whose drawing is placed in part of its canvas for the slot it is shown in
-        // (body=) has a box of its own; the others share one canvas.
+        // (body=) has a box of its own; the others share one canvas, so worn layers stay where
+        // they are when the picture is swapped.
         const Entry* plain = nullptr;
         for (const auto& [n, e] : members) {
-            if (!plain && !e->has("body")) plain = e;
+            if (e->has("body")) continue;
+            if (!plain) plain = e;
+            EXPECT_EQ(e->width, plain->width) << n;
+            EXPECT_EQ(e->height, plain->height) << n;
         }
-        ASSERT_NE(plain, nullptr);
         for (const auto& [n, e] : members) {
-            // worn layers stay where they are when the picture is swapped
-            if (!e->has("body")) {
-                EXPECT_EQ(e->width, plain->width) << n;
-                EXPECT_EQ(e->height, plain->height) << n;
-            }
             EXPECT_EQ(e->option("x"), first.option("x")) << n;
             EXPECT_EQ(e->option("y"), first.option("y")) << n;
             EXPECT_EQ(e->number("item", n), n) << "item number of " << e->file;

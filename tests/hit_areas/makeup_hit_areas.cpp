@@ -1,7 +1,6 @@
 // The makeup: the four pages of its category bar, and each category's side panel as it opens,
 // on its second page and on its first page again.
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -34,10 +33,10 @@ struct Category {
     const char* worn;
     /// Another category of the same bar page, opened in between to come back to this one.
     int neighbour;
-    /// Thumbnails the dress-up shares: those of the first, third and fourth slot, and of the
-    /// fifth where marked (as opened, on page 2, on page 1 again), are excused.
-    bool shared = false;
-    std::array<bool, 3> fifthShort{};
+    /// The second page's first thumbnail is drawn below where the shifted touch takes it.
+    bool sixthLow = true;
+    /// The second page's first thumbnail is so tall that its box takes the back button's rim.
+    bool sixthUnderBack = false;
 };
 
 // clang-format off
@@ -45,11 +44,11 @@ const Category kCategories[] = {
     {"lens",           1, "Lence-Tool-Penal.png",    0, "tap 150 238", "tap_sound.mp3", "Lence %d_Penal.png",            "Lence %d_Use.png",            1},
     {"eye lashes",     1, "Eye-Lash-Tool-Penal.png", 0, "tap 370 272", "tap_sound.mp3", "Eye Lash %d_Penal.png",         "Eye Lash %d_Use.png",         2},
     {"eye shadow",     1, "Eye-Shadow-Tool.png",     0, "tap 650 247", "tap_sound.mp3", "Eye Shadow %d_Penal.png",       "Eye Shadow %d_Use.png",       0},
-    {"hair",           2, "Comb-Tool-penal.png",     0, "tap 150 247", "tap_sound.mp3", "Hair %d_Penal.png",             "makeupHair %d_Use.png",       4, true, {false, true, false}},
+    {"hair",           2, "Comb-Tool-penal.png",     0, "tap 150 247", "tap_sound.mp3", "Hair %d_Penal.png",             "makeupHair %d_Use.png",       4, false},
     {"lips",           2, "Lipstick-Penal.png",      0, "tap 380 272", "tap_sound.mp3", "Lip %d_Penal.png",              "Lips %d_Use.png",             5},
     {"blusher",        2, "Blusher-Tool-Penal.png",  0, "tap 650 247", "tap_sound.mp3", "Blusher %d_Penal.png",          "Blusher %d_Use.png",          3},
-    {"earrings",       3, "Earing-Tool-Penal.png",   0, "tap 150 247", "click.mp3",     "Earing %d_Penal.png",           "Earing %d_Use.png",           7, true, {true, true, true}},
-    {"necklace",       3, "Neckless-Tool-Penal.png", 0, "tap 620 247", "tap_sound.mp3", "neckless_panel_%d.png",         "Neckless %d_Use.png",         6, true, {true, true, true}},
+    {"earrings",       3, "Earing-Tool-Penal.png",   0, "tap 150 247", "click.mp3",     "Earing %d_Penal.png",           "Earing %d_Use.png",           7, false, true},
+    {"necklace",       3, "Neckless-Tool-Penal.png", 0, "tap 620 247", "tap_sound.mp3", "neckless_panel_%d.png",         "Neckless %d_Use.png",         6, false},
     {"forehead jewel", 4, "Neckless-Tool-Penal.png", 1, "tap 150 247", "tap_sound.mp3", "Makeup_Bindi %d_Penal.png",     "Makeup_Bindi %d_Use.png",     9},
     {"nose ring",      4, "Neckless-Tool-Penal.png", 2, "tap 620 247", "tap_sound.mp3", "Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png", 8},
 };
@@ -130,33 +129,13 @@ std::vector<Control> column(const Category& c, int first) {
 // below them near its top, where the +44 shift overshoots).
 const char* const kArrowUnderForward =
     "the panel's page-forward button stands just over the bar's next arrow, and its box takes "
-    "the arrow's upper half";
-const char* const kForwardSqueezed =
-    "the squeeze draws it 21 above where it takes touches: its top falls on the fifth "
-    "thumbnail's box; the dress-up shares the picture, so it cannot simply be drawn lower";
-const char* const kBackSqueezed =
-    "the squeeze and the shift take it 29 below where it is drawn: its lower half falls on the "
-    "first thumbnail's box; the dress-up shares the picture";
+    "the arrow's upper half; the dress-up needs that picture at least 82 high";
+const char* const kBackOverThumbnail =
+    "the squeeze and the shift take the back button 29 below where it is drawn: its lower rim "
+    "falls on the box of the earring under it, which the dress-up needs that high";
 const char* const kUnderBack =
     "drawn 18 below where the shifted touch takes it, it may not grow upwards: its box would "
     "reach the page-back button's drawn centre";
-const char* const kSharedThumbnail =
-    "shared with the dress-up, whose panel stands elsewhere and is squeezed otherwise: no "
-    "placement of the drawing suits both screens yet";
-
-/// The panel's excuses of a state that shows thumbnails `first` to `first` + 4.
-std::vector<hit::Excuse> panelExcuses(const Category& c, int first, bool fifthShort) {
-    std::vector<hit::Excuse> excuses;
-    if (!c.shared) {
-        if (first == 6) excuses.push_back({item(c.thumbnail, 6), kUnderBack});
-        return excuses;
-    }
-    for (int slot : {1, 3, 4, 5}) {
-        if (slot == 5 && !fifthShort) continue;
-        excuses.push_back({item(c.thumbnail, first + slot - 1), kSharedThumbnail});
-    }
-    return excuses;
-}
 
 // Each route first puts on an item of the other page, so that every thumbnail of the state
 // changes what she wears.
@@ -175,23 +154,20 @@ std::vector<State> panelStates() {
                      .start = ScreenId::Makeup,
                      .route = open + kPageForwardTap + kSecondThumbnailTap + neighbour.buttonTap +
                               "\nwait 0.9\n" + c.buttonTap + "\nwait 0.9\n",
-                     .controls = column(c, 1),
-                     .drawnUnder = panelExcuses(c, 1, c.fifthShort[0])};
+                     .controls = column(c, 1)};
         State second{.name = name + " page 2",
                      .start = ScreenId::Makeup,
                      .route = open + kSecondThumbnailTap + kPageForwardTap,
-                     .controls = column(c, 6),
-                     .drawnUnder = panelExcuses(c, 6, c.fifthShort[1])};
+                     .controls = column(c, 6)};
         State again{.name = name + " page 1 again",
                     .start = ScreenId::Makeup,
                     .route = open + kPageForwardTap + kSecondThumbnailTap + kPageBackTap,
-                    .controls = column(c, 1),
-                    .drawnUnder = panelExcuses(c, 1, c.fifthShort[2])};
+                    .controls = column(c, 1)};
         second.controls.push_back(back);
-        second.drawnUnder.push_back({back.picture, kBackSqueezed});
+        if (c.sixthLow) second.drawnUnder.push_back({item(c.thumbnail, 6), kUnderBack});
+        if (c.sixthUnderBack) second.drawnUnder.push_back({back.picture, kBackOverThumbnail});
         for (State* s : {&opened, &again}) {
             s->controls.push_back(forward);
-            s->drawnUnder.push_back({forward.picture, kForwardSqueezed});
             if (c.barPage == 4) continue;
             s->controls.push_back(kNextArrows[c.barPage]);
             s->drawnUnder.push_back({kNextArrows[c.barPage].picture, kArrowUnderForward});
