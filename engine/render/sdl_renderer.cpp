@@ -146,10 +146,14 @@ void SdlRenderer::applyPass(const DrawPlan& plan, int pass) {
     }
 }
 
-void SdlRenderer::submit(SDL_Texture* texture, const int* indices, int indexCount) {
+void SdlRenderer::submit(SDL_Texture* texture, int blendMode, const int* indices, int indexCount) {
     if (SDL_RenderGeometry(m_renderer, texture, m_scratch.data(), int(m_scratch.size()), indices,
                            indexCount) == 0) {
         ++m_drawCalls;
+        if (m_observer) {
+            m_observer->geometry(texture, blendMode, m_scratch,
+                                 std::span<const int>(indices, std::size_t(indexCount)));
+        }
     }
 }
 
@@ -192,8 +196,8 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
         applyPass(drawPlan, pass);
         const SDL_Color passed = passColour(colour, drawPlan.passes[pass].blackColour);
         if (drawPlan.texture && m_software) {
-            copyQuad(drawPlan.texture, pixels, {passed.r, passed.g, passed.b, passed.a}, quad.flipX,
-                     quad.flipY);
+            copyQuad(drawPlan.texture, drawPlan.passes[pass].mode, pixels,
+                     {passed.r, passed.g, passed.b, passed.a}, quad.flipX, quad.flipY);
             continue;
         }
         m_scratch.resize(4);
@@ -202,12 +206,12 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
             m_scratch[i].color = passed;
             m_scratch[i].tex_coord = {uv[i][0], uv[i][1]};
         }
-        submit(drawPlan.texture, kQuadIndices, 6);
+        submit(drawPlan.texture, drawPlan.passes[pass].mode, kQuadIndices, 6);
     }
 }
 
-void SdlRenderer::copyQuad(SDL_Texture* texture, const float (&corners)[4][2], Color4B colour,
-                           bool flipX, bool flipY) {
+void SdlRenderer::copyQuad(SDL_Texture* texture, int blendMode, const float (&corners)[4][2],
+                           Color4B colour, bool flipX, bool flipY) {
     // Corners are BL, BR, TR, TL of the picture. Its rows run along `across`, and `down`
     // leads from its top row to its bottom row.
     float acrossX = corners[1][0] - corners[0][0];
@@ -235,6 +239,10 @@ void SdlRenderer::copyQuad(SDL_Texture* texture, const float (&corners)[4][2], C
     if (SDL_RenderCopyExF(m_renderer, texture, nullptr, &destination, angle, nullptr,
                           static_cast<SDL_RendererFlip>(flip)) == 0) {
         ++m_drawCalls;
+        if (m_observer) {
+            const float rect[4] = {destination.x, destination.y, destination.w, destination.h};
+            m_observer->copy(texture, blendMode, colour, rect, angle, flip);
+        }
     }
 }
 
@@ -273,7 +281,7 @@ void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertic
         for (std::size_t i = 0; i < vertices.size(); ++i) {
             m_scratch[i].color = passColour(m_colours[i], drawPlan.passes[pass].blackColour);
         }
-        submit(drawPlan.texture, indices.data(), int(indices.size()));
+        submit(drawPlan.texture, drawPlan.passes[pass].mode, indices.data(), int(indices.size()));
     }
 }
 

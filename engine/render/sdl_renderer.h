@@ -13,6 +13,20 @@ struct SDL_Vertex;
 
 namespace eng {
 
+/// Sees every draw call that reaches the device, as it reaches it (the benchmarks record
+/// frames with it and replay them with no engine in between).
+class DeviceCallObserver {
+public:
+    virtual ~DeviceCallObserver() = default;
+    /// One SDL_RenderGeometry call; `blendMode` is the SDL_BlendMode it draws with.
+    virtual void geometry(SDL_Texture* texture, int blendMode, std::span<const SDL_Vertex> vertices,
+                          std::span<const int> indices) = 0;
+    /// One SDL_RenderCopyExF call (the software renderer's textured quads): `destination` is
+    /// x, y, w, h in pixels, `flip` an SDL_RendererFlip.
+    virtual void copy(SDL_Texture* texture, int blendMode, Color4B colour,
+                      const float (&destination)[4], double angleDegrees, int flip) = 0;
+};
+
 /// A Renderer over SDL_Renderer: every quad and every triangle batch is one
 /// SDL_RenderGeometry call. Works on the GL back-ends and on the software one.
 class SdlRenderer : public Renderer {
@@ -40,6 +54,8 @@ public:
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     /// True when the device blends premultiplied colour (the software renderer does not).
     bool supportsPremultiplied() const { return m_premultipliedSupported; }
+    /// Reports every later device call to `observer` (null: to nobody).
+    void setObserver(DeviceCallObserver* observer) { m_observer = observer; }
 
     void drawQuad(const QuadCommand& quad) override;
     void drawTriangles(Texture* texture, std::span<const Vertex> vertices,
@@ -65,14 +81,15 @@ private:
     bool plan(Texture* texture, BlendMode blend, DrawPlan& out);
     /// Sets the blend mode of one pass on the texture or the renderer.
     void applyPass(const DrawPlan& plan, int pass);
-    void submit(SDL_Texture* texture, const int* indices, int indexCount);
+    void submit(SDL_Texture* texture, int blendMode, const int* indices, int indexCount);
     /// The software renderer's triangle filler overflows on large pictures, so there
     /// textured quads go through its rotate-and-flip copy instead.
-    void copyQuad(SDL_Texture* texture, const float (&corners)[4][2], Color4B colour, bool flipX,
-                  bool flipY);
+    void copyQuad(SDL_Texture* texture, int blendMode, const float (&corners)[4][2], Color4B colour,
+                  bool flipX, bool flipY);
     bool missesTarget(float minX, float minY, float maxX, float maxY) const;
 
     SDL_Renderer* m_renderer = nullptr;
+    DeviceCallObserver* m_observer = nullptr;
     Mapping m_mapping;
     std::vector<SDL_Vertex> m_scratch;
     std::vector<Color4B> m_colours;

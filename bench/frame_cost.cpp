@@ -1,0 +1,196 @@
+// Frame cost per screen, against the floor: the same frames' device calls, recorded from
+// the engine and replayed straight into SDL with no engine in between, in the same run.
+// Engine and floor frames alternate, so whatever else the machine does weighs on both.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/session.h"
+#include "bench/table.h"
+#include "engine/core/engine.h"
+#include "engine/render/sdl_renderer.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int kWarmUpFrames = 30;
+constexpr int kRecordedFrames = 60;
+// Each screen gets about a second and a half of engine and floor frames, within these.
+constexpr int kMeasuredFramesAtLeast = 30;
+constexpr int kMeasuredFramesAtMost = 240;
+constexpr double kMeasuredMs = 1500.0;
+constexpr const char* kSection = "Frame cost per screen";
+
+/// Every device call of some frames, kept so they can be drawn again as they were.
+class FrameRecorder : public eng::DeviceCallObserver {
+public:
+    void startFrame() { m_frames.emplace_back(); }
+
+    void geometry(SDL_Texture* texture, int blendMode, std::span<const SDL_Vertex> vertices,
+                  std::span<const int> indices) override {
+        Frame& frame = m_frames.back();
+        frame.calls.push_back({texture,
+                               blendMode,
+                               frame.vertices.size(),
+                               vertices.size(),
+                               frame.indices.size(),
+                               indices.size(),
+                               false,
+                               {},
+                               {},
+                               0.0,
+                               0});
+        frame.vertices.insert(frame.vertices.end(), vertices.begin(), vertices.end());
+        frame.indices.insert(frame.indices.end(), indices.begin(), indices.end());
+    }
+
+    void copy(SDL_Texture* texture, int blendMode, eng::Color4B colour,
+              const float (&destination)[4], double angleDegrees, int flip) override {
+        m_frames.back().calls.push_back(
+            {texture,
+             blendMode,
+             0,
+             0,
+             0,
+             0,
+             true,
+             colour,
+             {destination[0], destination[1], destination[2], destination[3]},
+             angleDegrees,
+             flip});
+    }
+
+    std::size_t frameCount() const { return m_frames.size(); }
+    double callsPerFrame() const {
+        std::size_t calls = 0;
+        for (const Frame& frame : m_frames) calls += frame.calls.size();
+        return m_frames.empty() ? 0.0 : double(calls) / double(m_frames.size());
+    }
+
+    /// Draws recorded frame `index` into the back buffer as the engine's frame reached the
+    /// device: cleared to black, the same calls in the same order, presented.
+    void replay(std::size_t index, SDL_Renderer* renderer) const {
+        const Frame& frame = m_frames[index % m_frames.size()];
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (const Call& call : frame.calls) {
+            const auto mode = static_cast<SDL_BlendMode>(call.blendMode);
+            if (call.isCopy) {
+                SDL_SetTextureBlendMode(call.texture, mode);
+                SDL_SetTextureColorMod(call.texture, call.colour.r, call.colour.g, call.colour.b);
+                SDL_SetTextureAlphaMod(call.texture, call.colour.a);
+                const SDL_FRect rect{call.destination[0], call.destination[1], call.destination[2],
+                                     call.destination[3]};
+                SDL_RenderCopyExF(renderer, call.texture, nullptr, &rect, call.angle, nullptr,
+                                  static_cast<SDL_RendererFlip>(call.flip));
+                continue;
+            }
+            if (call.texture) {
+                SDL_SetTextureBlendMode(call.texture, mode);
+            } else {
+                SDL_SetRenderDrawBlendMode(renderer, mode);
+            }
+            SDL_RenderGeometry(renderer, call.texture, frame.vertices.data() + call.firstVertex,
+                               int(call.vertexCount), frame.indices.data() + call.firstIndex,
+                               int(call.indexCount));
+        }
+        SDL_RenderPresent(renderer);
+    }
+
+private:
+    struct Call {
+        SDL_Texture* texture;
+        int blendMode;
+        std::size_t firstVertex, vertexCount, firstIndex, indexCount;
+        bool isCopy;
+        eng::Color4B colour;
+        float destination[4];
+        double angle;
+        int flip;
+    };
+    struct Frame {
+        std::vector<Call> calls;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+    std::vector<Frame> m_frames;
+};
+
+struct Samples {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void add(const Stopwatch& watch) {
+        wall.push_back(watch.wall());
+        cpu.push_back(watch.cpu());
+    }
+};
+
+void frameCost(benchmark::State& state, Backend backend, const ScreenRoute& screen) {
+    Session session(backend);
+    if (!session.play(screen.route)) state.SkipWithError("the route has unreadable lines");
+    // Pictures a screen shows for the first time are decoded and uploaded now, not below.
+    for (int i = 0; i < kWarmUpFrames; ++i) session.frame();
+    FrameRecorder recorder;
+    session.renderer().setObserver(&recorder);
+    for (int i = 0; i < kRecordedFrames; ++i) {
+        recorder.startFrame();
+        session.frame();
+    }
+    session.renderer().setObserver(nullptr);
+
+    Samples engineFrames, floorFrames;
+    std::size_t replayed = 0;
+    for (auto _ : state) {
+        const Stopwatch all;
+        for (int i = 0; i < kMeasuredFramesAtMost; ++i) {
+            if (i >= kMeasuredFramesAtLeast && all.wall() > kMeasuredMs) break;
+            const Stopwatch engineWatch;
+            session.frame();
+            engineFrames.add(engineWatch);
+            const Stopwatch floorWatch;
+            recorder.replay(replayed++, session.sdlRenderer());
+            session.finish();
+            floorFrames.add(floorWatch);
+        }
+    }
+
+    const double engineMs = median(engineFrames.wall);
+    const double floorMs = median(floorFrames.wall);
+    const double engineCpu = median(engineFrames.cpu);
+    const double floorCpu = median(floorFrames.cpu);
+    state.counters["engine_ms"] = engineMs;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = engineMs / floorMs;
+    state.counters["device_calls"] = recorder.callsPerFrame();
+    state.counters["frames"] = double(engineFrames.wall.size());
+
+    const std::string row = std::string(screen.name) + " (" + backendLabel(backend) + ")";
+    record(kSection, row, "engine ms", engineMs);
+    record(kSection, row, "engine CPU ms", engineCpu);
+    record(kSection, row, "floor ms", floorMs);
+    record(kSection, row, "floor CPU ms", floorCpu);
+    record(kSection, row, "device calls", recorder.callsPerFrame(), 1);
+    record(kSection, row, "CPU engine/floor", engineCpu / floorCpu);
+    recordTarget(kSection, row, "engine/floor", engineMs / floorMs, 1.10);
+}
+
+const bool kRegistered = [] {
+    for (Backend backend : kBackends) {
+        for (const ScreenRoute& screen : kScreens) {
+            const std::string name =
+                std::string("frame_cost/") + backendLabel(backend) + "/" + screen.name;
+            benchmark::RegisterBenchmark(name.c_str(), frameCost, backend, screen)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace bench

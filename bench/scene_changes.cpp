@@ -1,0 +1,237 @@
+// Start (process start to the first drawn frame), each scene change cold and warm with the
+// first frame of the new scene, and the photo capture (camera tap to the file on disk).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/first_frame.h"
+#include "bench/session.h"
+#include "bench/table.h"
+#include "engine/core/engine.h"
+#include "engine/core/replay_script.h"
+
+extern char** environ;
+
+namespace bench {
+
+namespace {
+
+constexpr const char* kSection = "Start and scene changes";
+constexpr double kWarmChangeLimitMs = 30.0;
+constexpr double kCaptureLimitMs = 60.0;
+constexpr int kStarts = 5;
+constexpr int kCaptures = 3;
+
+// --- start ------------------------------------------------------------------------------
+
+/// Starts this program as the first-frame child; the child's first frame time minus the
+/// moment just before the spawn, or NaN when the child failed.
+double startToFirstFrameMs(Backend backend) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return NAN;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string option = kFirstFrameOption;
+    std::string which = backend == Backend::Software ? "software" : "gl";
+    char* args[] = {self.data(), option.data(), which.data(), nullptr};
+    const double before = wallMs();
+    pid_t child = 0;
+    const bool spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, args, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[128];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+    close(pipeEnds[0]);
+    int status = 0;
+    if (spawned) waitpid(child, &status, 0);
+    if (!spawned || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty()) return NAN;
+    return std::strtod(output.c_str(), nullptr) - before;
+}
+
+void start(benchmark::State& state, Backend backend) {
+    std::vector<double> starts;
+    for (auto _ : state) {
+        for (int i = 0; i < kStarts; ++i) starts.push_back(startToFirstFrameMs(backend));
+    }
+    const double ms = median(starts);
+    state.counters["start_ms"] = ms;
+    record(kSection, std::string("process start to first frame (") + backendLabel(backend) + ")",
+           "cold ms", ms);
+}
+
+// --- scene changes ----------------------------------------------------------------------
+
+/// Plays a replay one finished frame at a time and times the first scene change in it: the
+/// frame that asks for the new scene (its screen is built there) and the new scene's first
+/// frame.
+class SceneChangeTimer : public eng::ReplayDriver {
+public:
+    explicit SceneChangeTimer(Session& session) : m_session(session) {}
+
+    void advance(double seconds) override {
+        m_pendingSeconds += seconds;
+        while (m_pendingSeconds > kStep * 0.5) {
+            frame();
+            m_pendingSeconds -= kStep;
+        }
+    }
+    void touchDown(eng::Vec2 point) override { m_session.engine().queueTouchBegan(0, point); }
+    void touchMove(eng::Vec2 point) override { m_session.engine().queueTouchMoved(0, point); }
+    void touchUp(eng::Vec2 point) override { m_session.engine().queueTouchEnded(0, point); }
+    void backKey() override { m_session.engine().queueBackKey(); }
+    void background() override {}
+    void foreground() override {}
+    void shot(const std::string&) override {}
+
+    /// The first change's cost in milliseconds, NaN when the replay changed no scene.
+    double changeMs() const { return m_changeMs; }
+
+private:
+    static constexpr double kStep = 1.0 / 60.0;
+
+    void frame() {
+        const Stopwatch watch;
+        m_session.frame();
+        const double ms = watch.wall();
+        if (m_askedMs >= 0.0 && std::isnan(m_changeMs)) {
+            m_changeMs = m_askedMs + ms;
+        } else if (m_askedMs < 0.0 && m_session.engine().pendingScene()) {
+            m_askedMs = ms;
+        }
+    }
+
+    Session& m_session;
+    double m_pendingSeconds = 0.0;
+    double m_askedMs = -1.0;
+    double m_changeMs = NAN;
+};
+
+struct SceneChange {
+    const char* name;
+    const char* replay;  ///< what asks for it, and time for the new screen to settle
+};
+
+// From launch round the whole game and back to the main menu; the second round is warm.
+constexpr SceneChange kFirstChange = {"splash → main menu", "wait 3.1"};
+constexpr SceneChange kRound[] = {
+    {"main menu → chooser", "tap 384 247\nwait 1.2"},
+    {"chooser → spa", "tap 194 635\nwait 1.6"},
+    {"spa → chooser (back key)", "back\nwait 1.2"},
+    {"chooser → makeup", "tap 574 635\nwait 1.6"},
+    {"makeup → chooser (back key)", "back\nwait 1.2"},
+    {"chooser → dress-up", "tap 194 286\nwait 1.6"},
+    {"dress-up → chooser (back key)", "back\nwait 1.2"},
+    {"chooser → photo view", "tap 574 286\nwait 1.6"},
+    {"photo view → chooser (back key)", "back\nwait 1.2"},
+    {"chooser → main menu (back key)", "back\nwait 1.2"},
+};
+
+double timeChange(Session& session, const SceneChange& change) {
+    SceneChangeTimer timer(session);
+    eng::runReplay(eng::parseReplayScript(change.replay), timer);
+    if (std::isnan(timer.changeMs())) std::fprintf(stderr, "no scene change: %s\n", change.name);
+    return timer.changeMs();
+}
+
+void sceneChanges(benchmark::State& state, Backend backend) {
+    const std::string suffix = std::string(" (") + backendLabel(backend) + ")";
+    for (auto _ : state) {
+        Session session(backend);
+        record(kSection, kFirstChange.name + suffix, "cold ms", timeChange(session, kFirstChange));
+        for (const char* column : {"cold ms", "warm ms"}) {
+            for (const SceneChange& change : kRound) {
+                const double ms = timeChange(session, change);
+                if (std::string_view(column) == "warm ms") {
+                    recordTarget(kSection, change.name + suffix, column, ms, kWarmChangeLimitMs);
+                } else {
+                    record(kSection, change.name + suffix, column, ms);
+                }
+            }
+        }
+    }
+}
+
+// --- capture ----------------------------------------------------------------------------
+
+constexpr const char* kToPhotoView = "wait 2.2\ntap 384 247\nwait 1.2\ntap 574 286\nwait 1.6";
+constexpr eng::Vec2 kCamera{85, 731};
+constexpr int kCaptureFramesAtMost = 120;
+
+/// Camera tap (down, a frame, up) to the saved picture on disk, frames finished as they go.
+double captureMs(Session& session) {
+    const std::filesystem::path saved = session.dataDir() + "Image_Save.png";
+    std::error_code ignored;
+    std::filesystem::remove(saved, ignored);
+    const Stopwatch watch;
+    session.engine().queueTouchBegan(0, kCamera);
+    session.frame();
+    session.engine().queueTouchEnded(0, kCamera);
+    for (int i = 0; i < kCaptureFramesAtMost; ++i) {
+        session.frame();
+        if (std::filesystem::exists(saved)) return watch.wall();
+    }
+    return NAN;
+}
+
+void capture(benchmark::State& state, Backend backend) {
+    std::vector<double> captures;
+    for (auto _ : state) {
+        for (int i = 0; i < kCaptures; ++i) {
+            Session session(backend);
+            session.play(kToPhotoView);
+            captures.push_back(captureMs(session));
+        }
+    }
+    const double ms = median(captures);
+    state.counters["capture_ms"] = ms;
+    recordTarget("Capture",
+                 std::string("camera tap to Image_Save.png (") + backendLabel(backend) + ")", "ms",
+                 ms, kCaptureLimitMs);
+}
+
+const bool kRegistered = [] {
+    for (Backend backend : kBackends) {
+        const std::string label = backendLabel(backend);
+        benchmark::RegisterBenchmark(("start/" + label).c_str(), start, backend)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("scene_changes/" + label).c_str(), sceneChanges, backend)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("capture/" + label).c_str(), capture, backend)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace
+
+int runToFirstFrame(int argc, char** argv) {
+    const Backend backend = argc > 2 && std::string_view(argv[2]) == "software"
+                                ? Backend::Software
+                                : Backend::OffscreenGl;
+    Session session(backend);
+    session.frame();
+    std::printf("%.6f\n", wallMs());
+    std::fflush(stdout);
+    // The measurement ends here; the game's teardown is not part of its start.
+    std::error_code ignored;
+    std::filesystem::remove_all(session.dataDir(), ignored);
+    std::_Exit(0);
+}
+
+}  // namespace bench

@@ -1,0 +1,131 @@
+#include "bench/session.h"
+
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/core/engine.h"
+#include "engine/core/replay_script.h"
+#include "engine/platform/log.h"
+#include "engine/render/render_view.h"
+#include "engine/render/sdl_renderer.h"
+
+namespace bench {
+
+namespace {
+
+double clockMs(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+}  // namespace
+
+const char* backendLabel(Backend backend) {
+    return backend == Backend::OffscreenGl ? "GL" : "software";
+}
+
+double wallMs() {
+    return clockMs(CLOCK_MONOTONIC);
+}
+
+double processCpuMs() {
+    return clockMs(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return NAN;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) * 0.5;
+}
+
+// Each route starts at launch; the points are where the controls are drawn (as in the
+// routes of docs/screens/).
+const ScreenRoute kScreens[7] = {
+    {"splash", "wait 0.5"},
+    {"main menu, language popup open", "wait 3.1\ntap 100 350\nwait 2.2"},
+    {"chooser", "wait 2.2\ntap 384 247\nwait 1.2"},
+    {"spa, mask cream spread",
+     "wait 2.2\ntap 384 247\nwait 1.2\ntap 194 635\nwait 1.6\n"
+     "drag 140 273 450 760 180 1.8\nwait 1.1\ntap 384 600\nwait 0.5"},
+    {"makeup, lenses open",
+     "wait 2.2\ntap 384 247\nwait 1.2\ntap 574 635\nwait 1.6\n"
+     "tap 150 238\nwait 1.2"},
+    {"dress-up, dresses open",
+     "wait 2.2\ntap 384 247\nwait 1.2\ntap 194 286\nwait 1.6\n"
+     "tap 70 766\nwait 1.05"},
+    {"photo view, share popup open",
+     "wait 2.2\ntap 384 247\nwait 1.2\ntap 574 286\nwait 1.6\n"
+     "tap 85 587\nwait 1.8\ntap 85 731\nwait 1.0"},
+};
+
+Session::Session(Backend backend) {
+    eng::Log::setStderrEnabled(std::getenv("BENCH_LOG") != nullptr);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "miravelle-bench-XXXXXX").string();
+    m_dataDir = (mkdtemp(pattern.data()) ? pattern : std::string("/tmp/miravelle-bench")) + "/";
+    if (backend == Backend::Software) {
+        // Video already up on the dummy driver keeps the headless view off the offscreen GL
+        // path: it then draws with SDL's software renderer into its own surface.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        m_ownsVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    HostOptions options;
+    options.assetDir = MIRAVELLE_BENCH_ASSETS;
+    options.dataDir = m_dataDir;
+    options.audio = eng::makeSilentAudio();
+    m_host = std::make_unique<GameHost>(std::move(options));
+}
+
+Session::~Session() {
+    m_host.reset();
+    if (m_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dataDir, ignored);
+}
+
+eng::Engine& Session::engine() {
+    return m_host->engine();
+}
+
+eng::SdlRenderer& Session::renderer() {
+    return dynamic_cast<eng::SdlRenderer&>(engine().renderView()->renderer());
+}
+
+SDL_Renderer* Session::sdlRenderer() {
+    return engine().renderView()->sdlRenderer();
+}
+
+bool Session::play(std::string_view script) {
+    const eng::ReplayScript parsed = eng::parseReplayScript(script);
+    for (const std::string& error : parsed.errors)
+        std::fprintf(stderr, "route: %s\n", error.c_str());
+    engine().setDrawEveryFrame(false);
+    eng::runReplay(parsed, m_host->driver());
+    engine().setDrawEveryFrame(true);
+    return parsed.errors.empty();
+}
+
+void Session::frame() {
+    engine().step(1.0 / 60.0);
+    finish();
+}
+
+void Session::finish() {
+    SDL_Renderer* renderer = sdlRenderer();
+    if (!renderer) return;
+    std::uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+}
+
+}  // namespace bench

@@ -1,0 +1,82 @@
+#pragma once
+
+// A game booted headless for the benchmarks, the way to each screen, and the clocks.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/host_boot.h"
+
+struct SDL_Renderer;
+
+namespace eng {
+class Engine;
+class SdlRenderer;
+}  // namespace eng
+
+namespace bench {
+
+/// The two SDL paths a headless game draws with: Mesa's GL through SDL's offscreen driver,
+/// and SDL's software renderer (the runner's fallback where there is no GL).
+enum class Backend { OffscreenGl, Software };
+inline constexpr Backend kBackends[] = {Backend::OffscreenGl, Backend::Software};
+/// "GL" or "software", as the table's rows say it.
+const char* backendLabel(Backend backend);
+
+/// Milliseconds of wall time (CLOCK_MONOTONIC, the same clock in every process).
+double wallMs();
+/// Milliseconds of CPU time of all the process's threads (the rasteriser's too).
+double processCpuMs();
+
+/// Wall and CPU time spent since it was made.
+struct Stopwatch {
+    double wallStart = wallMs();
+    double cpuStart = processCpuMs();
+    double wall() const { return wallMs() - wallStart; }
+    double cpu() const { return processCpuMs() - cpuStart; }
+};
+
+/// The middle value (the mean of the two middle ones for an even count); NaN when empty.
+double median(std::vector<double> values);
+
+/// A screen state and the replay-script text that leads there from launch.
+struct ScreenRoute {
+    const char* name;
+    const char* route;
+};
+/// The screens the frame cost is measured on, in table order.
+extern const ScreenRoute kScreens[7];
+
+/// The game booted as a phone host boots it (headless, silent audio, a fresh data folder,
+/// seed 1), drawing at 768 × 1024.
+class Session {
+public:
+    explicit Session(Backend backend);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    GameHost& host() { return *m_host; }
+    eng::Engine& engine();
+    eng::SdlRenderer& renderer();
+    SDL_Renderer* sdlRenderer();
+    const std::string& dataDir() const { return m_dataDir; }
+
+    /// Plays replay-script text as fast as it can, drawing nothing; false (with a line on
+    /// stderr) when a line cannot be read.
+    bool play(std::string_view script);
+    /// One 1/60 s frame as the game runs it (input, actions, timers, draw, present),
+    /// finished: it returns once the device has drawn it.
+    void frame();
+    /// Waits until the device has drawn everything asked of it (reads one pixel back).
+    void finish();
+
+private:
+    std::string m_dataDir;
+    std::unique_ptr<GameHost> m_host;
+    bool m_ownsVideo = false;
+};
+
+}  // namespace bench
