@@ -61,7 +61,22 @@ bool Screen::init() {
         }
     }
     finishStartUp();
+    engine.preloadPictures(this);
     return true;
+}
+
+void Screen::preload(const std::string& file) {
+    auto& engine = eng::Engine::get();
+    const bool effect = file.size() > 6 && file.compare(file.size() - 6, 6, ".plist") == 0;
+    if (effect) {
+        engine.preloadEffect(file);
+    } else {
+        engine.preloadPicture(file);
+    }
+}
+
+void Screen::preloadReactions() {
+    for (const Reaction& reaction : kReactions) preload(reaction.particleFile);
 }
 
 void Screen::registerTouchListener() {

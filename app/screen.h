@@ -131,6 +131,13 @@ protected:
     void videoAdPressed();
     /// Replaces the running scene with a new scene of `id`.
     void goTo(ScreenId id);
+    /// A picture or particle file (".plist") the screen shows only later (an overlay, a cycle,
+    /// an effect a touch starts), decoded and uploaded now, while the screen is built, so no
+    /// frame of the screen waits for it. Its own nodes' pictures need no call: the start-up
+    /// uploads every picture of the built tree.
+    static void preload(const std::string& file);
+    /// The particle files of the item reactions (playReaction).
+    static void preloadReactions();
 
     float m_scaleX = 0.0f;
     float m_scaleY = 0.0f;

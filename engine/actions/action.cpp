@@ -237,6 +237,10 @@ public:
         }
     }
 
+    void listPictures(std::vector<std::string>& names) const override {
+        for (const auto& action : m_actions) action->listPictures(names);
+    }
+
     std::unique_ptr<Action> clone() const override {
         std::vector<TimedActionPtr> copies;
         copies.reserve(m_actions.size());
@@ -283,6 +287,9 @@ public:
     std::unique_ptr<Action> clone() const override {
         return std::make_unique<RepeatForever>(cloneTimed<TimedAction>(m_inner));
     }
+    void listPictures(std::vector<std::string>& names) const override {
+        m_inner->listPictures(names);
+    }
 
 private:
     TimedActionPtr m_inner;
@@ -315,6 +322,9 @@ public:
     std::unique_ptr<Action> clone() const override {
         return std::make_unique<Ease>(cloneTimed<TimedAction>(m_inner), m_curve);
     }
+    void listPictures(std::vector<std::string>& names) const override {
+        m_inner->listPictures(names);
+    }
 
 private:
     TimedActionPtr m_inner;
@@ -344,6 +354,9 @@ public:
     }
     std::unique_ptr<Action> clone() const override {
         return std::make_unique<Animate>(m_animation);
+    }
+    void listPictures(std::vector<std::string>& names) const override {
+        names.insert(names.end(), m_animation.frames.begin(), m_animation.frames.end());
     }
 
 private:

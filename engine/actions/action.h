@@ -27,6 +27,8 @@ public:
     virtual bool isDone() const = 0;
     /// A deep copy, not started (for repeat-forever and sequences).
     virtual std::unique_ptr<Action> clone() const = 0;
+    /// Adds the asset names of the pictures this action will show (frame animations).
+    virtual void listPictures(std::vector<std::string>& names) const { (void)names; }
     Node* target() const { return m_target; }
 
     /// Marks the action stopped (the node stops it); a stopped action does nothing more,

@@ -4,11 +4,14 @@
 #include <cassert>
 #include <limits>
 
+#include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/particles/particle_effect.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/scene/image_node.h"
 #include "engine/scene/layer.h"
 #include "engine/storage/key_value_store.h"
 
@@ -23,6 +26,20 @@ Application::ContextAttributes g_contextAttributes;
 void collectNodes(Node* node, std::vector<Node*>& out) {
     out.push_back(node);
     for (const auto& child : node->children()) collectNodes(child.get(), out);
+}
+
+void upload(Texture* texture, RenderView* view) {
+    if (texture && view) texture->gpuTexture(view->sdlRenderer());
+}
+
+void preloadTree(Engine& engine, Node* node, std::vector<std::string>& frames) {
+    if (auto* image = dynamic_cast<ImageNode*>(node)) {
+        upload(image->texture().get(), engine.renderView());
+    } else if (auto* effect = dynamic_cast<ParticleEffect*>(node)) {
+        upload(effect->config().texture.get(), engine.renderView());
+    }
+    for (const auto& action : node->runningActions()) action->listPictures(frames);
+    for (const auto& child : node->children()) preloadTree(engine, child.get(), frames);
 }
 
 }  // namespace
@@ -209,6 +226,25 @@ bool Engine::saveScreenshot(const std::string& path) {
     }
     if (!m_drawEveryFrame) drawFrame();
     return m_view->saveFrame(path);
+}
+
+// --- services ---------------------------------------------------------------------------
+
+void Engine::preloadPicture(const std::string& assetName) {
+    upload(m_textures->get(assetName).get(), m_view.get());
+}
+
+void Engine::preloadEffect(const std::string& particleFile) {
+    if (const auto config = loadEmitterConfig(particleFile)) {
+        upload(config->texture.get(), m_view.get());
+    }
+}
+
+void Engine::preloadPictures(Node* root) {
+    if (!root) return;
+    std::vector<std::string> frames;
+    preloadTree(*this, root, frames);
+    for (const std::string& frame : frames) preloadPicture(frame);
 }
 
 // --- input ------------------------------------------------------------------------------

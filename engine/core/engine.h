@@ -87,6 +87,14 @@ public:
 
     // --- services -----------------------------------------------------------------------
     TextureCache& textures() { return *m_textures; }
+    /// Decodes a picture (through the texture cache) and uploads it for the render view, so
+    /// that the frame which first shows it does neither.
+    void preloadPicture(const std::string& assetName);
+    /// The same for every picture the tree under `root` shows or is set to show: image nodes
+    /// (buttons and labels among them), particle effects, the frames of its frame animations.
+    void preloadPictures(Node* root);
+    /// Reads a particle file's settings and uploads its picture, ahead of the effect's start.
+    void preloadEffect(const std::string& particleFile);
     AudioEngine& audio() { return *m_audio; }
     KeyValueStore& store() { return *m_store; }
 

@@ -47,6 +47,7 @@ Texture::Texture(SDL_Texture* target, SDL_Renderer* owner, int pixelWidth, int p
     : m_gpu(target), m_gpuOwner(target ? owner : nullptr), m_name(std::move(name)) {
     liveTextures().insert(this);
     if (target) {
+        m_renderTarget = true;
         m_width = pixelWidth > 0 ? pixelWidth : 0;
         m_height = pixelHeight > 0 ? pixelHeight : 0;
     }
@@ -73,17 +74,50 @@ void unpremultiplyPixels(SDL_Surface* surface) {
     }
 }
 
-std::shared_ptr<Texture> Texture::load(const std::string& path, const std::string& name) {
+namespace {
+
+// The picture in a file; null (with SDL's error set) when it is missing or broken.
+SDL_Surface* decodeFile(const std::string& path) {
     // Read in one go; a folder or an unreadable file is the same as a missing one.
     const FileContents file = readFileContents(path);
     if (!file.read()) {
         SDL_SetError("%s: %s", path.c_str(), file.reason.c_str());
-        return empty(name);
+        return nullptr;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(file.bytes.data(), int(file.bytes.size()));
-    SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    return stream ? IMG_Load_RW(stream, 1) : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> Texture::load(const std::string& path, const std::string& name) {
+    SDL_Surface* surface = decodeFile(path);
     if (!surface) return empty(name);
-    return std::make_shared<Texture>(surface, name);
+    auto texture = std::make_shared<Texture>(surface, name);
+    if (!texture->isEmpty()) texture->m_source = path;
+    return texture;
+}
+
+SDL_Surface* Texture::pixels() {
+    if (m_surface || m_source.empty()) return m_surface;
+    SDL_Surface* decoded = decodeFile(m_source);
+    if (decoded && decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(decoded);
+        decoded = converted;
+    }
+    // The file changed under the game: what was laid out for the old size stays as it was.
+    if (decoded && (decoded->w != m_width || decoded->h != m_height)) {
+        SDL_FreeSurface(decoded);
+        decoded = nullptr;
+        SDL_SetError("its size changed");
+    }
+    if (!decoded) {
+        logWarning("cannot decode picture '%s' again: %s", m_name.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    m_surface = decoded;
+    return m_surface;
 }
 
 std::shared_ptr<Texture> Texture::empty(const std::string& name) {
@@ -92,11 +126,15 @@ std::shared_ptr<Texture> Texture::empty(const std::string& name) {
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     // A render target has no pixels in memory: it is its own GPU copy.
-    if (!m_surface) return m_gpu;
+    if (m_renderTarget || isEmpty()) return m_gpu;
     if (!renderer) return nullptr;
     if (m_gpu && m_gpuOwner == renderer) return m_gpu;
     if (m_gpu) SDL_DestroyTexture(m_gpu);
-    m_gpu = SDL_CreateTextureFromSurface(renderer, m_surface);
+    m_gpu = nullptr;
+    m_gpuOwner = nullptr;
+    SDL_Surface* source = pixels();
+    if (!source) return nullptr;
+    m_gpu = SDL_CreateTextureFromSurface(renderer, source);
     m_gpuOwner = m_gpu ? renderer : nullptr;
     if (!m_gpu) {
         logWarning("cannot upload picture '%s': %s", m_name.c_str(), SDL_GetError());
@@ -104,6 +142,11 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     }
     // SDL leaves new textures unblended, and then alpha would do nothing.
     SDL_SetTextureBlendMode(m_gpu, SDL_BLENDMODE_BLEND);
+    // The driver keeps its own copy; the file can give the pixels again if ever needed.
+    if (!m_source.empty()) {
+        SDL_FreeSurface(m_surface);
+        m_surface = nullptr;
+    }
     return m_gpu;
 }
 
@@ -114,8 +157,14 @@ SDL_Texture* Texture::straightCopy(SDL_Renderer* renderer) {
     }
     releaseStraightCopy();
     SDL_Surface* pixels = nullptr;
-    if (m_surface) {
-        pixels = SDL_DuplicateSurface(m_surface);
+    if (!m_renderTarget) {
+        const bool decodedNow = !m_surface;
+        SDL_Surface* source = this->pixels();
+        pixels = source ? SDL_DuplicateSurface(source) : nullptr;
+        if (decodedNow && source) {
+            SDL_FreeSurface(m_surface);
+            m_surface = nullptr;
+        }
     } else if (m_gpu) {
         // A canvas: read its pixels back, leaving whatever is being drawn as the target.
         pixels = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -155,7 +204,7 @@ void Texture::releaseGpuCopies(SDL_Renderer* renderer) {
             texture->releaseStraightCopy();
         }
         if (!texture->m_gpu) continue;
-        const bool unknownTarget = !texture->m_surface && !texture->m_gpuOwner;
+        const bool unknownTarget = texture->m_renderTarget && !texture->m_gpuOwner;
         if (texture->m_gpuOwner == renderer || unknownTarget) {
             SDL_DestroyTexture(texture->m_gpu);
             texture->m_gpu = nullptr;
@@ -184,6 +233,11 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
     }
     m_impl->textures.emplace(assetName, texture);
     return texture;
+}
+
+std::shared_ptr<Texture> TextureCache::find(const std::string& assetName) const {
+    auto found = m_impl->textures.find(assetName);
+    return found != m_impl->textures.end() ? found->second : nullptr;
 }
 
 void TextureCache::clear() {

@@ -13,7 +13,9 @@ struct SDL_Renderer;
 namespace eng {
 
 /// A picture: its pixels in memory (RGBA) and, once drawn, its GPU copy for a renderer.
-/// An empty texture (0 x 0) stands for a missing or broken file.
+/// An empty texture (0 x 0) stands for a missing or broken file. A picture decoded from a
+/// file lets go of its pixels once they are uploaded (the GPU copy is what is drawn) and
+/// decodes the file again in the rare case it needs them once more (a second renderer).
 class Texture {
 public:
     /// Takes ownership of `surface` (converted to RGBA32); null gives an empty texture.
@@ -40,12 +42,15 @@ public:
     bool isEmpty() const { return m_width == 0 || m_height == 0; }
     const std::string& name() const { return m_name; }
 
-    /// The pixels in memory, if any (null for a render target).
+    /// The pixels in memory, if any: null for a render target, and for a picture from a file
+    /// once it is uploaded.
     SDL_Surface* surface() const { return m_surface; }
     /// True for a canvas's render target.
-    bool isRenderTarget() const { return !m_surface && m_width > 0; }
+    bool isRenderTarget() const { return m_renderTarget; }
     /// A render target whose renderer has gone (its pixels went with it).
     bool isLost() const { return isRenderTarget() && !m_gpu; }
+    /// Whether a GPU copy exists (made by a draw or ahead of one).
+    bool hasGpuCopy() const { return m_gpu != nullptr; }
     /// The GPU copy for `renderer`, made on first use.
     SDL_Texture* gpuTexture(SDL_Renderer* renderer);
     /// A copy for `renderer` with the pixels turned from premultiplied into straight alpha,
@@ -60,8 +65,13 @@ public:
 
 private:
     void releaseStraightCopy();
+    /// The pixels, decoded again from the file when they were let go; null when it fails.
+    SDL_Surface* pixels();
 
     SDL_Surface* m_surface = nullptr;
+    /// The file the pixels came from ("" when they came from elsewhere and must stay).
+    std::string m_source;
+    bool m_renderTarget = false;
     SDL_Texture* m_gpu = nullptr;
     SDL_Renderer* m_gpuOwner = nullptr;
     SDL_Texture* m_straight = nullptr;
@@ -83,6 +93,8 @@ public:
     TextureCache();  // defined in texture.cpp, where Impl is complete
     ~TextureCache();
     std::shared_ptr<Texture> get(const std::string& assetName);
+    /// The texture of that name if it is held already, else null (nothing is loaded).
+    std::shared_ptr<Texture> find(const std::string& assetName) const;
     /// Drops every texture (their GPU copies go with them).
     void clear();
     std::size_t count() const;

@@ -120,6 +120,7 @@ public:
     void stopAllActions();
     void stopAction(Action* action);
     std::size_t numberOfRunningActions() const;
+    const std::vector<std::unique_ptr<Action>>& runningActions() const { return m_actions; }
 
     // --- one-shot timers ----------------------------------------------------------------
 

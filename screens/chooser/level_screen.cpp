@@ -54,6 +54,7 @@ void level_screen::build() {
         addChild(eng::ColourLayer::create({0, 0, 0, 0}, kStripWidth, kStripHeight), kStripZOrder);
     m_strip->setPosition(0, 0);
     for (std::size_t i = 0; i < kTiles.size(); ++i) {
+        preload(kTiles[i].particleFile);
         auto tile = eng::ImageNode::create(kTiles[i].image);
         tile->setAnchorPoint({0.5f, 1.0f});
         tile->setScale(kTileScale * m_scaleX, kTileScale * m_scaleY);

@@ -145,6 +145,7 @@ const Dressup_playarea::Row& Dressup_playarea::row(Category category) {
 }
 
 void Dressup_playarea::build() {
+    preloadReactions();
     using D = Dressup_playarea;
     // The members in the figure's order.
     static constexpr std::array<eng::ImageNode * D::*, dress_up_figure::kRows> kFigure{

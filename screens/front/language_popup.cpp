@@ -24,23 +24,38 @@ constexpr eng::Vec2 kCloseTo{670, 860};
 // Closing parks the popup far outside the window instead of removing it.
 constexpr eng::Vec2 kClosedPosition{564654592.0f, 56456456.0f};
 
+constexpr const char* kBackgroundPicture = "black_bg.png";
+constexpr const char* kPanelPicture = "popup.png";
+constexpr const char* kClosePicture = "PopUp_Close.png";
+
+std::string languagePicture(int index) {
+    return "Language_" + std::to_string(index + 1) + ".png";
+}
+
 }  // namespace
+
+void LanguageSelection::preloadPictures() {
+    for (const char* picture : {kBackgroundPicture, kPanelPicture, kClosePicture}) {
+        preload(picture);
+    }
+    for (int i = 0; i < kLanguages; ++i) preload(languagePicture(i));
+}
 
 void LanguageSelection::build() {
     auto callback = [this](eng::ImageButton* sender) { Button_TouchMethod(sender); };
 
-    m_background = addButton("black_bg.png", callback, {384, 512}, kBackgroundTag, 1.0f, 0);
+    m_background = addButton(kBackgroundPicture, callback, {384, 512}, kBackgroundTag, 1.0f, 0);
     fit(m_background);
     m_backgroundMenu = static_cast<eng::ButtonMenu*>(m_background->parent());
     m_backgroundMenu->setPosition(m_windowSize.width / 2, m_windowSize.height / 2);
 
     const eng::Size backgroundSize = m_background->contentSize();
     const eng::Vec2 centre{backgroundSize.width / 2, backgroundSize.height / 2};
-    auto* panel = m_background->addChild(eng::ImageNode::create("popup.png"));
+    auto* panel = m_background->addChild(eng::ImageNode::create(kPanelPicture));
     panel->setPosition(centre.x - kPanelSlideFrom, centre.y);
     panel->runAction(eng::moveTo(kPanelSlideSeconds, centre));
 
-    m_close = addButton("PopUp_Close.png", callback, kCloseFrom, kCloseTag);
+    m_close = addButton(kClosePicture, callback, kCloseFrom, kCloseTag);
     m_close->setAnchorPoint({0.5f, 1.0f});
     pulse(m_close, 0.9f, 0.8f, 1.0f);
     m_closeMenu = static_cast<eng::ButtonMenu*>(m_close->parent());
@@ -49,8 +64,8 @@ void LanguageSelection::build() {
                                          eng::delay(1.0f), eng::show()));
 
     for (int i = 0; i < kLanguages; ++i) {
-        const std::string picture = "Language_" + std::to_string(i + 1) + ".png";
-        eng::ImageButton* button = addButton(picture, callback, kLanguagePositions[i], i, 0.7f, 0);
+        eng::ImageButton* button =
+            addButton(languagePicture(i), callback, kLanguagePositions[i], i, 0.7f, 0);
         button->setVisible(false);
         button->runAction(eng::sequence(eng::delay(kAppearSeconds), eng::show()));
         pulse(button, 0.7f, 0.6f, 1.0f);

@@ -16,6 +16,10 @@ public:
     using ScreenFactory<LanguageSelection>::create;
     using ScreenFactory<LanguageSelection>::createScene;
 
+    /// Decodes and uploads the popup's pictures ahead of its opening (the menu does, as it
+    /// is built).
+    static void preloadPictures();
+
     /// The callback of every popup button; acts by the sender's tag.
     void Button_TouchMethod(eng::ImageButton* sender);
 

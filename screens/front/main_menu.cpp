@@ -98,6 +98,7 @@ void HelloWorld::build() {
         kDescriptionButtonPosition, 1);
     pulse(m_descButton, 1.0f, 1.1f, kPulseSeconds);
     m_descMenu = m_descButton->parent();
+    LanguageSelection::preloadPictures();
 
     AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN();
 }

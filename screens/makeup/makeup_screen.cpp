@@ -118,6 +118,7 @@ struct Makeup_screen_playarea::StartNode {
 };
 
 void Makeup_screen_playarea::build() {
+    preloadReactions();
     // clang-format off
     static constexpr StartNode kStartNodes[] = {
         {&M::background,          "makeup_I-Pad-Size.png",          {384, 512}},

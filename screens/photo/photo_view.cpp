@@ -66,6 +66,8 @@ struct photo_view_playarea::Layout {
 namespace {
 
 constexpr const char* kPhotoFile = "Image_Save.png";
+constexpr const char* kPhoneFramePicture = "IPhone_6S_Rose_Gold.png";
+constexpr const char* kBackgroundEffect = "Complete_Star_Blue_Particle.plist";
 constexpr int kCanvasWidth = 768;
 constexpr int kCanvasHeight = 1024;
 constexpr int kPopupZOrder = 1000;
@@ -103,6 +105,12 @@ void photo_view_playarea::build() {
 
     popup_layer = addChild(eng::Layer::create(), kPopupZOrder);
     popup_layer->setScale(0.0f);
+
+    // What the background button and the camera's popup show later.
+    for (const char* picture : Layout::kBackgrounds) preload(picture);
+    preload(kBackgroundEffect);
+    preload(kPhoneFramePicture);
+    for (const auto& row : Layout::kPopup) preload(row.picture);
 }
 
 void photo_view_playarea::finishStartUp() {
@@ -124,7 +132,7 @@ void photo_view_playarea::changeBackground() {
     bg_button->setScale(0.9f);
     ++bg_count;
     background->setTexture(Layout::kBackgrounds[static_cast<std::size_t>(bg_count - 1)]);
-    if (auto effect = eng::ParticleEffect::create("Complete_Star_Blue_Particle.plist")) {
+    if (auto effect = eng::ParticleEffect::create(kBackgroundEffect)) {
         effect->setPosition(at(384, 512));
         fit(effect.get());
         bg_particle = addChild(std::move(effect), kBackgroundEffectZOrder);
@@ -148,7 +156,7 @@ void photo_view_playarea::cameraTapped() {
 void photo_view_playarea::complete_popup(float) {
     capture();
 
-    auto frame = eng::ImageNode::create("IPhone_6S_Rose_Gold.png");
+    auto frame = eng::ImageNode::create(kPhoneFramePicture);
     frame->setScale(0.55f * m_scaleX, 0.55f * m_scaleY);
     frame->setPosition(384, 550);
     phone_frame = popup_layer->addChild(std::move(frame), kPopupPictureZOrder);

@@ -237,6 +237,8 @@ struct ToolStep {
 
 namespace {
 
+constexpr const char* kBrowPuff = "eyebrow.plist";
+constexpr const char* kCompletionStars = "attrection_star.plist";
 constexpr const char* kOhWow = "ohwow.mp3";
 constexpr const char* kCool = "cool.mp3";
 constexpr const char* kNice = "nice1.mp3";
@@ -457,6 +459,9 @@ using namespace spa;
 // --- creation ----------------------------------------------------------------------------
 
 void spa_screen_playarea::build() {
+    // The effects the tweezers and the end of the treatment start.
+    preload(kBrowPuff);
+    preload(kCompletionStars);
     for (const LayoutRow& row : kLayout) {
         auto place = [&](eng::Vec2 p) -> eng::Vec2 {
             switch (row.place) {
@@ -716,7 +721,7 @@ bool spa_screen_playarea::work(const ToolStep& row) {
                 if (!meets(spot, hair)) continue;
                 stopAllEffects();
                 hair->setScale(0.0f);
-                if (auto puff = eng::ParticleEffect::create("eyebrow.plist")) {
+                if (auto puff = eng::ParticleEffect::create(kBrowPuff)) {
                     puff->setPosition(spot->position());
                     fit(puff.get());
                     brow_particle = addChild(std::move(puff), 0);
@@ -877,7 +882,7 @@ void spa_screen_playarea::playLooping(const char* file) {
 
 void spa_screen_playarea::complition_particle() {
     playSound("Particle_sound.mp3");
-    auto stars = eng::ParticleEffect::create("attrection_star.plist");
+    auto stars = eng::ParticleEffect::create(kCompletionStars);
     if (!stars) return;
     stars->setPosition(m_windowSize.width / 2, m_windowSize.height * 450.0f / 768.0f);
     fit(stars.get());

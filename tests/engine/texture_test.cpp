@@ -102,6 +102,7 @@ TEST_F(TextureTest, GpuCopiesAreMadeOncePerRendererAndBlend) {
     auto texture = m_engine.textures().get("small.png");
     SDL_Texture* copy = texture->gpuTexture(first);
     ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(texture->surface(), nullptr) << "the pixels live on in the GPU copy only";
     EXPECT_EQ(texture->gpuTexture(first), copy);
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     SDL_GetTextureBlendMode(copy, &mode);
@@ -111,6 +112,19 @@ TEST_F(TextureTest, GpuCopiesAreMadeOncePerRendererAndBlend) {
     EXPECT_EQ(w, 40);
     EXPECT_EQ(h, 30);
     EXPECT_EQ(eng::Texture::empty()->gpuTexture(first), nullptr);
+    // A copy made from the file again, for a renderer that blends no premultiplied colour.
+    w = h = 0;
+    SDL_QueryTexture(texture->straightCopy(first), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 40);
+    EXPECT_EQ(h, 30);
+    EXPECT_EQ(warnings(), 0);
+
+    // Pixels that can no longer be had (the file went) give no copy and one warning.
+    fs::remove(m_dir / "small.png");
+    eng::Texture::releaseGpuCopies(second);
+    EXPECT_EQ(texture->gpuTexture(second), nullptr);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_EQ(texture->size(), eng::Size(40, 30)) << "what was laid out keeps its size";
 
     eng::Texture::releaseGpuCopies(second);
     SDL_DestroyRenderer(second);

@@ -1,0 +1,63 @@
+// What a screen shows later (an overlay, a cycle of pictures, an effect a touch starts) is
+// decoded and uploaded while the screen is built, so no frame of it waits for a picture.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/particles/particle_effect.h"
+#include "engine/render/texture.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+constexpr const char* kToChooser = "wait 2.2\ntap 384 247\nwait 1.2\n";
+
+struct Screen {
+    const char* name;
+    std::string route;  ///< from launch to just after the screen is built
+    /// Pictures not drawn yet (parked, or not in the tree at all), and particle files
+    /// (".plist") whose picture counts.
+    std::vector<std::string> later;
+};
+
+const Screen kScreens[] = {
+    {"main_menu",
+     "wait 2.1",
+     {"Character-2.png", "black_bg.png", "popup.png", "PopUp_Close.png", "Language_11.png"}},
+    {"chooser", std::string(kToChooser), {"ExplodingRing.plist", "dress.plist"}},
+    {"spa", std::string(kToChooser) + "tap 194 635\nwait 1.6", {"eyebrow.plist"}},
+    {"makeup",
+     std::string(kToChooser) + "tap 574 635\nwait 1.6",
+     {"Lence 1_Penal.png", "Makeup_Nose Ring 10_Penal.png", "like.plist"}},
+    {"dressup", std::string(kToChooser) + "tap 194 286\nwait 1.6", {"Shoe_panel_10.png"}},
+    {"photo_view",
+     std::string(kToChooser) + "tap 574 286\nwait 1.6",
+     {"spa_I Pad Size.png", "IPhone_6S_Rose_Gold.png", "Twitter_sharing.png",
+      "Complete_Star_Blue_Particle.plist"}},
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) {
+    *out << screen.name;
+}
+
+class Preload : public GameTest, public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(Preload, WhatTheScreenShowsLaterIsUploadedAsItIsBuilt) {
+    boot();
+    replay(GetParam().route);
+    for (const std::string& file : GetParam().later) {
+        SCOPED_TRACE(file);
+        const bool effect = file.ends_with(".plist");
+        const auto texture =
+            effect ? eng::loadEmitterConfig(file)->texture : engine().textures().find(file);
+        ASSERT_NE(texture, nullptr) << "not decoded";
+        EXPECT_TRUE(texture->hasGpuCopy()) << "not uploaded";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, Preload, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
