@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sound_file.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
@@ -150,6 +151,13 @@ private:
             warnOnce(path, "cannot open the music file");
             return;
         }
+        // Checked first: the mixer's own reader divides by what a damaged header says.
+        if (const auto problem = soundFileProblem(stream)) {
+            SDL_RWclose(stream);
+            SDL_SetError("%s", problem->c_str());
+            warnOnce(path, "refusing the music file");
+            return;
+        }
         m_music = Mix_LoadMUS_RW(stream, 1);
         if (!m_music) {
             warnOnce(path, "cannot decode the music file");
@@ -164,8 +172,16 @@ private:
         const auto found = m_effects.find(file);
         if (found != m_effects.end()) return found->second;
         const std::string path = assetPath(file);
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) logWarning("cannot load the sound %s: %s", path.c_str(), Mix_GetError());
+        SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+        Mix_Chunk* chunk = nullptr;
+        if (!stream) {
+            logWarning("cannot load the sound %s: %s", path.c_str(), SDL_GetError());
+        } else if (const auto problem = soundFileProblem(stream, kMaxEffectFileBytes)) {
+            SDL_RWclose(stream);
+            logWarning("refusing the sound %s: %s", path.c_str(), problem->c_str());
+        } else if (!(chunk = Mix_LoadWAV_RW(stream, 1))) {
+            logWarning("cannot load the sound %s: %s", path.c_str(), Mix_GetError());
+        }
         // A failure is cached too, so a missing file is reported once and not retried per play.
         m_effects[file] = chunk;
         return chunk;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -14,26 +15,41 @@
 #include "engine/platform/device.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
+#include "engine/render/picture_decoder.h"
 #include "engine/render/texture.h"
 
 namespace eng {
 
 namespace {
 
+// The range a value of the common emitter format may take: past it a file is broken, and
+// the value would only give overflowing sums or an effect that never shows.
+struct Range {
+    double lowest, highest;
+    bool belowShowsNothing = false;  ///< below the range is refused, not clamped
+};
+constexpr Range kAnyValue{-1e5, 1e5};
+constexpr Range kLifeSeconds{0, 1e4};
+constexpr Range kSizePixels{0, 1e4};
+constexpr Range kFinishSizePixels{-1, 1e4};  // -1: as at the start
+constexpr Range kParticleCount{1, ParticleEffect::kMaxParticles, true};
+constexpr Range kBlendFactor{0, 0xFFFF};  // GL blend-function values
+
 // The keys of the common emitter format, walked by one reader.
 struct FloatKey {
     const char* key;
     float EmitterConfig::*field;
+    Range range = kAnyValue;
 };
 constexpr FloatKey kFloatKeys[] = {
     {"duration", &EmitterConfig::duration},
-    {"particleLifespan", &EmitterConfig::lifespan},
+    {"particleLifespan", &EmitterConfig::lifespan, kLifeSeconds},
     {"particleLifespanVariance", &EmitterConfig::lifespanVariance},
     {"angle", &EmitterConfig::angle},
     {"angleVariance", &EmitterConfig::angleVariance},
-    {"startParticleSize", &EmitterConfig::startSize},
+    {"startParticleSize", &EmitterConfig::startSize, kSizePixels},
     {"startParticleSizeVariance", &EmitterConfig::startSizeVariance},
-    {"finishParticleSize", &EmitterConfig::finishSize},
+    {"finishParticleSize", &EmitterConfig::finishSize, kFinishSizePixels},
     {"finishParticleSizeVariance", &EmitterConfig::finishSizeVariance},
     {"FinishParticleSizeVariance", &EmitterConfig::finishSizeVariance},  // as some tools write it
     {"rotationStart", &EmitterConfig::rotationStart},
@@ -57,12 +73,42 @@ constexpr FloatKey kFloatKeys[] = {
 struct IntKey {
     const char* key;
     int EmitterConfig::*field;
+    Range range;
 };
 constexpr IntKey kIntKeys[] = {
-    {"maxParticles", &EmitterConfig::maxParticles},
-    {"blendFuncSource", &EmitterConfig::blendSource},
-    {"blendFuncDestination", &EmitterConfig::blendDestination},
+    {"maxParticles", &EmitterConfig::maxParticles, kParticleCount},
+    {"blendFuncSource", &EmitterConfig::blendSource, kBlendFactor},
+    {"blendFuncDestination", &EmitterConfig::blendDestination, kBlendFactor},
 };
+
+// Reads one value and holds it to its range, noting in `problems` what was wrong with it:
+// a value that is not a finite number keeps the default, one past the range is clamped
+// (or, where that is the range's way, refused: the effect then shows nothing).
+double checkedValue(const PropertyList& list, const std::string& key, double fallback,
+                    const Range& range, std::string& problems) {
+    const double value = list.number(key, fallback);
+    const auto note = [&](const char* what, double kept) {
+        char line[200];
+        std::snprintf(line, sizeof line, "%s%s %g %s %g", problems.empty() ? "" : "; ", key.c_str(),
+                      value, what, kept);
+        problems += line;
+    };
+    if (!std::isfinite(value)) {
+        note("is not a finite number, using", fallback);
+        return fallback;
+    }
+    if (range.belowShowsNothing && value < range.lowest) {
+        note("is below", range.lowest);
+        problems += ", so the effect shows nothing";
+        return 0;
+    }
+    if (value < range.lowest || value > range.highest) {
+        const double kept = std::clamp(value, range.lowest, range.highest);
+        note("is out of range, kept at", kept);
+        return kept;
+    }
+    return value;
+}
 
 struct VecKey {
     const char* prefix;
@@ -98,13 +144,18 @@ std::shared_ptr<Texture> embeddedTexture(const std::string& base64, const std::s
         return nullptr;
     }
     // Usually gzip (or zlib) around a PNG; plain picture bytes are accepted as they are.
-    const auto inflated = inflateBytes(*packed);
-    const std::vector<unsigned char>& bytes = inflated ? *inflated : *packed;
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    SDL_Surface* surface = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    const Inflated inflated = inflateBytes(*packed, ParticleEffect::kMaxEmbeddedTextureBytes);
+    if (inflated.status == Inflated::Status::TooLarge) {
+        logWarning("particle file %s: textureImageData inflates to more than %zu bytes; refused",
+                   assetName.c_str(), ParticleEffect::kMaxEmbeddedTextureBytes);
+        return nullptr;
+    }
+    SDL_Surface* surface = decodePicture(inflated.status == Inflated::Status::Done
+                                             ? std::span<const unsigned char>(inflated.bytes)
+                                             : std::span<const unsigned char>(*packed));
     if (!surface) {
-        logWarning("particle file %s: textureImageData is not a picture (%s)", assetName.c_str(),
-                   IMG_GetError());
+        logWarning("particle file %s: textureImageData is not a picture it can show (%s)",
+                   assetName.c_str(), SDL_GetError());
         return nullptr;
     }
     return std::make_shared<Texture>(surface, name);
@@ -124,42 +175,57 @@ std::shared_ptr<Texture> namedTexture(const std::string& fileName, const std::st
 }
 
 std::shared_ptr<const EmitterConfig> readEmitterConfig(const std::string& assetName) {
-    const FileContents file = readFileContents(assetPath(assetName));
+    const FileContents file =
+        readFileContents(assetPath(assetName), ParticleEffect::kMaxParticleFileBytes);
     if (!file.read()) {
         logWarning("particle file %s is missing or unreadable: %s", assetName.c_str(),
                    file.reason.c_str());
         return nullptr;
     }
+    return parseEmitterConfig(file.bytes, assetName);
+}
+
+}  // namespace
+
+std::shared_ptr<const EmitterConfig> parseEmitterConfig(std::span<const unsigned char> bytes,
+                                                        const std::string& assetName) {
     std::string error;
     const auto list = PropertyList::parse(
-        std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
-        &error);
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error);
     if (!list) {
         logWarning("particle file %s is broken: %s", assetName.c_str(), error.c_str());
         return nullptr;
     }
     auto config = std::make_shared<EmitterConfig>();
     EmitterConfig& cfg = *config;
+    // Every value is held to its range before it is converted, so 3e9 particles is clamped
+    // rather than wrapped; what was wrong is said in one line for the whole file.
+    std::string problems;
+    const auto value = [&](const std::string& key, double fallback, const Range& range) {
+        return checkedValue(*list, key, fallback, range, problems);
+    };
     for (const FloatKey& k : kFloatKeys) {
-        cfg.*k.field = float(list->number(k.key, cfg.*k.field));
+        cfg.*k.field = float(value(k.key, cfg.*k.field, k.range));
     }
     for (const IntKey& k : kIntKeys) {
-        cfg.*k.field = int(std::lround(list->number(k.key, cfg.*k.field)));
+        cfg.*k.field = int(std::lround(value(k.key, cfg.*k.field, k.range)));
     }
     for (const VecKey& k : kVecKeys) {
         Vec2& v = cfg.*k.field;
-        v.x = float(list->number(std::string(k.prefix) + "x", v.x));
-        v.y = float(list->number(std::string(k.prefix) + "y", v.y));
+        v.x = float(value(std::string(k.prefix) + "x", v.x, kAnyValue));
+        v.y = float(value(std::string(k.prefix) + "y", v.y, kAnyValue));
     }
     for (const ColourKey& k : kColourKeys) {
         for (const ChannelKey& c : kChannels) {
             float& channel = (cfg.*k.field).*c.channel;
-            channel = float(list->number(std::string(k.prefix) + c.suffix, channel));
+            channel = float(value(std::string(k.prefix) + c.suffix, channel, kAnyValue));
         }
+    }
+    if (!problems.empty()) {
+        logWarning("particle file %s: %s", assetName.c_str(), problems.c_str());
     }
     config->mode = list->number("emitterType", 0) == 1 ? EmitterConfig::Mode::Radius
                                                        : EmitterConfig::Mode::Gravity;
-    config->maxParticles = std::clamp(config->maxParticles, 0, ParticleEffect::kMaxParticles);
     config->textureFileName = list->text("textureFileName");
 
     const std::string embedded = list->text("textureImageData");
@@ -173,6 +239,8 @@ std::shared_ptr<const EmitterConfig> readEmitterConfig(const std::string& assetN
     }
     return config;
 }
+
+namespace {
 
 float randomMinus1To1() {
     return float(double(ParticleRandom::next()) / 4294967295.0 * 2.0 - 1.0);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,10 @@ struct EmitterConfig {
 /// Reads a property-list particle file (an asset name); nullopt-like empty pointer with one
 /// warning when the file is missing or broken.
 std::shared_ptr<const EmitterConfig> loadEmitterConfig(const std::string& assetName);
+/// Reads particle settings from the bytes of a file named `assetName` (for the log lines and
+/// the pictures it names); an empty pointer with one warning when they are broken.
+std::shared_ptr<const EmitterConfig> parseEmitterConfig(std::span<const unsigned char> bytes,
+                                                        const std::string& assetName);
 
 /// A particle effect. It emits for its duration (or for ever) and, once finished and empty,
 /// stays in the tree and costs next to nothing. Drawn with one batched call. Its particles
@@ -53,6 +59,11 @@ public:
     /// The most particles one effect keeps alive, however it was made; more is a broken
     /// file or a slip, not an effect.
     static constexpr int kMaxParticles = 20000;
+    /// The most bytes an embedded picture (textureImageData) may inflate to; inflating
+    /// stops there and the picture is refused. Particle pictures are small sprites.
+    static constexpr std::size_t kMaxEmbeddedTextureBytes = 16u << 20;
+    /// The longest particle file read.
+    static constexpr std::size_t kMaxParticleFileBytes = 32u << 20;
 
     /// From a particle file. A missing or broken file gives an empty effect that shows
     /// nothing (finished from the start) and one warning, as pictures do; never null.

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -30,6 +31,9 @@ std::optional<PropertyList> PropertyList::parse(std::string_view xml, std::strin
         if (error) *error = std::move(reason);
         return std::nullopt;
     };
+    if (xml.substr(0, 6) == "bplist") {
+        return fail("it is a binary property list; only the XML form is read");
+    }
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size());
     if (!parsed) return fail(std::string("not XML: ") + parsed.description());
@@ -100,28 +104,49 @@ std::optional<std::vector<unsigned char>> decodeBase64(std::string_view text) {
     return bytes;
 }
 
-std::optional<std::vector<unsigned char>> inflateBytes(std::span<const unsigned char> data) {
+Inflated inflateBytes(std::span<const unsigned char> data, std::size_t maxBytes) {
+    Inflated result;
     z_stream stream{};
     // 15 + 32: the largest window, and detect a gzip or zlib header by itself.
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) return std::nullopt;
-    std::vector<unsigned char> out;
+    if (inflateInit2(&stream, 15 + 32) != Z_OK) return result;
+    std::vector<unsigned char>& out = result.bytes;
     std::array<unsigned char, 16384> chunk;
     stream.next_in = const_cast<unsigned char*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
+    // zlib counts in 32 bits; a larger input is fed in parts.
+    std::span<const unsigned char> rest = data;
     int status = Z_OK;
+    bool tooLarge = false;
     while (status == Z_OK) {
+        if (stream.avail_in == 0 && !rest.empty()) {
+            const std::size_t part = std::min<std::size_t>(rest.size(), 1u << 30);
+            stream.next_in = const_cast<unsigned char*>(rest.data());
+            stream.avail_in = static_cast<uInt>(part);
+            rest = rest.subspan(part);
+        }
         stream.next_out = chunk.data();
         stream.avail_out = static_cast<uInt>(chunk.size());
         status = inflate(&stream, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END) break;
-        out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - stream.avail_out));
-        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+        const std::size_t produced = chunk.size() - stream.avail_out;
+        if (produced > maxBytes - out.size()) {
+            tooLarge = true;
+            break;
+        }
+        out.insert(out.end(), chunk.data(), chunk.data() + produced);
+        if (status == Z_OK && stream.avail_in == 0 && rest.empty() && stream.avail_out != 0) {
             status = Z_BUF_ERROR;  // the input ended before the stream did
         }
     }
     inflateEnd(&stream);
-    if (status != Z_STREAM_END) return std::nullopt;
-    return out;
+    if (tooLarge) {
+        result.status = Inflated::Status::TooLarge;
+    } else if (status == Z_STREAM_END) {
+        result.status = Inflated::Status::Done;
+        return result;
+    }
+    out.clear();
+    out.shrink_to_fit();
+    return result;
 }
 
 }  // namespace eng

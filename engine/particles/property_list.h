@@ -36,7 +36,19 @@ private:
 /// Decodes base64 text (white space ignored, padding optional); nullopt on a bad character.
 std::optional<std::vector<unsigned char>> decodeBase64(std::string_view text);
 
-/// Inflates gzip- or zlib-wrapped deflate data; nullopt when the data is neither or is cut.
-std::optional<std::vector<unsigned char>> inflateBytes(std::span<const unsigned char> data);
+/// What inflating gave.
+struct Inflated {
+    enum class Status {
+        Done,           ///< `bytes` holds the whole data
+        NotCompressed,  ///< neither gzip nor zlib, or cut short or damaged
+        TooLarge,       ///< it would inflate past the cap; inflating stopped there
+    };
+    Status status = Status::NotCompressed;
+    std::vector<unsigned char> bytes;  ///< empty unless Done
+};
+
+/// Inflates gzip- or zlib-wrapped deflate data, stopping as soon as the output would pass
+/// `maxBytes`, so a small file that claims gigabytes costs at most that much.
+Inflated inflateBytes(std::span<const unsigned char> data, std::size_t maxBytes);
 
 }  // namespace eng

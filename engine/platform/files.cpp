@@ -139,7 +139,7 @@ const std::string& writableDir() {
     return dir;
 }
 
-FileContents readFileContents(const std::string& path) {
+FileContents readFileContents(const std::string& path, std::size_t maxBytes) {
     FileContents contents;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -156,12 +156,22 @@ FileContents readFileContents(const std::string& path) {
         contents.reason = "it is a folder, not a file";
         return contents;
     }
+    const auto tooLong = [&] {
+        ::close(fd);
+        contents.bytes.clear();
+        contents.status = FileContents::Status::Unreadable;
+        contents.reason = "longer than " + std::to_string(maxBytes) + " bytes";
+        return contents;
+    };
+    if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > maxBytes) return tooLong();
     // One read for a regular file; anything else (a pipe) is read until it ends.
     std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096;
     std::vector<unsigned char>& bytes = contents.bytes;
     std::size_t used = 0;
     for (;;) {
+        if (used > maxBytes) return tooLong();
         if (used == capacity) capacity *= 2;
+        capacity = std::min(capacity, maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1);
         bytes.resize(capacity);
         const ssize_t got = ::read(fd, bytes.data() + used, capacity - used);
         if (got < 0 && errno == EINTR) continue;

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,8 +34,10 @@ struct FileContents {
 };
 
 /// Reads a whole file in bulk. Never throws; a folder, a file without read permission or a
-/// failing disk come back Unreadable with the reason, for the caller's log line.
-FileContents readFileContents(const std::string& path);
+/// failing disk come back Unreadable with the reason, for the caller's log line. A file (or
+/// a device that never ends) longer than `maxBytes` comes back Unreadable after reading at
+/// most that many bytes.
+FileContents readFileContents(const std::string& path, std::size_t maxBytes = SIZE_MAX);
 /// Reads a whole file; nullopt (no log line) when it is missing or cannot be read.
 std::optional<std::vector<unsigned char>> readFile(const std::string& path);
 

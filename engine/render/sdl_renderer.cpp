@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/platform/log.h"
+#include "engine/render/picture_decoder.h"
 #include "engine/render/png_file.h"
 #include "engine/render/texture.h"
 
@@ -67,6 +68,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
     SDL_RendererInfo info{};
     m_software = SDL_GetRendererInfo(m_renderer, &info) == 0 && info.name &&
                  std::strcmp(info.name, "software") == 0;
+    // Pictures are held to what this renderer can upload before they are decoded.
+    limitPictureSides(info.max_texture_width, info.max_texture_height);
 }
 
 SdlRenderer::~SdlRenderer() = default;

@@ -9,6 +9,7 @@
 
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
+#include "engine/render/picture_decoder.h"
 
 namespace eng {
 
@@ -79,13 +80,12 @@ namespace {
 // The picture in a file; null (with SDL's error set) when it is missing or broken.
 SDL_Surface* decodeFile(const std::string& path) {
     // Read in one go; a folder or an unreadable file is the same as a missing one.
-    const FileContents file = readFileContents(path);
+    const FileContents file = readFileContents(path, kMaxPictureFileBytes);
     if (!file.read()) {
         SDL_SetError("%s: %s", path.c_str(), file.reason.c_str());
         return nullptr;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(file.bytes.data(), int(file.bytes.size()));
-    return stream ? IMG_Load_RW(stream, 1) : nullptr;
+    return decodePicture(file.bytes);
 }
 
 }  // namespace
@@ -129,6 +129,8 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     if (m_renderTarget || isEmpty()) return m_gpu;
     if (!renderer) return nullptr;
     if (m_gpu && m_gpuOwner == renderer) return m_gpu;
+    // Said once: a picture this renderer refused is not offered to it again every frame.
+    if (m_uploadRefusedBy == renderer) return nullptr;
     if (m_gpu) SDL_DestroyTexture(m_gpu);
     m_gpu = nullptr;
     m_gpuOwner = nullptr;
@@ -137,7 +139,9 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     m_gpu = SDL_CreateTextureFromSurface(renderer, source);
     m_gpuOwner = m_gpu ? renderer : nullptr;
     if (!m_gpu) {
-        logWarning("cannot upload picture '%s': %s", m_name.c_str(), SDL_GetError());
+        m_uploadRefusedBy = renderer;
+        logWarning("cannot upload picture '%s': %s; it shows nothing", m_name.c_str(),
+                   SDL_GetError());
         return nullptr;
     }
     // SDL leaves new textures unblended, and then alpha would do nothing.
@@ -203,6 +207,7 @@ void Texture::releaseGpuCopies(SDL_Renderer* renderer) {
         if (texture->m_straight && texture->m_straightOwner == renderer) {
             texture->releaseStraightCopy();
         }
+        if (texture->m_uploadRefusedBy == renderer) texture->m_uploadRefusedBy = nullptr;
         if (!texture->m_gpu) continue;
         const bool unknownTarget = texture->m_renderTarget && !texture->m_gpuOwner;
         if (texture->m_gpuOwner == renderer || unknownTarget) {

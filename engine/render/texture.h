@@ -74,6 +74,7 @@ private:
     bool m_renderTarget = false;
     SDL_Texture* m_gpu = nullptr;
     SDL_Renderer* m_gpuOwner = nullptr;
+    SDL_Renderer* m_uploadRefusedBy = nullptr;
     SDL_Texture* m_straight = nullptr;
     SDL_Renderer* m_straightOwner = nullptr;
     std::uint64_t m_version = 0;

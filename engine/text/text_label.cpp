@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/render/texture.h"
+#include "engine/text/font_file.h"
 
 namespace eng {
 
@@ -32,9 +35,23 @@ TTF_Font* openFont(const std::string& fontAsset, int pixelSize) {
     const std::string path = assetPath(fontAsset);
     const auto key = std::make_pair(path, pixelSize);
     if (const auto found = fonts.find(key); found != fonts.end()) return found->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
-    if (!font)
-        logWarning("text label: cannot open font %s (%s)", fontAsset.c_str(), TTF_GetError());
+    // A file that failed at one size is not tried (nor reported) again at another.
+    static auto& refused = *new std::set<std::string>();
+    if (refused.count(path) != 0) return nullptr;
+    // The file is checked first: a cut font opens and then draws nothing.
+    const FileContents file = readFileContents(path, kMaxFontFileBytes);
+    std::optional<std::string> problem;
+    if (!file.read()) {
+        problem = file.reason;
+    } else {
+        problem = fontFileProblem(file.bytes);
+    }
+    TTF_Font* font = problem ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+    if (!font) {
+        refused.insert(path);
+        logWarning("text label: cannot open font %s (%s)", fontAsset.c_str(),
+                   problem ? problem->c_str() : TTF_GetError());
+    }
     fonts.emplace(key, font);
     return font;
 }

@@ -3,12 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/actions/action.h"
 #include "engine/platform/files.h"
+#include "engine/render/picture_decoder.h"
 #include "engine/scene/image_node.h"
 #include "engine_fixture.h"
 
@@ -131,6 +133,81 @@ TEST_F(TextureTest, GpuCopiesAreMadeOncePerRendererAndBlend) {
     eng::Texture::releaseGpuCopies(first);
     SDL_DestroyRenderer(first);
     SDL_FreeSurface(target);
+}
+
+// Big-endian fields for picture headers made by hand.
+std::string bigEndian(std::uint32_t v, int count) {
+    std::string out;
+    for (int i = count - 1; i >= 0; --i) out += char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A PNG that is all header: its IHDR states w x h, and no pixel data follows.
+std::string pngHeaderOnly(std::uint32_t w, std::uint32_t h) {
+    const std::string ihdr =
+        "IHDR" + bigEndian(w, 4) + bigEndian(h, 4) + "\x08\x06" + std::string(3, '\0');
+    const auto crc =
+        std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), uInt(ihdr.size())));
+    return std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian(13, 4) + ihdr + bigEndian(crc, 4) +
+           bigEndian(0, 4) + "IEND\xae\x42\x60\x82";
+}
+
+// Pictures are held to what can be shown before they are decoded: the size comes from the
+// header, so a small file that claims gigabytes of pixels costs nothing. One warning names
+// the file and what is wrong, however often it is asked for and drawn.
+TEST_F(TextureTest, HostilePicturesAreRefusedFromTheirHeaderWithOneWarning) {
+    const int limit = eng::maxPictureSide();
+    writePicture("widest.png", limit, 1);
+    writePicture("too_wide.png", limit + 1, 1);
+    const std::string side = std::to_string(limit + 1);
+    std::string cut;
+    {
+        std::ifstream in(m_dir / "small.png", std::ios::binary);
+        cut.assign(std::istreambuf_iterator<char>(in), {});
+        cut.resize(40);
+    }
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + bigEndian(16, 2) + "JFIF" +
+                             std::string(10, '\0') + "\xFF\xC0" + bigEndian(11, 2) + "\x08" +
+                             bigEndian(60000, 2) + bigEndian(60000, 2) + "\x01" +
+                             std::string(3, '\0');
+    const auto littleEndian = [](std::uint32_t v) {
+        const std::string big = bigEndian(v, 4);
+        return std::string(big.rbegin(), big.rend());
+    };
+    // A BITMAPINFOHEADER stating 100000 pixels across and 5 rows stored top down.
+    const std::string bmp = "BM" + std::string(12, '\0') + littleEndian(40) + littleEndian(100000) +
+                            littleEndian(std::uint32_t(-5)) + std::string(30, '\0');
+    struct Case {
+        const char* file;
+        std::string bytes;  ///< empty: written above
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"claims_30000.png", pngHeaderOnly(30000, 30000), "30000 x 30000 pixels"},
+        {"too_wide.png", "", side + " x 1 pixels"},
+        {"claims_60000.jpg", jpeg, "JPEG header says 60000 x 60000"},
+        {"claims_100000.bmp", bmp, "BMP header says 100000 x 5"},
+        {"cut.png", cut, "cut short"},
+        {"empty.png", " ", "not a PNG, JPEG or BMP"},
+        {"drawing.png", "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'/>",
+         "not a PNG, JPEG or BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_log.clear();
+        if (!c.bytes.empty()) std::ofstream(m_dir / c.file, std::ios::binary) << c.bytes;
+        auto* first = add(eng::ImageNode::create(c.file));
+        auto* second = add(eng::ImageNode::create(c.file));
+        frames(3);
+        EXPECT_TRUE(first->texture()->isEmpty());
+        EXPECT_EQ(second->contentSize(), eng::Size(0, 0));
+        ASSERT_EQ(m_log.size(), 1u);
+        EXPECT_NE(m_log[0].find(c.file), std::string::npos) << m_log[0];
+        EXPECT_NE(m_log[0].find(c.reason), std::string::npos) << m_log[0];
+    }
+    m_log.clear();
+    EXPECT_EQ(eng::ImageNode::create("widest.png")->contentSize(), eng::Size(float(limit), 1));
+    EXPECT_TRUE(m_log.empty());
 }
 
 }  // namespace

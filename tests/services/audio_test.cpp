@@ -75,32 +75,72 @@ TEST_F(AudioTest, ANewBackendIsToldOnlyTheVolumesThatDifferFromFull) {
     EXPECT_EQ(recorder->calls()[0].value, 0.1f);
 }
 
-// A short silent PCM WAV, so the mixer has something real to decode.
-std::string wavBytes() {
-    const std::uint32_t samples = 4410;
-    const std::uint32_t dataSize = samples * 2;
+// What a WAV file's header states; the defaults make a short silent PCM sound.
+struct WavShape {
+    std::uint16_t channels = 1;
+    std::uint32_t rate = 44100;
+    std::uint16_t bits = 16;
+    std::uint16_t blockAlign = 2;
+    std::uint32_t formatBytes = 16;
+    std::uint32_t dataBytes = 8820;
+    std::uint32_t claimedDataBytes = 0;  ///< what the data chunk says; 0: the truth
+    bool hasData = true;
+};
+
+// Little-endian WAV or big-endian AIFF fields, appended to a byte string.
+struct Fields {
     std::string bytes;
-    const auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    const auto u16 = [&](std::uint16_t v) {
-        bytes += static_cast<char>(v & 0xFF);
-        bytes += static_cast<char>(v >> 8);
-    };
-    bytes += "RIFF";
-    u32(36 + dataSize);
-    bytes += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(44100);
-    u32(44100 * 2);
-    u16(2);
-    u16(16);
-    bytes += "data";
-    u32(dataSize);
-    bytes.append(dataSize, '\0');
-    return bytes;
+    bool bigEndian = false;
+    void tag(const char* four) { bytes.append(four, 4); }
+    void u(std::uint64_t v, int count) {
+        for (int i = 0; i < count; ++i) {
+            const int shift = 8 * (bigEndian ? count - 1 - i : i);
+            bytes += static_cast<char>((v >> shift) & 0xFF);
+        }
+    }
+};
+
+std::string wavBytes(const WavShape& shape = {}) {
+    Fields f;
+    f.tag("RIFF");
+    f.u(36 + shape.dataBytes, 4);
+    f.tag("WAVE");
+    f.tag("fmt ");
+    f.u(shape.formatBytes, 4);
+    const std::size_t formatStart = f.bytes.size();
+    f.u(1, 2);  // PCM
+    f.u(shape.channels, 2);
+    f.u(shape.rate, 4);
+    f.u(shape.rate * shape.blockAlign, 4);
+    f.u(shape.blockAlign, 2);
+    f.u(shape.bits, 2);
+    f.bytes.resize(formatStart + shape.formatBytes);
+    if (shape.hasData) {
+        f.tag("data");
+        f.u(shape.claimedDataBytes ? shape.claimedDataBytes : shape.dataBytes, 4);
+        f.bytes.append(shape.dataBytes, '\0');
+    }
+    return f.bytes;
+}
+
+// An AIFF file stating `channels`, at 44.1 kHz.
+std::string aiffBytes(std::uint16_t channels) {
+    Fields f{{}, true};
+    f.tag("FORM");
+    f.u(4 + 26 + 8 + 8 + 200, 4);
+    f.tag("AIFF");
+    f.tag("COMM");
+    f.u(18, 4);
+    f.u(channels, 2);
+    f.u(50, 4);  // frames: the 200 bytes below
+    f.u(16, 2);
+    f.u(0x400E, 2);  // 44100 as an 80-bit float: exponent, then the mantissa
+    f.u(0xAC44000000000000ull, 8);
+    f.tag("SSND");
+    f.u(8 + 200, 4);
+    f.u(0, 8);
+    f.bytes.append(200, '\0');
+    return f.bytes;
 }
 
 class MixerAudioTest : public ServicesTest {
@@ -188,6 +228,65 @@ TEST_F(MixerAudioTest, AMissingFileWarnsOnceAndPlaysNothing) {
     mixer->resumeMusic();
     EXPECT_EQ(m_log.size(), 2u);  // one for the effect, one for the music
     EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+// Sound files whose headers would upset the mixer are refused before it sees them: one
+// line per use (music, effect) naming the file and what is wrong, nothing plays, no crash.
+TEST_F(MixerAudioTest, HostileSoundFilesAreRefusedWithTheirReasonBeforeTheMixerSeesThem) {
+    auto mixer = eng::makeMixerAudio();
+    if (!Mix_QuerySpec(nullptr, nullptr, nullptr)) GTEST_SKIP() << "no audio device here";
+    const auto wav = [](auto change) {
+        WavShape shape;
+        change(shape);
+        return wavBytes(shape);
+    };
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+        bool playsAsMusic;
+    };
+    const Case cases[] = {
+        {"no_channels.mp3", wav([](WavShape& s) { s.channels = 0; }), "0 channels", false},
+        {"nine_channels.mp3", wav([](WavShape& s) { s.channels = 9; }), "9 channels", false},
+        {"rate_zero.mp3", wav([](WavShape& s) { s.rate = 0; }), "rate of 0 Hz", false},
+        {"rate_low.mp3", wav([](WavShape& s) { s.rate = 1000; }), "rate of 1000 Hz", false},
+        {"no_bits.mp3", wav([](WavShape& s) { s.bits = 0; }), "0-bit samples", false},
+        {"no_block.mp3", wav([](WavShape& s) { s.blockAlign = 0; }), "blocks of 0 bytes", false},
+        {"claims_4gb.mp3", wav([](WavShape& s) {
+             s.dataBytes = 1000;
+             s.claimedDataBytes = 0xFFFFFFFFu;
+         }),
+         "claims 4294967295 bytes but the file holds 1000", false},
+        {"no_data.mp3", wav([](WavShape& s) { s.hasData = false; }), "no \"data\" chunk", false},
+        {"short_format.mp3", wav([](WavShape& s) { s.formatBytes = 8; }), "8 bytes long", false},
+        {"aiff_no_channels.mp3", aiffBytes(0), "0 channels", false},
+        // Effects are decoded whole; music is streamed and may be long.
+        {"long_effect.mp3", wav([](WavShape& s) { s.dataBytes = (16u << 20) + 2; }),
+         "at most 16777216 are decoded", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_log.clear();
+        writeText(c.file, c.bytes);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_EQ(mixer->playEffect(c.file, false, 1.0f, 0.0f, 1.0f), 0u);
+            mixer->playMusic(c.file, true);
+            mixer->resumeMusic();
+        }
+        EXPECT_EQ(Mix_PlayingMusic(), c.playsAsMusic ? 1 : 0);
+        mixer->stopMusic();
+        const int uses = c.playsAsMusic ? 1 : 2;
+        EXPECT_EQ(linesMentioning(c.file), uses) << m_log.front();
+        EXPECT_EQ(linesMentioning(c.reason), uses) << m_log.front();
+    }
+    // The checks pass what the mixer plays.
+    m_log.clear();
+    writeText("aiff.mp3", aiffBytes(2));
+    mixer->playMusic("aiff.mp3", true);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_NE(mixer->playEffect("aiff.mp3", false, 1.0f, 0.0f, 1.0f), 0u);
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
 }
 
 }  // namespace

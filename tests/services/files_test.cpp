@@ -59,6 +59,28 @@ TEST_F(FilesTest, AFileReadsWholeAndWhatIsNotAReadableFileReadsAsMissingWithItsR
     EXPECT_TRUE(m_log.empty()) << "the caller writes the log line";
 }
 
+// A limit stops the read at that many bytes, also on a device that never ends.
+TEST_F(FilesTest, AReadWithALimitRefusesWhatIsLongerAfterReadingAtMostThat) {
+    writeText("ten.txt", "0123456789");
+    struct Case {
+        std::string path;
+        std::size_t maxBytes;
+        Status status;
+    };
+    const Case cases[] = {{file("ten.txt"), 10, Status::Read},
+                          {file("ten.txt"), 9, Status::Unreadable},
+                          {"/dev/zero", 1 << 20, Status::Unreadable}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.maxBytes));
+        const auto contents = eng::readFileContents(c.path, c.maxBytes);
+        EXPECT_EQ(contents.status, c.status);
+        EXPECT_EQ(contents.reason, c.status == Status::Read
+                                       ? ""
+                                       : "longer than " + std::to_string(c.maxBytes) + " bytes");
+        EXPECT_EQ(contents.bytes.size(), c.status == Status::Read ? 10u : 0u);
+    }
+}
+
 // A folder where the game expects a file used to throw out of the file reader.
 TEST_F(FilesTest, EveryReaderGivenAFolderLogsItAndCarriesOnAsIfTheFileWereMissing) {
     eng::setAssetRoot(dir());

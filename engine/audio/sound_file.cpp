@@ -1,0 +1,148 @@
+#include "engine/audio/sound_file.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace eng {
+namespace {
+
+constexpr int kMaxChannels = 8;
+constexpr double kLowestRate = 4000;  // lower, the mixer's conversion multiplies the data
+constexpr double kHighestRate = 384000;
+
+// The two chunked sound containers: RIFF "WAVE" (little endian) and IFF "AIFF" (big endian).
+struct Container {
+    const char* magic;
+    const char* forms[2];
+    bool bigEndian;
+    const char* formatChunk;
+    const char* dataChunk;
+};
+constexpr Container kContainers[] = {
+    {"RIFF", {"WAVE", "WAVE"}, false, "fmt ", "data"},
+    {"FORM", {"AIFF", "AIFC"}, true, "COMM", "SSND"},
+};
+
+std::uint32_t number(const unsigned char* b, int count, bool bigEndian) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        value = value << 8 | b[bigEndian ? i : count - 1 - i];
+    }
+    return value;
+}
+
+// AIFF writes its rate as an 80-bit extended float.
+double extendedFloat(const unsigned char* b) {
+    const int exponent = int(number(b, 2, true) & 0x7FFF);
+    std::uint64_t mantissa = 0;
+    for (int i = 2; i < 10; ++i) mantissa = mantissa << 8 | b[i];
+    return std::ldexp(double(mantissa), exponent - 16383 - 63);
+}
+
+struct Format {
+    int channels = 0;
+    double rate = 0;
+    int bits = 0;
+    int blockAlign = 1;
+};
+
+Format readFormat(const unsigned char* chunk, bool aiff) {
+    Format f;
+    if (aiff) {
+        f.channels = int(number(chunk, 2, true));
+        f.bits = int(number(chunk + 6, 2, true));
+        f.rate = extendedFloat(chunk + 8);
+    } else {
+        f.channels = int(number(chunk + 2, 2, false));
+        f.rate = number(chunk + 4, 4, false);
+        f.blockAlign = int(number(chunk + 12, 2, false));
+        f.bits = int(number(chunk + 14, 2, false));
+    }
+    return f;
+}
+
+std::optional<std::string> formatProblem(const Format& f) {
+    if (f.channels < 1 || f.channels > kMaxChannels) {
+        return "it states " + std::to_string(f.channels) + " channels (1 to " +
+               std::to_string(kMaxChannels) + " play)";
+    }
+    if (!(f.rate >= kLowestRate && f.rate <= kHighestRate)) {
+        char line[96];
+        std::snprintf(line, sizeof line, "it states a rate of %g Hz (%g to %g play)", f.rate,
+                      kLowestRate, kHighestRate);
+        return std::string(line);
+    }
+    if (f.bits < 1 || f.bits > 64 || f.blockAlign < 1) {
+        return "it states " + std::to_string(f.bits) + "-bit samples in blocks of " +
+               std::to_string(f.blockAlign) + " bytes";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> chunkedProblem(SDL_RWops* stream, Sint64 size, const Container& c) {
+    bool haveFormat = false;
+    bool haveData = false;
+    const bool aiff = c.bigEndian;
+    const std::size_t formatBytes = aiff ? 18 : 16;
+    Sint64 at = 12;
+    while (at + 8 <= size && !(haveFormat && haveData)) {
+        std::array<unsigned char, 8> head{};
+        if (SDL_RWseek(stream, at, RW_SEEK_SET) < 0 || SDL_RWread(stream, head.data(), 8, 1) != 1) {
+            return std::string("its chunks cannot be read");
+        }
+        const std::string id(reinterpret_cast<const char*>(head.data()), 4);
+        const Sint64 length = number(head.data() + 4, 4, c.bigEndian);
+        const Sint64 room = size - at - 8;
+        if (length > room) {
+            return "its \"" + id + "\" chunk claims " + std::to_string(length) +
+                   " bytes but the file holds " + std::to_string(room) + " after it";
+        }
+        if (id == c.formatChunk) {
+            if (std::size_t(length) < formatBytes) {
+                return "its \"" + id + "\" chunk is " + std::to_string(length) + " bytes long";
+            }
+            std::array<unsigned char, 18> chunk{};
+            if (SDL_RWread(stream, chunk.data(), formatBytes, 1) != 1) {
+                return std::string("its format cannot be read");
+            }
+            if (auto problem = formatProblem(readFormat(chunk.data(), aiff))) return problem;
+            haveFormat = true;
+        } else if (id == c.dataChunk) {
+            haveData = true;
+        }
+        at += 8 + length + (length & 1);  // chunks start on even offsets
+    }
+    if (!haveFormat) return "it has no \"" + std::string(c.formatChunk) + "\" chunk";
+    if (!haveData) return "it has no \"" + std::string(c.dataChunk) + "\" chunk";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> soundFileProblem(SDL_RWops* stream, std::int64_t maxBytes) {
+    if (!stream) return std::string("no file");
+    const Sint64 size = SDL_RWsize(stream);
+    if (size > maxBytes) {
+        return "it is " + std::to_string(size) + " bytes long; at most " +
+               std::to_string(maxBytes) + " are decoded";
+    }
+    std::array<unsigned char, 12> head{};
+    const bool read = SDL_RWread(stream, head.data(), head.size(), 1) == 1;
+    std::optional<std::string> problem;
+    for (const Container& c : kContainers) {
+        if (!read || std::memcmp(head.data(), c.magic, 4) != 0) continue;
+        const char* form = reinterpret_cast<const char*>(head.data() + 8);
+        if (std::memcmp(form, c.forms[0], 4) != 0 && std::memcmp(form, c.forms[1], 4) != 0) {
+            continue;
+        }
+        problem = size < 0 ? std::optional<std::string>("its length cannot be known")
+                           : chunkedProblem(stream, size, c);
+    }
+    SDL_RWseek(stream, 0, RW_SEEK_SET);
+    return problem;
+}
+
+}  // namespace eng
