@@ -1,5 +1,6 @@
 #include "engine/core/replay_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -10,6 +11,7 @@ namespace {
 constexpr int kDefaultDragSteps = 10;
 constexpr double kDefaultDragSeconds = 0.3;
 constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kFarthestCoordinate = 1e6;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 using Kind = ReplayCommand::Kind;
@@ -94,6 +96,15 @@ std::optional<std::string> readArguments(const CommandShape& shape,
         const auto number = parseNumber(arg);
         if (!number) return "\"" + std::string(arg) + "\" is not a number";
         numbers.push_back(*number);
+    }
+    // Points are design units: far off the screen is still a point, past a float's range
+    // it is a typing slip that would touch at infinity.
+    const int points = shape.kind == Kind::Wait ? 0 : std::min(count, 4);
+    for (int i = 0; i < points; ++i) {
+        if (std::abs(numbers[std::size_t(i)]) > kFarthestCoordinate) {
+            return "\"" + std::string(args[std::size_t(i)]) +
+                   "\" is too far off the screen for a point";
+        }
     }
     switch (shape.kind) {
         case Kind::Wait:
