@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,8 @@ namespace bench {
 
 namespace {
 
-constexpr int kWarmUpFrames = 30;
-constexpr int kRecordedFrames = 60;
+constexpr int kWarmUpFrames = 10;
+constexpr int kRecordedFrames = 30;
 // Each screen gets about a second and a half of engine and floor frames, within these.
 constexpr int kMeasuredFramesAtLeast = 30;
 constexpr int kMeasuredFramesAtMost = 240;
@@ -32,35 +34,30 @@ public:
     void geometry(SDL_Texture* texture, int blendMode, std::span<const SDL_Vertex> vertices,
                   std::span<const int> indices) override {
         Frame& frame = m_frames.back();
-        frame.calls.push_back({texture,
-                               blendMode,
-                               frame.vertices.size(),
-                               vertices.size(),
-                               frame.indices.size(),
-                               indices.size(),
-                               false,
-                               {},
-                               {},
-                               0.0,
-                               0});
+        Call call;
+        call.texture = texture;
+        call.blendMode = blendMode;
+        call.firstVertex = frame.vertices.size();
+        call.vertexCount = vertices.size();
+        call.firstIndex = frame.indices.size();
+        call.indexCount = indices.size();
+        frame.calls.push_back(call);
         frame.vertices.insert(frame.vertices.end(), vertices.begin(), vertices.end());
         frame.indices.insert(frame.indices.end(), indices.begin(), indices.end());
     }
 
-    void copy(SDL_Texture* texture, int blendMode, eng::Color4B colour,
+    void copy(SDL_Texture* texture, int blendMode, eng::Color4B colour, const int (&source)[4],
               const float (&destination)[4], double angleDegrees, int flip) override {
-        m_frames.back().calls.push_back(
-            {texture,
-             blendMode,
-             0,
-             0,
-             0,
-             0,
-             true,
-             colour,
-             {destination[0], destination[1], destination[2], destination[3]},
-             angleDegrees,
-             flip});
+        Call call;
+        call.texture = texture;
+        call.blendMode = blendMode;
+        call.isCopy = true;
+        call.colour = colour;
+        std::copy(std::begin(source), std::end(source), call.source);
+        std::copy(std::begin(destination), std::end(destination), call.destination);
+        call.angle = angleDegrees;
+        call.flip = flip;
+        m_frames.back().calls.push_back(call);
     }
 
     std::size_t frameCount() const { return m_frames.size(); }
@@ -83,9 +80,10 @@ public:
                 SDL_SetTextureBlendMode(call.texture, mode);
                 SDL_SetTextureColorMod(call.texture, call.colour.r, call.colour.g, call.colour.b);
                 SDL_SetTextureAlphaMod(call.texture, call.colour.a);
+                const SDL_Rect from{call.source[0], call.source[1], call.source[2], call.source[3]};
                 const SDL_FRect rect{call.destination[0], call.destination[1], call.destination[2],
                                      call.destination[3]};
-                SDL_RenderCopyExF(renderer, call.texture, nullptr, &rect, call.angle, nullptr,
+                SDL_RenderCopyExF(renderer, call.texture, &from, &rect, call.angle, nullptr,
                                   static_cast<SDL_RendererFlip>(call.flip));
                 continue;
             }
@@ -103,14 +101,15 @@ public:
 
 private:
     struct Call {
-        SDL_Texture* texture;
-        int blendMode;
-        std::size_t firstVertex, vertexCount, firstIndex, indexCount;
-        bool isCopy;
+        SDL_Texture* texture = nullptr;
+        int blendMode = 0;
+        std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        bool isCopy = false;
         eng::Color4B colour;
-        float destination[4];
-        double angle;
-        int flip;
+        int source[4] = {};
+        float destination[4] = {};
+        double angle = 0.0;
+        int flip = 0;
     };
     struct Frame {
         std::vector<Call> calls;
@@ -129,6 +128,16 @@ struct Samples {
     }
 };
 
+/// The median of each engine frame over the floor frame drawn right after it: load that
+/// comes and goes on the machine weighs on both frames of a pair alike.
+double pairedRatio(const std::vector<double>& engine, const std::vector<double>& floor) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < engine.size() && i < floor.size(); ++i) {
+        if (floor[i] > 0.0) ratios.push_back(engine[i] / floor[i]);
+    }
+    return median(ratios);
+}
+
 void frameCost(benchmark::State& state, Backend backend, const ScreenRoute& screen) {
     Session session(backend);
     if (!session.play(screen.route)) state.SkipWithError("the route has unreadable lines");
@@ -142,12 +151,17 @@ void frameCost(benchmark::State& state, Backend backend, const ScreenRoute& scre
     }
     session.renderer().setObserver(nullptr);
 
+    const eng::Scene* measured = session.engine().runningScene();
     Samples engineFrames, floorFrames;
     std::size_t replayed = 0;
     for (auto _ : state) {
         const Stopwatch all;
         for (int i = 0; i < kMeasuredFramesAtMost; ++i) {
             if (i >= kMeasuredFramesAtLeast && all.wall() > kMeasuredMs) break;
+            // A screen that moves on by itself (the splash) is measured while it shows.
+            if (session.engine().runningScene() != measured || session.engine().pendingScene()) {
+                break;
+            }
             const Stopwatch engineWatch;
             session.frame();
             engineFrames.add(engineWatch);
@@ -164,7 +178,8 @@ void frameCost(benchmark::State& state, Backend backend, const ScreenRoute& scre
     const double floorCpu = median(floorFrames.cpu);
     state.counters["engine_ms"] = engineMs;
     state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = engineMs / floorMs;
+    const double ratio = pairedRatio(engineFrames.wall, floorFrames.wall);
+    state.counters["ratio"] = ratio;
     state.counters["device_calls"] = recorder.callsPerFrame();
     state.counters["frames"] = double(engineFrames.wall.size());
 
@@ -174,8 +189,8 @@ void frameCost(benchmark::State& state, Backend backend, const ScreenRoute& scre
     record(kSection, row, "floor ms", floorMs);
     record(kSection, row, "floor CPU ms", floorCpu);
     record(kSection, row, "device calls", recorder.callsPerFrame(), 1);
-    record(kSection, row, "CPU engine/floor", engineCpu / floorCpu);
-    recordTarget(kSection, row, "engine/floor", engineMs / floorMs, 1.10);
+    record(kSection, row, "CPU engine/floor", pairedRatio(engineFrames.cpu, floorFrames.cpu));
+    recordTarget(kSection, row, "engine/floor", ratio, 1.10);
 }
 
 const bool kRegistered = [] {

@@ -50,7 +50,7 @@ double median(std::vector<double> values) {
 // Each route starts at launch; the points are where the controls are drawn (as in the
 // routes of docs/screens/).
 const ScreenRoute kScreens[7] = {
-    {"splash", "wait 0.5"},
+    {"splash", "wait 0.1"},
     {"main menu, language popup open", "wait 3.1\ntap 100 350\nwait 2.2"},
     {"chooser", "wait 2.2\ntap 384 247\nwait 1.2"},
     {"spa, mask cream spread",

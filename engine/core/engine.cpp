@@ -224,8 +224,12 @@ bool Engine::saveScreenshot(const std::string& path) {
         logWarning("no render view; screenshot '%s' not saved", path.c_str());
         return false;
     }
-    if (!m_drawEveryFrame) drawFrame();
-    return m_view->saveFrame(path);
+    // The frame is drawn again for the shot: what was shown cannot be read back from a
+    // window, and nothing has changed since.
+    TreeWalk walk(this);
+    m_view->beginReadableFrame();
+    if (m_running) m_running->visit(m_view->renderer(), Affine::identity());
+    return m_view->saveReadableFrame(path);
 }
 
 // --- services ---------------------------------------------------------------------------

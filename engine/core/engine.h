@@ -75,7 +75,7 @@ public:
     /// Whether step draws each frame (on by default). Hosts that only need what the game does,
     /// not what it shows (the tests), switch it off; screenshots still draw on demand.
     void setDrawEveryFrame(bool on) { m_drawEveryFrame = on; }
-    /// Saves what the render view last showed as a PNG; false when it cannot.
+    /// Saves the running scene as the render view shows it, as a PNG; false when it cannot.
     bool saveScreenshot(const std::string& path);
 
     // --- input --------------------------------------------------------------------------

@@ -76,6 +76,10 @@ bool Canvas::lost(const char* what) const {
 void Canvas::draw(Node& node) {
     if (lost("nothing drawn")) return;
     Impl& impl = *m_impl;
+    // What the view has batched belongs to its own target.
+    if (Engine* engine = Engine::instance(); engine && engine->renderer()) {
+        engine->renderer()->flush();
+    }
     SDL_Texture* previous = SDL_GetRenderTarget(impl.sdlRenderer);
     if (SDL_SetRenderTarget(impl.sdlRenderer, impl.target) != 0) {
         logWarning("canvas: cannot draw (%s)", SDL_GetError());
@@ -85,6 +89,7 @@ void Canvas::draw(Node& node) {
         Engine::TreeWalk walk;
         node.visit(*impl.renderer, Affine::identity());
     }
+    impl.renderer->flush();
     SDL_SetRenderTarget(impl.sdlRenderer, previous);
     impl.texture->markChanged();
 }

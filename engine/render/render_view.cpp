@@ -18,11 +18,11 @@ struct RenderView::Impl {
     SDL_Window* window = nullptr;
     /// The pixels of the software fallback (no video driver at all).
     SDL_Surface* surface = nullptr;
-    /// What a window shows, drawn off-screen first: a back buffer is undefined after a
-    /// present, and saveFrame must read what was shown.
-    SDL_Texture* frame = nullptr;
-    int frameWidth = 0;
-    int frameHeight = 0;
+    /// A frame that is to be read back (a screenshot), while it is being drawn: a window's
+    /// back buffer is undefined after a present, so such a frame goes off-screen instead.
+    SDL_Texture* readable = nullptr;
+    int readableWidth = 0;
+    int readableHeight = 0;
     /// Last known output size, for queries made while a canvas is the target.
     int outputWidth = 0;
     int outputHeight = 0;
@@ -72,7 +72,7 @@ RenderView::~RenderView() {
     // SDL frees the renderer's textures with it; nothing may keep pointing at them.
     if (m_sdlRenderer) Texture::releaseGpuCopies(m_sdlRenderer);
     m_impl->renderer.reset();
-    if (m_impl->frame) SDL_DestroyTexture(m_impl->frame);
+    if (m_impl->readable) SDL_DestroyTexture(m_impl->readable);
     if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
     if (m_impl->window) SDL_DestroyWindow(m_impl->window);
     if (m_impl->surface) SDL_FreeSurface(m_impl->surface);
@@ -218,23 +218,11 @@ Renderer& RenderView::renderer() {
 void RenderView::beginFrame() {
     if (!m_sdlRenderer) return;
     Impl& impl = *m_impl;
+    // Frames go straight to the back buffer: a frame drawn into a texture and copied costs
+    // the copy's fill of every pixel, and nothing reads a shown frame.
     SDL_SetRenderTarget(m_sdlRenderer, nullptr);
     const int w = pixelWidth();
     const int h = pixelHeight();
-    if (impl.window && SDL_RenderTargetSupported(m_sdlRenderer)) {
-        if (impl.frame && (impl.frameWidth != w || impl.frameHeight != h)) {
-            SDL_DestroyTexture(impl.frame);
-            impl.frame = nullptr;
-        }
-        if (!impl.frame) {
-            impl.frame = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_RGBA32,
-                                           SDL_TEXTUREACCESS_TARGET, w, h);
-            impl.frameWidth = w;
-            impl.frameHeight = h;
-            if (impl.frame) SDL_SetTextureBlendMode(impl.frame, SDL_BLENDMODE_NONE);
-        }
-        if (impl.frame) SDL_SetRenderTarget(m_sdlRenderer, impl.frame);
-    }
     SDL_SetRenderDrawColor(m_sdlRenderer, 0, 0, 0, 255);
     SDL_RenderClear(m_sdlRenderer);
     impl.renderer->setMapping({w, h, m_design, true});
@@ -242,24 +230,45 @@ void RenderView::beginFrame() {
 
 void RenderView::endFrame() {
     if (!m_sdlRenderer) return;
-    if (m_impl->frame) {
-        SDL_SetRenderTarget(m_sdlRenderer, nullptr);
-        SDL_RenderCopy(m_sdlRenderer, m_impl->frame, nullptr, nullptr);
-    }
+    m_impl->renderer->flush();
     SDL_RenderPresent(m_sdlRenderer);
 }
 
-bool RenderView::saveFrame(const std::string& path) {
-    if (m_impl->frame) {
-        return saveTargetAsPng(m_sdlRenderer, m_impl->frame, m_impl->frameWidth,
-                               m_impl->frameHeight, false, false, path);
-    }
-    SDL_Texture* previous = m_sdlRenderer ? SDL_GetRenderTarget(m_sdlRenderer) : nullptr;
-    if (previous) SDL_SetRenderTarget(m_sdlRenderer, nullptr);
+void RenderView::beginReadableFrame() {
+    if (!m_sdlRenderer) return;
+    Impl& impl = *m_impl;
+    beginFrame();
+    // Without a window the pixels are our own surface, which no present touches.
+    if (!impl.window || !SDL_RenderTargetSupported(m_sdlRenderer)) return;
     const int w = pixelWidth();
     const int h = pixelHeight();
-    if (previous) SDL_SetRenderTarget(m_sdlRenderer, previous);
-    return saveTargetAsPng(m_sdlRenderer, nullptr, w, h, false, false, path);
+    impl.readable =
+        SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!impl.readable) {
+        logWarning("render view: no picture to read the frame from (%s)", SDL_GetError());
+        return;
+    }
+    impl.readableWidth = w;
+    impl.readableHeight = h;
+    SDL_SetRenderTarget(m_sdlRenderer, impl.readable);
+    SDL_SetRenderDrawColor(m_sdlRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_sdlRenderer);
+}
+
+bool RenderView::saveReadableFrame(const std::string& path) {
+    if (!m_sdlRenderer) return saveTargetAsPng(nullptr, nullptr, 0, 0, false, false, path);
+    Impl& impl = *m_impl;
+    impl.renderer->flush();
+    if (!impl.readable) {
+        return saveTargetAsPng(m_sdlRenderer, nullptr, pixelWidth(), pixelHeight(), false, false,
+                               path);
+    }
+    const bool saved = saveTargetAsPng(m_sdlRenderer, impl.readable, impl.readableWidth,
+                                       impl.readableHeight, false, false, path);
+    SDL_SetRenderTarget(m_sdlRenderer, nullptr);
+    SDL_DestroyTexture(impl.readable);
+    impl.readable = nullptr;
+    return saved;
 }
 
 }  // namespace eng

@@ -45,8 +45,11 @@ public:
     void beginFrame();
     /// Shows the frame drawn since beginFrame.
     void endFrame();
-    /// Reads back the last frame as a PNG file; false when it cannot.
-    bool saveFrame(const std::string& path);
+    /// Starts a frame that is to be saved rather than shown (a screenshot): as beginFrame,
+    /// but drawn where it can be read back.
+    void beginReadableFrame();
+    /// Saves the frame drawn since beginReadableFrame as a PNG file; false when it cannot.
+    bool saveReadableFrame(const std::string& path);
 
 private:
     RenderView() = default;

@@ -45,6 +45,9 @@ public:
     /// Draws a batch of triangles in one call (particle effects).
     virtual void drawTriangles(Texture* texture, std::span<const Vertex> vertices,
                                std::span<const int> indices, BlendMode blend) = 0;
+    /// Sends whatever is batched to the device; call it before anything else draws into or
+    /// reads the target.
+    virtual void flush() {}
     /// How many draw calls reached the device since the counter was last reset.
     virtual std::uint64_t drawCalls() const = 0;
     virtual void resetDrawCalls() = 0;

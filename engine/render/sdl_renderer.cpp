@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <tuple>
 #include <utility>
 
 #include "engine/platform/log.h"
@@ -49,6 +50,32 @@ void flipRows(SDL_Surface* surface) {
         std::memcpy(a, b, rowBytes);
         std::memcpy(b, row.data(), rowBytes);
     }
+}
+
+// Cuts one axis of an unturned copy to the target's [0, extent]: `start`/`length` are the
+// destination's pixels, `from`/`count` the picture's (whole pixels, so the part kept keeps
+// its scale exactly); `mirrored` when the picture runs backwards along this axis.
+void clipToSpan(float& start, float& length, float extent, int& from, int& count, bool mirrored) {
+    if (start >= 0.0f && start + length <= extent) return;
+    const float visibleStart = std::max(start, 0.0f);
+    const float visibleEnd = std::min(start + length, extent);
+    if (!(visibleEnd > visibleStart)) {
+        count = 0;
+        return;
+    }
+    float first = (visibleStart - start) / length;
+    float last = (visibleEnd - start) / length;
+    if (mirrored) std::tie(first, last) = std::pair(1.0f - last, 1.0f - first);
+    const int whole = count;
+    const int firstPixel = std::clamp(int(std::floor(first * float(whole))), 0, whole);
+    const int endPixel = std::clamp(int(std::ceil(last * float(whole))), firstPixel, whole);
+    float keptFirst = float(firstPixel) / float(whole);
+    float keptLast = float(endPixel) / float(whole);
+    if (mirrored) std::tie(keptFirst, keptLast) = std::pair(1.0f - keptLast, 1.0f - keptFirst);
+    from = firstPixel;
+    count = endPixel - firstPixel;
+    start += keptFirst * length;
+    length *= keptLast - keptFirst;
 }
 
 // The colour a pass draws with: as given, or black with the same alpha (a pass that only
@@ -135,29 +162,45 @@ bool SdlRenderer::plan(Texture* texture, BlendMode blend, DrawPlan& out) {
     return true;
 }
 
-void SdlRenderer::applyPass(const DrawPlan& plan, int pass) {
-    const auto mode = static_cast<SDL_BlendMode>(plan.passes[pass].mode);
-    if (!plan.texture) {
+void SdlRenderer::applyBlend(SDL_Texture* texture, int blendMode) {
+    const auto mode = static_cast<SDL_BlendMode>(blendMode);
+    if (!texture) {
         SDL_SetRenderDrawBlendMode(m_renderer, mode);
         return;
     }
-    SDL_SetTextureBlendMode(plan.texture, mode);
+    SDL_SetTextureBlendMode(texture, mode);
     // Tints travel in the vertex colours; only the software copy path sets these.
     if (m_software) {
-        SDL_SetTextureColorMod(plan.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(plan.texture, 255);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
     }
 }
 
-void SdlRenderer::submit(SDL_Texture* texture, int blendMode, const int* indices, int indexCount) {
-    if (SDL_RenderGeometry(m_renderer, texture, m_scratch.data(), int(m_scratch.size()), indices,
-                           indexCount) == 0) {
+void SdlRenderer::append(SDL_Texture* texture, int blendMode, std::span<const SDL_Vertex> vertices,
+                         std::span<const int> indices) {
+    if (!m_batchVertices.empty() && (texture != m_batchTexture || blendMode != m_batchMode)) {
+        flush();
+    }
+    m_batchTexture = texture;
+    m_batchMode = blendMode;
+    const int base = int(m_batchVertices.size());
+    m_batchVertices.insert(m_batchVertices.end(), vertices.begin(), vertices.end());
+    for (const int index : indices) m_batchIndices.push_back(base + index);
+}
+
+void SdlRenderer::flush() {
+    if (m_batchVertices.empty()) return;
+    applyBlend(m_batchTexture, m_batchMode);
+    if (SDL_RenderGeometry(m_renderer, m_batchTexture, m_batchVertices.data(),
+                           int(m_batchVertices.size()), m_batchIndices.data(),
+                           int(m_batchIndices.size())) == 0) {
         ++m_drawCalls;
         if (m_observer) {
-            m_observer->geometry(texture, blendMode, m_scratch,
-                                 std::span<const int>(indices, std::size_t(indexCount)));
+            m_observer->geometry(m_batchTexture, m_batchMode, m_batchVertices, m_batchIndices);
         }
     }
+    m_batchVertices.clear();
+    m_batchIndices.clear();
 }
 
 void SdlRenderer::drawQuad(const QuadCommand& quad) {
@@ -196,20 +239,23 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
     if (!plan(quad.texture, quad.blend, drawPlan)) return;
     const Color4B colour = premultiplied(quad.color, drawPlan.premultiplyColour);
     for (int pass = 0; pass < drawPlan.passCount; ++pass) {
-        applyPass(drawPlan, pass);
+        const int mode = drawPlan.passes[pass].mode;
         const SDL_Color passed = passColour(colour, drawPlan.passes[pass].blackColour);
         if (drawPlan.texture && m_software) {
-            copyQuad(drawPlan.texture, drawPlan.passes[pass].mode, pixels,
-                     {passed.r, passed.g, passed.b, passed.a}, quad.flipX, quad.flipY);
+            // Drawn at once, so whatever waits in the batch goes first.
+            flush();
+            applyBlend(drawPlan.texture, mode);
+            copyQuad(drawPlan.texture, mode, pixels, {passed.r, passed.g, passed.b, passed.a},
+                     quad.flipX, quad.flipY);
             continue;
         }
-        m_scratch.resize(4);
+        SDL_Vertex vertices[4];
         for (int i = 0; i < 4; ++i) {
-            m_scratch[i].position = {pixels[i][0], pixels[i][1]};
-            m_scratch[i].color = passed;
-            m_scratch[i].tex_coord = {uv[i][0], uv[i][1]};
+            vertices[i].position = {pixels[i][0], pixels[i][1]};
+            vertices[i].color = passed;
+            vertices[i].tex_coord = {uv[i][0], uv[i][1]};
         }
-        submit(drawPlan.texture, drawPlan.passes[pass].mode, kQuadIndices, 6);
+        append(drawPlan.texture, mode, vertices, kQuadIndices);
     }
 }
 
@@ -232,19 +278,32 @@ void SdlRenderer::copyQuad(SDL_Texture* texture, int blendMode, const float (&co
     if (!(w > 0.0f && h > 0.0f)) return;
     const float centreX = (corners[0][0] + corners[2][0]) * 0.5f;
     const float centreY = (corners[0][1] + corners[2][1]) * 0.5f;
-    const SDL_FRect destination{centreX - w * 0.5f, centreY - h * 0.5f, w, h};
+    SDL_FRect destination{centreX - w * 0.5f, centreY - h * 0.5f, w, h};
     const double angle = std::atan2(acrossY, acrossX) * 180.0 / std::numbers::pi;
     int flip = SDL_FLIP_NONE;
     if (flipX != mirrored) flip |= SDL_FLIP_HORIZONTAL;
     if (flipY) flip |= SDL_FLIP_VERTICAL;
+    SDL_Rect source{0, 0, 0, 0};
+    SDL_QueryTexture(texture, nullptr, nullptr, &source.w, &source.h);
+    // The software renderer scales a copy through a buffer the size of its whole
+    // destination, so an unturned picture reaching past the target (a dimming overlay
+    // scaled to cover any screen) is cut to the part that lands on it first.
+    if (angle == 0.0) {
+        clipToSpan(destination.x, destination.w, float(m_mapping.pixelWidth), source.x, source.w,
+                   (flip & SDL_FLIP_HORIZONTAL) != 0);
+        clipToSpan(destination.y, destination.h, float(m_mapping.pixelHeight), source.y, source.h,
+                   (flip & SDL_FLIP_VERTICAL) != 0);
+        if (source.w <= 0 || source.h <= 0) return;
+    }
     SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
     SDL_SetTextureAlphaMod(texture, colour.a);
-    if (SDL_RenderCopyExF(m_renderer, texture, nullptr, &destination, angle, nullptr,
+    if (SDL_RenderCopyExF(m_renderer, texture, &source, &destination, angle, nullptr,
                           static_cast<SDL_RendererFlip>(flip)) == 0) {
         ++m_drawCalls;
         if (m_observer) {
             const float rect[4] = {destination.x, destination.y, destination.w, destination.h};
-            m_observer->copy(texture, blendMode, colour, rect, angle, flip);
+            const int from[4] = {source.x, source.y, source.w, source.h};
+            m_observer->copy(texture, blendMode, colour, from, rect, angle, flip);
         }
     }
 }
@@ -280,11 +339,10 @@ void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertic
     }
     if (missesTarget(minX, minY, maxX, maxY)) return;
     for (int pass = 0; pass < drawPlan.passCount; ++pass) {
-        applyPass(drawPlan, pass);
         for (std::size_t i = 0; i < vertices.size(); ++i) {
             m_scratch[i].color = passColour(m_colours[i], drawPlan.passes[pass].blackColour);
         }
-        submit(drawPlan.texture, drawPlan.passes[pass].mode, indices.data(), int(indices.size()));
+        append(drawPlan.texture, drawPlan.passes[pass].mode, m_scratch, indices);
     }
 }
 

@@ -21,14 +21,15 @@ public:
     /// One SDL_RenderGeometry call; `blendMode` is the SDL_BlendMode it draws with.
     virtual void geometry(SDL_Texture* texture, int blendMode, std::span<const SDL_Vertex> vertices,
                           std::span<const int> indices) = 0;
-    /// One SDL_RenderCopyExF call (the software renderer's textured quads): `destination` is
-    /// x, y, w, h in pixels, `flip` an SDL_RendererFlip.
-    virtual void copy(SDL_Texture* texture, int blendMode, Color4B colour,
+    /// One SDL_RenderCopyExF call (the software renderer's textured quads): `source` and
+    /// `destination` are x, y, w, h in pixels, `flip` an SDL_RendererFlip.
+    virtual void copy(SDL_Texture* texture, int blendMode, Color4B colour, const int (&source)[4],
                       const float (&destination)[4], double angleDegrees, int flip) = 0;
 };
 
-/// A Renderer over SDL_Renderer: every quad and every triangle batch is one
-/// SDL_RenderGeometry call. Works on the GL back-ends and on the software one.
+/// A Renderer over SDL_Renderer: consecutive quads and triangle batches of one texture and
+/// blend mode go to the device as one SDL_RenderGeometry call. Works on the GL back-ends and
+/// on the software one (where textured quads are copies, one call each).
 class SdlRenderer : public Renderer {
 public:
     /// How design units land on the pixels of the current target.
@@ -60,6 +61,7 @@ public:
     void drawQuad(const QuadCommand& quad) override;
     void drawTriangles(Texture* texture, std::span<const Vertex> vertices,
                        std::span<const int> indices, BlendMode blend) override;
+    void flush() override;
     std::uint64_t drawCalls() const override { return m_drawCalls; }
     void resetDrawCalls() override { m_drawCalls = 0; }
 
@@ -79,9 +81,12 @@ private:
     /// Plans a draw of `texture` in `blend` on this target; false when it must be skipped
     /// (an empty picture, or one the device cannot take).
     bool plan(Texture* texture, BlendMode blend, DrawPlan& out);
-    /// Sets the blend mode of one pass on the texture or the renderer.
-    void applyPass(const DrawPlan& plan, int pass);
-    void submit(SDL_Texture* texture, int blendMode, const int* indices, int indexCount);
+    /// Sets the blend mode a draw of `texture` (null: plain colour) is to use.
+    void applyBlend(SDL_Texture* texture, int blendMode);
+    /// Adds triangles to the batch, drawing the batch first when they need another texture
+    /// or blend mode.
+    void append(SDL_Texture* texture, int blendMode, std::span<const SDL_Vertex> vertices,
+                std::span<const int> indices);
     /// The software renderer's triangle filler overflows on large pictures, so there
     /// textured quads go through its rotate-and-flip copy instead.
     void copyQuad(SDL_Texture* texture, int blendMode, const float (&corners)[4][2], Color4B colour,
@@ -92,6 +97,11 @@ private:
     DeviceCallObserver* m_observer = nullptr;
     Mapping m_mapping;
     std::vector<SDL_Vertex> m_scratch;
+    /// Consecutive triangles of one texture and blend mode, drawn as one call by flush().
+    std::vector<SDL_Vertex> m_batchVertices;
+    std::vector<int> m_batchIndices;
+    SDL_Texture* m_batchTexture = nullptr;
+    int m_batchMode = 0;
     std::vector<Color4B> m_colours;
     std::uint64_t m_drawCalls = 0;
     int m_premultipliedMode = 0;

@@ -71,6 +71,7 @@ Frame drawnFrame(eng::Engine& engine) {
     if (!view || !view->sdlRenderer() || !engine.runningScene()) return frame;
     view->beginFrame();
     engine.runningScene()->visit(view->renderer(), eng::Affine::identity());
+    view->renderer().flush();
     frame.width = view->pixelWidth();
     frame.height = view->pixelHeight();
     frame.pixels.resize(std::size_t(frame.width) * std::size_t(frame.height));

@@ -13,6 +13,7 @@ using render_test::Picture;
 
 class RenderViewTest : public render_test::RenderTest,
                        public ::testing::WithParamInterface<Backend> {};
+using RenderViewPlainTest = render_test::RenderTest;
 
 // The view is half the design size, so each axis is stretched on its own.
 TEST_P(RenderViewTest, DrawsAFrameStretchedOntoItsPixelsAndSavesIt) {
@@ -77,9 +78,15 @@ TEST_P(RenderViewTest, PicturesTurnAndMirrorAsTheirNodeSays) {
         eng::Vec2 other;  ///< where its blue half must show
     };
     const Case cases[] = {
-        {0, false, 1, {334, 512}, {434, 512}},  {0, true, 1, {434, 512}, {334, 512}},
-        {90, false, 1, {384, 562}, {384, 462}}, {90, true, 1, {384, 462}, {384, 562}},
-        {0, false, -1, {434, 512}, {334, 512}}, {180, false, 1, {434, 512}, {334, 512}},
+        {0, false, 1, {334, 512}, {434, 512}},
+        {0, true, 1, {434, 512}, {334, 512}},
+        {90, false, 1, {384, 562}, {384, 462}},
+        {90, true, 1, {384, 462}, {384, 562}},
+        {0, false, -1, {434, 512}, {334, 512}},
+        {180, false, 1, {434, 512}, {334, 512}},
+        // Stretched far past the window on both sides: only the part on it is drawn.
+        {0, false, 20, {334, 512}, {434, 512}},
+        {0, true, 20, {434, 512}, {334, 512}},
     };
     for (const Case& c : cases) {
         image->setRotation(c.rotation);
@@ -97,11 +104,44 @@ TEST_P(RenderViewTest, PicturesTurnAndMirrorAsTheirNodeSays) {
     }
 }
 
+// Consecutive quads of one picture and blend mode reach the GL device as one call.
+TEST_F(RenderViewPlainTest, ConsecutiveQuadsOfOnePictureAndBlendModeAreOneDrawCall) {
+    start(Backend::OffscreenGl);
+    const auto red = solidTexture(20, 20, Color4B{255, 0, 0, 255});
+    const auto blue = solidTexture(20, 20, Color4B{0, 0, 255, 255});
+    struct Quad {
+        const std::shared_ptr<eng::Texture>* texture;
+        eng::BlendMode blend;
+    };
+    struct Case {
+        std::vector<Quad> quads;
+        std::uint64_t drawCalls;
+    };
+    const Case cases[] = {
+        {{{&red, eng::BlendMode::Alpha}, {&red, eng::BlendMode::Alpha}}, 1},
+        {{{&red, eng::BlendMode::Alpha},
+          {&blue, eng::BlendMode::Alpha},
+          {&red, eng::BlendMode::Alpha}},
+         3},
+        {{{&red, eng::BlendMode::Alpha}, {&red, eng::BlendMode::Additive}}, 2},
+    };
+    for (const Case& c : cases) {
+        eng::Scene* scene = runEmptyScene();
+        float x = 100;
+        for (const Quad& quad : c.quads) {
+            auto* image = scene->addChild(eng::ImageNode::createWithTexture(*quad.texture));
+            image->setPosition(x += 30, 512);
+            image->setBlendMode(quad.blend);
+        }
+        engine().renderer()->resetDrawCalls();
+        engine().drawFrame();
+        EXPECT_EQ(engine().renderer()->drawCalls(), c.drawCalls) << c.quads.size() << " quads";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RenderViewTest,
                          ::testing::Values(Backend::OffscreenGl, Backend::Software),
                          render_test::backendName);
-
-using RenderViewPlainTest = render_test::RenderTest;
 
 TEST_F(RenderViewPlainTest, WindowPixelsMapToDesignUnitsFromTheBottomLeft) {
     auto view = eng::RenderView::createHeadless("map", 384, 256);
