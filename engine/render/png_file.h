@@ -8,8 +8,8 @@ struct SDL_Surface;
 
 namespace eng {
 
-/// Encodes `surface` as PNG bytes in memory (with alpha when the surface has it); nullopt
-/// when the encoder fails, with its reason in SDL_GetError().
+/// Encodes `surface` as RGBA PNG bytes in memory (opaque where the surface has no alpha);
+/// nullopt when the encoder fails, with its reason in SDL_GetError().
 std::optional<std::vector<unsigned char>> encodePng(SDL_Surface* surface);
 
 /// Encodes `surface` and writes it to `path` whole or not at all (writeFileAtomically).

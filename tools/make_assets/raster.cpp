@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/render/png_encoder.h"
+
 namespace assets {
 
 Rgba rgb(unsigned hex, float alpha) {
@@ -347,53 +349,11 @@ Rgba Canvas::at(int px, int py) const {
     return {d[0] / a, d[1] / a, d[2] / a, a};
 }
 
-namespace {
-
-void putChunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data,
-              std::size_t size) {
-    auto be32 = [&](unsigned long v) {
-        for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<unsigned char>(v >> s));
-    };
-    be32(size);
-    std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + size);
-    be32(crc32(0, out.data() + start, static_cast<uInt>(size + 4)));
-}
-
-}  // namespace
-
 std::vector<unsigned char> encodePng(const Canvas& c) {
-    std::vector<unsigned char> pixels = c.rgba8();
-    std::size_t stride = static_cast<std::size_t>(c.width()) * 4;
+    const std::vector<unsigned char> pixels = c.rgba8();
     // "Sub" filter on every row: cheap and shrinks the flat cartoon areas well
-    std::vector<unsigned char> raw;
-    raw.reserve((stride + 1) * c.height());
-    for (int y = 0; y < c.height(); ++y) {
-        raw.push_back(1);
-        const unsigned char* row = pixels.data() + y * stride;
-        for (std::size_t i = 0; i < stride; ++i) {
-            raw.push_back(static_cast<unsigned char>(row[i] - (i >= 4 ? row[i - 4] : 0)));
-        }
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(packedSize);
-    compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6);
-    packed.resize(packedSize);
-
-    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    unsigned char ihdr[13] = {};
-    auto put32 = [](unsigned char* p, unsigned long v) {
-        for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
-    };
-    put32(ihdr, static_cast<unsigned long>(c.width()));
-    put32(ihdr + 4, static_cast<unsigned long>(c.height()));
-    ihdr[8] = 8;  // bits per channel
-    ihdr[9] = 6;  // RGBA
-    putChunk(out, "IHDR", ihdr, sizeof ihdr);
-    putChunk(out, "IDAT", packed.data(), packed.size());
-    putChunk(out, "IEND", nullptr, 0);
-    return out;
+    return eng::encodeRgbaPng(pixels.data(), c.width(), c.height(), std::size_t(c.width()) * 4,
+                              eng::PngRowFilter::Sub, 6);
 }
 
 bool savePng(const Canvas& c, const std::string& path) {

@@ -1,0 +1,68 @@
+#include "engine/render/png_encoder.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+
+namespace eng {
+
+namespace {
+
+void put32(std::vector<unsigned char>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void putChunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data,
+              std::size_t size) {
+    put32(out, std::uint32_t(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size > 0) out.insert(out.end(), data, data + size);
+    put32(out, std::uint32_t(crc32(0, out.data() + start, uInt(size + 4))));
+}
+
+}  // namespace
+
+std::vector<unsigned char> encodeRgbaPng(const unsigned char* pixels, int width, int height,
+                                         std::size_t pitch, PngRowFilter filter,
+                                         int compressionLevel) {
+    if (!pixels || width <= 0 || height <= 0) return {};
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    z_stream stream{};
+    if (deflateInit(&stream, compressionLevel) != Z_OK) return {};
+    std::vector<unsigned char> packed(deflateBound(&stream, uLong((rowBytes + 1) * height)));
+    stream.next_out = packed.data();
+    stream.avail_out = uInt(packed.size());
+    // Rows go to zlib one at a time, each after its filter byte: no filtered copy of the
+    // whole picture is ever held.
+    std::vector<unsigned char> row(rowBytes + 1);
+    row[0] = static_cast<unsigned char>(filter);
+    bool ok = true;
+    for (int y = 0; y < height && ok; ++y) {
+        const unsigned char* source = pixels + std::size_t(y) * pitch;
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const unsigned char before = filter == PngRowFilter::Sub && i >= 4 ? source[i - 4] : 0;
+            row[i + 1] = static_cast<unsigned char>(source[i] - before);
+        }
+        stream.next_in = row.data();
+        stream.avail_in = uInt(row.size());
+        ok = deflate(&stream, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) != Z_STREAM_ERROR &&
+             stream.avail_in == 0;
+    }
+    const std::size_t packedSize = stream.total_out;
+    deflateEnd(&stream);
+    if (!ok) return {};
+
+    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<unsigned char> header;
+    put32(header, std::uint32_t(width));
+    put32(header, std::uint32_t(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits a channel, RGBA, no interlace
+    putChunk(out, "IHDR", header.data(), header.size());
+    putChunk(out, "IDAT", packed.data(), packedSize);
+    putChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+}  // namespace eng
