@@ -33,10 +33,6 @@ struct Category {
     const char* worn;
     /// Another category of the same bar page, opened in between to come back to this one.
     int neighbour;
-    /// The second page's first thumbnail is drawn below where the shifted touch takes it.
-    bool sixthLow = true;
-    /// The second page's first thumbnail is so tall that its box takes the back button's rim.
-    bool sixthUnderBack = false;
 };
 
 // clang-format off
@@ -44,11 +40,11 @@ const Category kCategories[] = {
     {"lens",           1, "Lence-Tool-Penal.png",    0, "tap 150 238", "tap_sound.mp3", "Lence %d_Penal.png",            "Lence %d_Use.png",            1},
     {"eye lashes",     1, "Eye-Lash-Tool-Penal.png", 0, "tap 370 272", "tap_sound.mp3", "Eye Lash %d_Penal.png",         "Eye Lash %d_Use.png",         2},
     {"eye shadow",     1, "Eye-Shadow-Tool.png",     0, "tap 650 247", "tap_sound.mp3", "Eye Shadow %d_Penal.png",       "Eye Shadow %d_Use.png",       0},
-    {"hair",           2, "Comb-Tool-penal.png",     0, "tap 150 247", "tap_sound.mp3", "Hair %d_Penal.png",             "makeupHair %d_Use.png",       4, false},
+    {"hair",           2, "Comb-Tool-penal.png",     0, "tap 150 247", "tap_sound.mp3", "Hair %d_Penal.png",             "makeupHair %d_Use.png",       4},
     {"lips",           2, "Lipstick-Penal.png",      0, "tap 380 272", "tap_sound.mp3", "Lip %d_Penal.png",              "Lips %d_Use.png",             5},
     {"blusher",        2, "Blusher-Tool-Penal.png",  0, "tap 650 247", "tap_sound.mp3", "Blusher %d_Penal.png",          "Blusher %d_Use.png",          3},
-    {"earrings",       3, "Earing-Tool-Penal.png",   0, "tap 150 247", "click.mp3",     "Earing %d_Penal.png",           "Earing %d_Use.png",           7, false, true},
-    {"necklace",       3, "Neckless-Tool-Penal.png", 0, "tap 620 247", "tap_sound.mp3", "neckless_panel_%d.png",         "Neckless %d_Use.png",         6, false},
+    {"earrings",       3, "Earing-Tool-Penal.png",   0, "tap 150 247", "click.mp3",     "Earing %d_Penal.png",           "Earing %d_Use.png",           7},
+    {"necklace",       3, "Neckless-Tool-Penal.png", 0, "tap 620 247", "tap_sound.mp3", "neckless_panel_%d.png",         "Neckless %d_Use.png",         6},
     {"forehead jewel", 4, "Neckless-Tool-Penal.png", 1, "tap 150 247", "tap_sound.mp3", "Makeup_Bindi %d_Penal.png",     "Makeup_Bindi %d_Use.png",     9},
     {"nose ring",      4, "Neckless-Tool-Penal.png", 2, "tap 620 247", "tap_sound.mp3", "Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png", 8},
 };
@@ -125,17 +121,10 @@ std::vector<Control> column(const Category& c, int first) {
 }
 
 // Why some drawn pixels cannot answer where the game puts the side panel: the squeezed layer
-// draws it off the boxes the touch handler tests (above them below the middle of the window,
-// below them near its top, where the +44 shift overshoots).
+// draws the panel's page-forward button above the box the touch handler tests for it.
 const char* const kArrowUnderForward =
     "the panel's page-forward button stands just over the bar's next arrow, and its box takes "
     "the arrow's upper half; the dress-up needs that picture at least 82 high";
-const char* const kBackOverThumbnail =
-    "the squeeze and the shift take the back button 29 below where it is drawn: its lower rim "
-    "falls on the box of the earring under it, which the dress-up needs that high";
-const char* const kUnderBack =
-    "drawn 18 below where the shifted touch takes it, it may not grow upwards: its box would "
-    "reach the page-back button's drawn centre";
 
 // Each route first puts on an item of the other page, so that every thumbnail of the state
 // changes what she wears.
@@ -164,8 +153,6 @@ std::vector<State> panelStates() {
                     .route = open + kPageForwardTap + kSecondThumbnailTap + kPageBackTap,
                     .controls = column(c, 1)};
         second.controls.push_back(back);
-        if (c.sixthLow) second.drawnUnder.push_back({item(c.thumbnail, 6), kUnderBack});
-        if (c.sixthUnderBack) second.drawnUnder.push_back({back.picture, kBackOverThumbnail});
         for (State* s : {&opened, &again}) {
             s->controls.push_back(forward);
             if (c.barPage == 4) continue;
