@@ -11,7 +11,7 @@ namespace {
 constexpr int kDefaultDragSteps = 10;
 constexpr double kDefaultDragSeconds = 0.3;
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr double kFarthestCoordinate = 1e6;
+constexpr double kFarthestCoordinate = 1e30;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 using Kind = ReplayCommand::Kind;
@@ -97,8 +97,9 @@ std::optional<std::string> readArguments(const CommandShape& shape,
         if (!number) return "\"" + std::string(arg) + "\" is not a number";
         numbers.push_back(*number);
     }
-    // Points are design units: far off the screen is still a point, past a float's range
-    // it is a typing slip that would touch at infinity.
+    // Points are design units: far off the screen is still a point (the main menu draws its
+    // description button 80 million units up); near a float's range it is a typing slip that
+    // would touch at infinity.
     const int points = shape.kind == Kind::Wait ? 0 : std::min(count, 4);
     for (int i = 0; i < points; ++i) {
         if (std::abs(numbers[std::size_t(i)]) > kFarthestCoordinate) {

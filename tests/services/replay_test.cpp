@@ -70,6 +70,14 @@ TEST(ReplayScript, UnreadableLinesAreNamedAndSkipped) {
     }
 }
 
+TEST(ReplayScript, APointFarOffTheScreenIsStillAPointButNotOnePastAFloat) {
+    const auto script = eng::parseReplayScript("tap 75.5 79985071\ntap 1e39 2\n");
+    ASSERT_EQ(script.commands.size(), 1u);
+    EXPECT_EQ(script.commands[0].from, eng::Vec2(75.5f, 79985071.0f));
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].rfind("line 2: ", 0), 0u) << script.errors[0];
+}
+
 TEST(ReplayScript, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
     const auto script = eng::parseReplayScript("\xEF\xBB\xBFwait 1\ntap 1 2\n");
     EXPECT_TRUE(script.errors.empty()) << script.errors.front();
