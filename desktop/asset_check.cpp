@@ -10,10 +10,10 @@ namespace {
 constexpr std::size_t kNamesShown = 3;
 }
 
-std::string missingAssets(const std::string& assetDir, const std::string& manifestPath) {
+AssetCheck checkAssets(const std::string& assetDir, const std::string& manifestPath) {
     std::error_code error;
     if (!std::filesystem::is_directory(assetDir, error)) {
-        return "the asset folder " + assetDir + " does not exist";
+        return {"the asset folder " + assetDir + " does not exist", true};
     }
     const auto text = eng::readFile(manifestPath);
     if (!text) return {};
@@ -25,6 +25,7 @@ std::string missingAssets(const std::string& assetDir, const std::string& manife
         if (!std::filesystem::is_regular_file(path, error)) missing.push_back(entry.file);
     }
     if (missing.empty()) return {};
+    const bool wrongFolder = missing.size() * 2 > manifest.entries.size();
     std::string line = "the asset folder " + assetDir + " lacks " + std::to_string(missing.size()) +
                        " of the " + std::to_string(manifest.entries.size()) +
                        " files the game names: ";
@@ -34,5 +35,5 @@ std::string missingAssets(const std::string& assetDir, const std::string& manife
     if (missing.size() > kNamesShown) {
         line += " and " + std::to_string(missing.size() - kNamesShown) + " more";
     }
-    return line;
+    return {line, wrongFolder};
 }

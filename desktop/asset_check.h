@@ -2,7 +2,14 @@
 
 #include <string>
 
-/// Compares an asset folder with the manifest of the files the game names. Returns one line
-/// saying what is missing (the folder itself, or how many files and the first few names), or
-/// an empty string when every file is there or the manifest cannot be read.
-std::string missingAssets(const std::string& assetDir, const std::string& manifestPath);
+/// What comparing an asset folder with the manifest of the files the game names found.
+struct AssetCheck {
+    /// One line saying what is missing (the folder itself, or how many files and the first
+    /// few names); empty when every file is there or the manifest cannot be read.
+    std::string missing;
+    /// True when this is no asset folder of the game: it does not exist, or lacks more than
+    /// half of the files. A pack that lacks a few still plays, showing nothing in their place.
+    bool wrongFolder = false;
+};
+
+AssetCheck checkAssets(const std::string& assetDir, const std::string& manifestPath);

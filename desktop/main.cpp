@@ -160,14 +160,16 @@ int main(int argc, char** argv) {
     RunnerOptions options = *parsed;
     if (!options.logFile.empty()) (void)eng::Log::openFile(options.logFile);
 
-    // A wrong folder would give a blank game and a warning per picture.
+    // A wrong folder would give a blank game and a warning per picture; a pack that lacks a
+    // few files plays on without them, and each is reported where the game first asks for it.
     const std::string assetDir = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
     if (!options.demo) {
-        const std::string missing = missingAssets(assetDir, MIRAVELLE_ASSET_MANIFEST);
-        if (!missing.empty()) {
-            std::fprintf(stderr, "%s: %s\n", program.c_str(), missing.c_str());
+        const AssetCheck check = checkAssets(assetDir, MIRAVELLE_ASSET_MANIFEST);
+        if (check.wrongFolder) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), check.missing.c_str());
             return 2;
         }
+        if (!check.missing.empty()) say(check.missing + "; playing on without them");
     }
 
     // Never an invisible window: without a display, say so and play the demo headless.

@@ -1,0 +1,142 @@
+#pragma once
+
+// Starts the desktop runner the build made as its own process, as a person or a phone does,
+// and gathers its console and exit status.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+struct RunnerRun {
+    int status = -1;     ///< exit status, or 128 + the signal that killed it
+    std::string output;  ///< standard output and standard error together
+};
+
+/// What the runner's environment changes: a value, or nullopt to remove the variable.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// Starts the runner, gathers its console, and calls `watch` with what it printed so far
+// (the signal tests stop it from there). A runner that never ends is killed after a minute.
+inline RunnerRun runRunner(const std::vector<std::string>& args, const Environment& environment,
+                           const std::function<void(pid_t, const std::string&)>& watch = {}) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::close(out[0]);
+        ::close(out[1]);
+        // The runner loads the GL driver, whose allocations live until the process ends.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        for (const auto& [name, value] : environment) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+        std::vector<char*> argv{const_cast<char*>(MIRAVELLE_RUNNER)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(MIRAVELLE_RUNNER, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    RunnerRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{out[0], POLLIN, 0};
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            run.output += "\n[the runner did not end and was killed]";
+            break;
+        }
+        if (::poll(&ready, 1, 200) <= 0) continue;
+        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        run.output.append(buffer, std::size_t(got));
+        if (watch) watch(child, run.output);
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+inline int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    RunnerTest() {
+        std::string pattern = (fs::temp_directory_path() / "miravelle-runner-XXXXXX").string();
+        m_dir = ::mkdtemp(pattern.data()) ? pattern + "/" : std::string("/tmp/");
+        // The player's own data folder, which no demo may touch.
+        m_home = {{"XDG_DATA_HOME", m_dir + "player"}, {"HOME", m_dir + "home"}};
+    }
+    ~RunnerTest() override {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    std::string path(const std::string& name) const { return m_dir + name; }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(path(name)) << text;
+        return path(name);
+    }
+    /// The environment of a person's desktop with no display, plus `changes`.
+    Environment without(Environment changes) const {
+        Environment environment = m_home;
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}) {
+            environment[name] = std::nullopt;
+        }
+        for (auto& [name, value] : changes) environment[name] = value;
+        return environment;
+    }
+    std::vector<std::string> shots(const std::string& dir) const {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (fs::directory_iterator it(dir, ignored), end; !ignored && it != end; ++it) {
+            names.push_back(it->path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string m_dir;
+    Environment m_home;
+};
+
+/// The whole of a text file ("" when it cannot be read).
+inline std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// The line of `output` that starts with `start` (without its line break), or "".
+inline std::string lineStarting(const std::string& output, const std::string& start) {
+    const auto at = output.find(start);
+    if (at == std::string::npos) return {};
+    return output.substr(at, output.find('\n', at) - at);
+}
