@@ -8,7 +8,7 @@ namespace {
 struct OptionRow {
     const char* name;
     const char* value;  ///< null for a switch
-    const char* help;
+    const char* help;   ///< null: left out of the usage text
     bool (*apply)(RunnerOptions& options, const std::string& value);
 };
 
@@ -62,6 +62,9 @@ constexpr OptionRow kOptions[] = {
          o.drawOneFrameIn = frames;
          return true;
      }},
+    // Hidden from --help: what the kill tests run (see desktop/save_loop.h).
+    {"--save-loop", "check|settings|photo", nullptr,
+     [](RunnerOptions& o, const std::string& v) { return bool(o.saveLoop = parseSaveLoop(v)); }},
     {"--demo", nullptr, "run the engine's small demo scene instead of the game",
      [](RunnerOptions& o, const std::string&) {
          o.demo = true;
@@ -122,6 +125,7 @@ std::string runnerUsage(const std::string& program) {
                        "it says so and plays the demo replay headless, in a fresh data folder.\n"
                        "\nOptions:\n";
     for (const OptionRow& row : kOptions) {
+        if (!row.help) continue;
         std::string left =
             std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
         left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');

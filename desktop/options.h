@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/save_loop.h"
+
 /// What the runner was asked to do, from its command line.
 struct RunnerOptions {
     bool headless = false;
@@ -19,6 +21,8 @@ struct RunnerOptions {
     /// Headless: draw one frame in this many (0: only the frames a shot saves); unset, 10,
     /// or 0 for the monkey, which looks at what the game does, not at what it shows.
     std::optional<int> drawOneFrameIn;
+    /// The kill tests' hidden --save-loop: saves in a loop instead of playing.
+    std::optional<SaveLoop> saveLoop;
     bool demo = false;
     bool help = false;
 };

@@ -16,6 +16,7 @@
 
 #include "desktop/monkey.h"
 #include "desktop/monkey_checks.h"
+#include "desktop/save_loop.h"
 #include "desktop/stop_signals.h"
 #include "engine/core/engine.h"
 #include "engine/core/fixed_step_driver.h"
@@ -319,6 +320,7 @@ int exitStatus(bool played, const eng::FixedStepDriver& driver) {
 }  // namespace
 
 int runHeadless(const RunnerOptions& options, eng::Engine& engine) {
+    if (options.saveLoop) return runSaveLoop(*options.saveLoop, engine);
     RunnerDriver driver(engine, options.shotDir);
     // Nothing looks at the frames between shots; one in N keeps the drawing code at work.
     driver.drawOneFrameIn(options.drawOneFrameIn.value_or(options.monkeyEvents > 0 ? 0 : 10));

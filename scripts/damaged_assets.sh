@@ -19,16 +19,8 @@ shift || true
 damages=("$@")
 ((${#damages[@]})) || damages=(removed truncated emptied garbage folder)
 
-./scripts/setup.sh
-cmake --preset test >/dev/null
-cmake --build --preset test --target miravelle
-
-work="$REPO_ROOT/build/damaged_assets"
-rm -rf "$work"
-mkdir -p "$work"
-cp build/test/desktop/miravelle "$work/miravelle"
-export REPO_ROOT work events
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+prepareSanitizedRunner damaged_assets
+export REPO_ROOT work runner events
 
 # One run: the damage, the file (an asset name from the manifest). Appends its verdict.
 one() {
@@ -47,7 +39,7 @@ one() {
         folder) rm -f "$target" && mkdir -p "$target/inside" ;;
     esac
     local status=0
-    "$work/miravelle" --headless --assets "$dir/assets" --data-dir "$dir/data" \
+    "$runner" --headless --assets "$dir/assets" --data-dir "$dir/data" \
         --shots "$dir/shots" --log "$dir/log" --seed 1 \
         --script "$REPO_ROOT/tests/photo/typical_visit.replay" --monkey "$events" --draw-every 30 \
         >"$dir/console" 2>&1 || status=$?

@@ -14,18 +14,8 @@ seeds="${2:-1}"
 # Long enough for the sanitizer's quarantine of freed memory to fill, as it does in a long run.
 short=$((events < 50000 ? events : 50000))
 
-./scripts/setup.sh
-cmake --preset test >/dev/null
-cmake --build --preset test --target miravelle
-
 # Each run's console, engine log and memory figure stay in build/monkey for a look afterwards.
-work="$REPO_ROOT/build/monkey"
-rm -rf "$work"
-mkdir -p "$work"
-# A copy, so that a build during the run leaves it alone.
-runner="$work/miravelle"
-cp build/test/desktop/miravelle "$runner"
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+prepareSanitizedRunner monkey
 
 # Runs the monkey and prints its own lines; the peak resident memory (kB) goes to NAME.rss.
 monkey() {

@@ -17,6 +17,10 @@ struct BadFile {
     const char* file;
 };
 
+void PrintTo(const BadFile& bad, std::ostream* out) {
+    *out << kDamageNames[int(bad.damage)] << " " << bad.file;
+}
+
 void damage(Damage how, const fs::path& file) {
     const auto size = fs::file_size(file);
     switch (how) {
