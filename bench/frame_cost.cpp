@@ -31,12 +31,13 @@ class FrameRecorder : public eng::DeviceCallObserver {
 public:
     void startFrame() { m_frames.emplace_back(); }
 
-    void geometry(SDL_Texture* texture, int blendMode, std::span<const SDL_Vertex> vertices,
-                  std::span<const int> indices) override {
+    void geometry(SDL_Texture* texture, int blendMode, bool nearest,
+                  std::span<const SDL_Vertex> vertices, std::span<const int> indices) override {
         Frame& frame = m_frames.back();
         Call call;
         call.texture = texture;
         call.blendMode = blendMode;
+        call.nearest = nearest;
         call.firstVertex = frame.vertices.size();
         call.vertexCount = vertices.size();
         call.firstIndex = frame.indices.size();
@@ -89,6 +90,7 @@ public:
             }
             if (call.texture) {
                 SDL_SetTextureBlendMode(call.texture, mode);
+                eng::setScaleMode(renderer, call.texture, call.nearest);
             } else {
                 SDL_SetRenderDrawBlendMode(renderer, mode);
             }
@@ -105,6 +107,7 @@ private:
         int blendMode = 0;
         std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
         bool isCopy = false;
+        bool nearest = false;
         eng::Color4B colour;
         int source[4] = {};
         float destination[4] = {};

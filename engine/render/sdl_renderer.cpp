@@ -78,6 +78,33 @@ void clipToSpan(float& start, float& length, float extent, int& from, int& count
     length *= keptLast - keptFirst;
 }
 
+// Whether a quad's corners (BL, BR, TR, TL in pixels) put each of the picture's pixels on
+// exactly one pixel of the target, unturned and unscaled, possibly mirrored. Such a quad is
+// sampled nearest: the same pixels as linear filtering, at a fraction of the work.
+bool mapsOneToOne(const float (&corners)[4][2], const Texture& texture) {
+    constexpr float kSlack = 1e-3f;
+    const auto whole = [](float v) { return std::fabs(v - std::round(v)) < kSlack; };
+    const auto same = [](float a, float b) { return std::fabs(a - b) < kSlack; };
+    const float w = float(texture.pixelWidth());
+    const float h = float(texture.pixelHeight());
+    return whole(corners[0][0]) && whole(corners[0][1]) && same(corners[1][1], corners[0][1]) &&
+           same(std::fabs(corners[1][0] - corners[0][0]), w) &&
+           same(corners[3][0], corners[0][0]) && same(std::fabs(corners[3][1] - corners[0][1]), h);
+}
+
+}  // namespace
+
+void setScaleMode(SDL_Renderer* renderer, SDL_Texture* texture, bool nearest) {
+    const SDL_ScaleMode wanted = nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+    SDL_ScaleMode current = SDL_ScaleModeLinear;
+    if (SDL_GetTextureScaleMode(texture, &current) == 0 && current == wanted) return;
+    // SDL applies a texture's filter to its draws still queued, not only to later ones.
+    SDL_RenderFlush(renderer);
+    SDL_SetTextureScaleMode(texture, wanted);
+}
+
+namespace {
+
 // The colour a pass draws with: as given, or black with the same alpha (a pass that only
 // sets coverage).
 SDL_Color passColour(Color4B c, bool black) {
@@ -176,13 +203,15 @@ void SdlRenderer::applyBlend(SDL_Texture* texture, int blendMode) {
     }
 }
 
-void SdlRenderer::append(SDL_Texture* texture, int blendMode, std::span<const SDL_Vertex> vertices,
-                         std::span<const int> indices) {
-    if (!m_batchVertices.empty() && (texture != m_batchTexture || blendMode != m_batchMode)) {
+void SdlRenderer::append(SDL_Texture* texture, int blendMode, bool nearest,
+                         std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
+    if (!m_batchVertices.empty() && (texture != m_batchTexture || blendMode != m_batchMode ||
+                                     (texture && nearest != m_batchNearest))) {
         flush();
     }
     m_batchTexture = texture;
     m_batchMode = blendMode;
+    m_batchNearest = nearest;
     const int base = int(m_batchVertices.size());
     m_batchVertices.insert(m_batchVertices.end(), vertices.begin(), vertices.end());
     for (const int index : indices) m_batchIndices.push_back(base + index);
@@ -191,12 +220,14 @@ void SdlRenderer::append(SDL_Texture* texture, int blendMode, std::span<const SD
 void SdlRenderer::flush() {
     if (m_batchVertices.empty()) return;
     applyBlend(m_batchTexture, m_batchMode);
+    if (m_batchTexture) setScaleMode(m_renderer, m_batchTexture, m_batchNearest);
     if (SDL_RenderGeometry(m_renderer, m_batchTexture, m_batchVertices.data(),
                            int(m_batchVertices.size()), m_batchIndices.data(),
                            int(m_batchIndices.size())) == 0) {
         ++m_drawCalls;
         if (m_observer) {
-            m_observer->geometry(m_batchTexture, m_batchMode, m_batchVertices, m_batchIndices);
+            m_observer->geometry(m_batchTexture, m_batchMode, m_batchNearest, m_batchVertices,
+                                 m_batchIndices);
         }
     }
     m_batchVertices.clear();
@@ -237,6 +268,7 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
 
     DrawPlan drawPlan;
     if (!plan(quad.texture, quad.blend, drawPlan)) return;
+    const bool nearest = quad.texture && mapsOneToOne(pixels, *quad.texture);
     const Color4B colour = premultiplied(quad.color, drawPlan.premultiplyColour);
     for (int pass = 0; pass < drawPlan.passCount; ++pass) {
         const int mode = drawPlan.passes[pass].mode;
@@ -255,7 +287,7 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
             vertices[i].color = passed;
             vertices[i].tex_coord = {uv[i][0], uv[i][1]};
         }
-        append(drawPlan.texture, mode, vertices, kQuadIndices);
+        append(drawPlan.texture, mode, nearest, vertices, kQuadIndices);
     }
 }
 
@@ -342,7 +374,7 @@ void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertic
         for (std::size_t i = 0; i < vertices.size(); ++i) {
             m_scratch[i].color = passColour(m_colours[i], drawPlan.passes[pass].blackColour);
         }
-        append(drawPlan.texture, drawPlan.passes[pass].mode, m_scratch, indices);
+        append(drawPlan.texture, drawPlan.passes[pass].mode, false, m_scratch, indices);
     }
 }
 

@@ -18,9 +18,10 @@ namespace eng {
 class DeviceCallObserver {
 public:
     virtual ~DeviceCallObserver() = default;
-    /// One SDL_RenderGeometry call; `blendMode` is the SDL_BlendMode it draws with.
-    virtual void geometry(SDL_Texture* texture, int blendMode, std::span<const SDL_Vertex> vertices,
-                          std::span<const int> indices) = 0;
+    /// One SDL_RenderGeometry call; `blendMode` is the SDL_BlendMode it draws with,
+    /// `nearest` whether its texture is sampled nearest (else linearly).
+    virtual void geometry(SDL_Texture* texture, int blendMode, bool nearest,
+                          std::span<const SDL_Vertex> vertices, std::span<const int> indices) = 0;
     /// One SDL_RenderCopyExF call (the software renderer's textured quads): `source` and
     /// `destination` are x, y, w, h in pixels, `flip` an SDL_RendererFlip.
     virtual void copy(SDL_Texture* texture, int blendMode, Color4B colour, const int (&source)[4],
@@ -85,8 +86,8 @@ private:
     void applyBlend(SDL_Texture* texture, int blendMode);
     /// Adds triangles to the batch, drawing the batch first when they need another texture
     /// or blend mode.
-    void append(SDL_Texture* texture, int blendMode, std::span<const SDL_Vertex> vertices,
-                std::span<const int> indices);
+    void append(SDL_Texture* texture, int blendMode, bool nearest,
+                std::span<const SDL_Vertex> vertices, std::span<const int> indices);
     /// The software renderer's triangle filler overflows on large pictures, so there
     /// textured quads go through its rotate-and-flip copy instead.
     void copyQuad(SDL_Texture* texture, int blendMode, const float (&corners)[4][2], Color4B colour,
@@ -102,12 +103,17 @@ private:
     std::vector<int> m_batchIndices;
     SDL_Texture* m_batchTexture = nullptr;
     int m_batchMode = 0;
+    bool m_batchNearest = false;
     std::vector<Color4B> m_colours;
     std::uint64_t m_drawCalls = 0;
     int m_premultipliedMode = 0;
     bool m_premultipliedSupported = false;
     bool m_software = false;
 };
+
+/// Makes later draws of `texture` sample it nearest or linearly, first drawing what SDL has
+/// queued of it when that changes.
+void setScaleMode(SDL_Renderer* renderer, SDL_Texture* texture, bool nearest);
 
 /// Reads `pixelWidth` × `pixelHeight` pixels of `target` (null: the renderer's own output)
 /// as RGBA32 and writes them as a PNG with alpha to `path`, through a temporary file in the
