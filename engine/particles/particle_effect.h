@@ -76,6 +76,7 @@ public:
     /// Advances the simulation (the engine calls this each frame while the effect runs).
     void update(float dt) override;
     void draw(Renderer& renderer, const Affine& world) override;
+    bool drawsAnything() const override { return !m_particles.empty(); }
 
     bool isActive() const { return m_active; }
     /// True once emission is over and every particle has died.

@@ -320,7 +320,7 @@ void Node::removeTouchListeners() {
 // --- drawing ----------------------------------------------------------------------------
 
 void Node::visit(Renderer& renderer, const Affine& parentWorld) {
-    if (!m_visible) return;
+    if (!m_visible || (m_children.empty() && !drawsAnything())) return;
     const Affine world = parentWorld * nodeToParentTransform();
     std::size_t i = 0;
     for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) {

@@ -148,6 +148,9 @@ public:
     void visit(Renderer& renderer, const Affine& parentWorld);
     /// Draws the node itself (nothing for a plain node).
     virtual void draw(Renderer& renderer, const Affine& world);
+    /// False when draw() would draw nothing now, so a visit may pass a childless node by
+    /// (a finished particle effect).
+    virtual bool drawsAnything() const { return true; }
 
     // --- per-frame update ----------------------------------------------------------------
 

@@ -1,0 +1,148 @@
+// The worst frame of the first second of each screen and overlay, seen for the first time
+// in a fresh game, against the same screen's steady frame: pictures a screen shows are
+// decoded and uploaded while it is built, so no frame of its first second waits for them.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench/session.h"
+#include "bench/table.h"
+#include "bench/timed_replay.h"
+
+namespace bench {
+
+namespace {
+
+constexpr const char* kSection = "First second of each screen and overlay";
+constexpr int kFirstSecondFrames = 60;
+constexpr int kSteadyFrames = 60;
+constexpr double kWorstToSteadyLimit = 1.5;
+constexpr int kRuns = 3;
+
+constexpr const char* kToMenu = "wait 3.1\n";
+constexpr const char* kToChooser = "wait 2.2\ntap 384 247\nwait 1.2\n";
+
+struct FirstSight {
+    const char* name;
+    std::string before;  ///< from launch to just before the screen or overlay opens
+    const char* opens;   ///< what opens it, timed frame by frame
+    /// A screen's first second starts with its scene's first frame; an overlay's with the
+    /// touch that opens it.
+    bool newScene;
+    /// The frames of what `opens` plays stand apart (the capture before the photo popup,
+    /// measured on its own), and the first second starts after them.
+    bool opensApart = false;
+};
+
+const FirstSight kSights[] = {
+    {"splash", "", "", false},
+    {"main menu", "wait 1.9\n", "wait 0.2", true},
+    {"main menu: language popup", kToMenu, "tap 100 350", false},
+    {"main menu: settings row", kToMenu, "tap 700 247", false},
+    {"chooser", "wait 2.2\n", "tap 384 247", true},
+    {"chooser: settings row", std::string(kToChooser) + "wait 0.5\n", "tap 60 892", false},
+    {"spa", kToChooser, "tap 194 635\nwait 1.6", true},
+    {"makeup", kToChooser, "tap 574 635\nwait 1.6", true},
+    {"makeup: lenses", std::string(kToChooser) + "tap 574 635\nwait 2\n", "tap 150 238", false},
+    {"dress-up", kToChooser, "tap 194 286\nwait 1.6", true},
+    {"dress-up: dresses", std::string(kToChooser) + "tap 194 286\nwait 2\n", "tap 70 766", false},
+    {"photo view", kToChooser, "tap 574 286\nwait 1.6", true},
+    {"photo view: share popup (after the capture)",
+     std::string(kToChooser) + "tap 574 286\nwait 2\n", "tap 85 731", false, true},
+};
+
+/// The frames of one fresh game's first second of the sight, and its steady frames after.
+struct Sighting {
+    std::vector<double> firstSecond, firstSecondCpu;
+    std::vector<double> steady, steadyCpu;
+};
+
+/// Frames [from, from + count) of a series.
+std::vector<double> slice(const std::vector<double>& frames, int from, int count) {
+    return {frames.begin() + from, frames.begin() + from + count};
+}
+
+/// The worst over the first second of each frame's median over the runs, and the median
+/// steady frame of all runs.
+struct Figures {
+    double worst = 0.0;
+    double steady = 0.0;
+};
+Figures figures(const std::vector<Sighting>& runs, std::vector<double> Sighting::*first,
+                std::vector<double> Sighting::*later) {
+    Figures out;
+    for (int frame = 0; frame < kFirstSecondFrames; ++frame) {
+        std::vector<double> atFrame;
+        for (const Sighting& run : runs) atFrame.push_back((run.*first)[std::size_t(frame)]);
+        out.worst = std::max(out.worst, median(atFrame));
+    }
+    std::vector<double> all;
+    for (const Sighting& run : runs)
+        all.insert(all.end(), (run.*later).begin(), (run.*later).end());
+    out.steady = median(all);
+    return out;
+}
+
+Sighting sighting(Backend backend, const FirstSight& sight) {
+    Session session(backend);
+    // Drawn, as the game draws every frame: the first frame drawn at all warms the device up.
+    TimedReplay(session).play(sight.before);
+    TimedReplay opening(session);
+    opening.play(sight.opens);
+    Sighting seen;
+    TimedReplay after(session);
+    TimedReplay& first = sight.opensApart ? after : opening;
+    const int from =
+        sight.opensApart ? 0 : std::max(sight.newScene ? opening.firstFrameOfNewScene() : 0, 0);
+    const int missing = kFirstSecondFrames - (int(first.frameMs().size()) - from);
+    if (missing > 0) first.idle(missing);
+    seen.firstSecond = slice(first.frameMs(), from, kFirstSecondFrames);
+    seen.firstSecondCpu = slice(first.frameThreadCpuMs(), from, kFirstSecondFrames);
+
+    TimedReplay later(session);
+    later.idle(kSteadyFrames);
+    seen.steady = later.frameMs();
+    seen.steadyCpu = later.frameThreadCpuMs();
+    return seen;
+}
+
+void firstSecond(benchmark::State& state, Backend backend, const FirstSight& sight) {
+    Figures wall, cpu;
+    for (auto _ : state) {
+        // Each frame of the first second is the median of that frame over a few fresh games:
+        // what first sight costs comes back at the same frame each time, while the machine's
+        // own hiccups do not.
+        std::vector<Sighting> runs;
+        for (int run = 0; run < kRuns; ++run) runs.push_back(sighting(backend, sight));
+        wall = figures(runs, &Sighting::firstSecond, &Sighting::steady);
+        cpu = figures(runs, &Sighting::firstSecondCpu, &Sighting::steadyCpu);
+    }
+    state.counters["worst_ms"] = wall.worst;
+    state.counters["steady_ms"] = wall.steady;
+    const std::string row = std::string(sight.name) + " (" + backendLabel(backend) + ")";
+    record(kSection, row, "worst ms", wall.worst);
+    record(kSection, row, "steady ms", wall.steady);
+    record(kSection, row, "game thread CPU worst ms", cpu.worst);
+    record(kSection, row, "game thread CPU steady ms", cpu.steady);
+    record(kSection, row, "game thread CPU worst/steady", cpu.worst / cpu.steady);
+    recordTarget(kSection, row, "worst/steady", wall.worst / wall.steady, kWorstToSteadyLimit);
+}
+
+const bool kRegistered = [] {
+    for (Backend backend : kBackends) {
+        for (const FirstSight& sight : kSights) {
+            const std::string name =
+                std::string("first_second/") + backendLabel(backend) + "/" + sight.name;
+            benchmark::RegisterBenchmark(name.c_str(), firstSecond, backend, sight)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace bench

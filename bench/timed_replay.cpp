@@ -1,0 +1,73 @@
+#include "bench/timed_replay.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/session.h"
+#include "engine/core/engine.h"
+
+namespace bench {
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+}  // namespace
+
+bool TimedReplay::play(std::string_view script) {
+    const eng::ReplayScript parsed = eng::parseReplayScript(script);
+    for (const std::string& error : parsed.errors)
+        std::fprintf(stderr, "replay: %s\n", error.c_str());
+    eng::runReplay(parsed, *this);
+    return parsed.errors.empty();
+}
+
+void TimedReplay::idle(int frames) {
+    for (int i = 0; i < frames; ++i) frame();
+}
+
+void TimedReplay::advance(double seconds) {
+    m_pendingSeconds += seconds;
+    while (m_pendingSeconds > kStep * 0.5) {
+        frame();
+        m_pendingSeconds -= kStep;
+    }
+}
+
+void TimedReplay::touchDown(eng::Vec2 point) {
+    m_session.engine().queueTouchBegan(0, point);
+}
+void TimedReplay::touchMove(eng::Vec2 point) {
+    m_session.engine().queueTouchMoved(0, point);
+}
+void TimedReplay::touchUp(eng::Vec2 point) {
+    m_session.engine().queueTouchEnded(0, point);
+}
+void TimedReplay::backKey() {
+    m_session.engine().queueBackKey();
+}
+
+void TimedReplay::frame() {
+    if (!m_started) {
+        m_started = true;
+        m_startScene = m_session.engine().runningScene();
+    }
+    const Stopwatch watch;
+    const double threadStart = threadCpuMs();
+    m_session.frame();
+    m_frameMs.push_back(watch.wall());
+    m_threadCpuMs.push_back(threadCpuMs() - threadStart);
+    if (m_firstNewSceneFrame < 0 && m_session.engine().runningScene() != m_startScene) {
+        m_firstNewSceneFrame = int(m_frameMs.size()) - 1;
+    }
+}
+
+}  // namespace bench
