@@ -70,11 +70,14 @@ std::string repeated(const std::string& lines, int times) {
     return out;
 }
 
-/// The whole-spa visit script up to its "# expect: <expectation>" line.
+/// The whole-spa visit script up to its "# expect: <expectation>" line, without its shots.
 std::string spaVisitUntil(const std::string& expectation) {
     std::ifstream file(MIRAVELLE_SOURCE_DIR "/tests/spa/spa_visit.replay");
     std::string route, line;
-    while (std::getline(file, line) && line != "# expect: " + expectation) route += line + "\n";
+    while (std::getline(file, line) && line != "# expect: " + expectation) {
+        // Its screenshots are the test's, not the benchmark's.
+        if (line.rfind("shot ", 0) != 0) route += line + "\n";
+    }
     return route;
 }
 
