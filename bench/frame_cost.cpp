@@ -186,6 +186,8 @@ void frameCost(benchmark::State& state, Backend backend, const ScreenRoute& scre
     state.counters["device_calls"] = recorder.callsPerFrame();
     state.counters["frames"] = double(engineFrames.wall.size());
 
+    record("Machine", std::string("renderer (") + backendLabel(backend) + ")", "",
+           session.deviceName());
     const std::string row = std::string(screen.name) + " (" + backendLabel(backend) + ")";
     record(kSection, row, "engine ms", engineMs);
     record(kSection, row, "engine CPU ms", engineCpu);

@@ -14,8 +14,10 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    bench::recordMachine("before");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::recordMachine("after");
     bench::printTables(std::cout);
     return 0;
 }

@@ -129,3 +129,22 @@ void Session::finish() {
 }
 
 }  // namespace bench
+
+namespace bench {
+
+std::string Session::deviceName() {
+    SDL_RendererInfo info{};
+    if (!sdlRenderer() || SDL_GetRendererInfo(sdlRenderer(), &info) != 0) return "none";
+    std::string name = info.name;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto* getString = name.rfind("opengl", 0) == 0
+                          ? reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))
+                          : nullptr;
+    if (const unsigned char* gl = getString ? getString(kGlRenderer) : nullptr) {
+        name += std::string(", ") + reinterpret_cast<const char*>(gl);
+    }
+    return name;
+}
+
+}  // namespace bench

@@ -72,6 +72,8 @@ public:
     void frame();
     /// Waits until the device has drawn everything asked of it (reads one pixel back).
     void finish();
+    /// What draws: SDL's renderer name, and for GL the driver's own name for its renderer.
+    std::string deviceName();
 
 private:
     std::string m_dataDir;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -83,6 +86,20 @@ double recorded(const std::string& sectionName, const std::string& row, const st
     const Section& s = section(sectionName);
     const auto found = s.numbers.find({row, column});
     return found == s.numbers.end() ? NAN : found->second;
+}
+
+void recordMachine(const std::string& when) {
+    std::ifstream cpuInfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuInfo, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            record("Machine", "processor", "", line.substr(line.find(':') + 2));
+            break;
+        }
+    }
+    record("Machine", "hardware threads", "", double(std::thread::hardware_concurrency()), 0);
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3) record("Machine", "load average " + when, "", load[0]);
 }
 
 void printTables(std::ostream& out) {

@@ -22,6 +22,10 @@ void recordTarget(const std::string& section, const std::string& row, const std:
 /// A recorded number, or NaN when that cell holds none.
 double recorded(const std::string& section, const std::string& row, const std::string& column);
 
+/// Records the machine: its processor and threads, and the load average `when` (other work
+/// on the machine slows the frames, engine and floor alike).
+void recordMachine(const std::string& when);
+
 /// Prints every section as a Markdown table.
 void printTables(std::ostream& out);
 
