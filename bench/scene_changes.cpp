@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,8 @@ constexpr const char* kSection = "Start and scene changes";
 constexpr double kWarmChangeLimitMs = 30.0;
 constexpr double kCaptureLimitMs = 60.0;
 constexpr int kStarts = 5;
-constexpr int kCaptures = 3;
+constexpr int kCaptures = 5;
+constexpr int kWarmRounds = 3;
 
 // --- start ------------------------------------------------------------------------------
 
@@ -151,15 +153,21 @@ void sceneChanges(benchmark::State& state, Backend backend) {
     for (auto _ : state) {
         Session session(backend);
         record(kSection, kFirstChange.name + suffix, "cold ms", timeChange(session, kFirstChange));
-        for (const char* column : {"cold ms", "warm ms"}) {
-            for (const SceneChange& change : kRound) {
-                const double ms = timeChange(session, change);
-                if (std::string_view(column) == "warm ms") {
-                    recordTarget(kSection, change.name + suffix, column, ms, kWarmChangeLimitMs);
+        // The first round is cold; the warm figure is the median of the rounds after it.
+        std::vector<std::vector<double>> warm(std::size(kRound));
+        for (int round = 0; round <= kWarmRounds; ++round) {
+            for (std::size_t i = 0; i < std::size(kRound); ++i) {
+                const double ms = timeChange(session, kRound[i]);
+                if (round == 0) {
+                    record(kSection, kRound[i].name + suffix, "cold ms", ms);
                 } else {
-                    record(kSection, change.name + suffix, column, ms);
+                    warm[i].push_back(ms);
                 }
             }
+        }
+        for (std::size_t i = 0; i < std::size(kRound); ++i) {
+            recordTarget(kSection, kRound[i].name + suffix, "warm ms", median(warm[i]),
+                         kWarmChangeLimitMs);
         }
     }
 }
