@@ -5,13 +5,11 @@
 #include <iostream>
 #include <string_view>
 
-#include "bench/first_frame.h"
+#include "bench/child_process.h"
 #include "bench/table.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == bench::kFirstFrameOption) {
-        return bench::runToFirstFrame(argc, argv);
-    }
+    if (const int status = bench::runChildMode(argc, argv); status >= 0) return status;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::recordMachine("before");

@@ -1,9 +1,6 @@
 // Start (process start to the first drawn frame), each scene change cold and warm with the
 // first frame of the new scene, and the photo capture (camera tap to the file on disk).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,13 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "bench/first_frame.h"
 #include "bench/session.h"
 #include "bench/table.h"
 #include "engine/core/engine.h"
 #include "engine/core/replay_script.h"
-
-extern char** environ;
 
 namespace bench {
 
@@ -38,29 +34,11 @@ constexpr int kWarmRounds = 3;
 /// Starts this program as the first-frame child; the child's first frame time minus the
 /// moment just before the spawn, or NaN when the child failed.
 double startToFirstFrameMs(Backend backend) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return NAN;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string option = kFirstFrameOption;
-    std::string which = backend == Backend::Software ? "software" : "gl";
-    char* args[] = {self.data(), option.data(), which.data(), nullptr};
     const double before = wallMs();
-    pid_t child = 0;
-    const bool spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, args, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string output;
-    char buffer[128];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-    close(pipeEnds[0]);
-    int status = 0;
-    if (spawned) waitpid(child, &status, 0);
-    if (!spawned || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty()) return NAN;
-    return std::strtod(output.c_str(), nullptr) - before;
+    const auto output =
+        runSelf({kFirstFrameOption, backend == Backend::Software ? "software" : "gl"});
+    if (!output || output->empty()) return NAN;
+    return std::strtod(output->c_str(), nullptr) - before;
 }
 
 void start(benchmark::State& state, Backend backend) {

@@ -1,0 +1,87 @@
+// Peak resident memory over the typical visit, and after the same visit a second time: the
+// second adds next to nothing, as every picture it shows is held (or let go) as before.
+#include "bench/visit_memory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "bench/child_process.h"
+#include "bench/session.h"
+#include "bench/table.h"
+#include "bench/timed_replay.h"
+
+namespace bench {
+
+namespace {
+
+constexpr const char* kSection = "Memory";
+constexpr double kSecondVisitLimitPercent = 2.0;
+
+/// VmHWM: the most resident memory the process has had, in KiB.
+long peakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+std::string typicalVisit() {
+    std::ifstream file(MIRAVELLE_SOURCE_DIR "/tests/photo/typical_visit.replay");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void memory(benchmark::State& state, Backend backend) {
+    double first = NAN, second = NAN;
+    for (auto _ : state) {
+        const auto output =
+            runSelf({kVisitMemoryOption, backend == Backend::Software ? "software" : "gl"});
+        if (!output || std::sscanf(output->c_str(), "%lf %lf", &first, &second) != 2) {
+            state.SkipWithError("the visit's child process failed");
+        }
+    }
+    const std::string row = std::string("typical visit (") + backendLabel(backend) + ")";
+    record(kSection, row, "peak MiB, one visit", first / 1024.0, 1);
+    record(kSection, row, "peak MiB, two visits", second / 1024.0, 1);
+    recordTarget(kSection, row, "second visit adds %", (second / first - 1.0) * 100.0,
+                 kSecondVisitLimitPercent);
+}
+
+const bool kRegistered = [] {
+    for (Backend backend : kBackends) {
+        benchmark::RegisterBenchmark((std::string("memory/") + backendLabel(backend)).c_str(),
+                                     memory, backend)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace
+
+int runVisitMemory(int argc, char** argv) {
+    const Backend backend = argc > 2 && std::string_view(argv[2]) == "software"
+                                ? Backend::Software
+                                : Backend::OffscreenGl;
+    const std::string visit = typicalVisit();
+    if (visit.empty()) return 1;
+    Session session(backend);
+    // Every frame drawn, as the game draws them.
+    TimedReplay(session).play(visit);
+    std::printf("%ld\n", peakResidentKiB());
+    TimedReplay(session).play("back\nwait 1.2\n" + visit);
+    std::printf("%ld\n", peakResidentKiB());
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace bench
