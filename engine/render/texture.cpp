@@ -23,6 +23,26 @@ std::unordered_set<Texture*>& liveTextures() {
     return *textures;
 }
 
+/// The smallest rectangle of an RGBA32 surface holding every pixel with some alpha, in
+/// content units (y up from the bottom row).
+Rect drawnPart(const SDL_Surface* rgba32) {
+    int x0 = rgba32->w, y0 = rgba32->h, x1 = -1, y1 = -1;
+    const auto* pixels = static_cast<const unsigned char*>(rgba32->pixels);
+    for (int y = 0; y < rgba32->h; ++y) {
+        const unsigned char* alpha = pixels + y * rgba32->pitch + 3;
+        for (int x = 0; x < rgba32->w; ++x, alpha += 4) {
+            if (*alpha == 0) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {};
+    // Filtering spreads the edge pixels over their neighbours as the picture is drawn.
+    x0 = std::max(x0 - 1, 0), y0 = std::max(y0 - 1, 0);
+    x1 = std::min(x1 + 1, rgba32->w - 1), y1 = std::min(y1 + 1, rgba32->h - 1);
+    return {float(x0), float(rgba32->h - 1 - y1), float(x1 - x0 + 1), float(y1 - y0 + 1)};
+}
+
 }  // namespace
 
 Texture::Texture(SDL_Surface* surface, std::string name) : m_name(std::move(name)) {
@@ -37,6 +57,7 @@ Texture::Texture(SDL_Surface* surface, std::string name) : m_name(std::move(name
     if (m_surface) {
         m_width = m_surface->w;
         m_height = m_surface->h;
+        m_drawn = drawnPart(m_surface);
     }
 }
 
@@ -51,6 +72,7 @@ Texture::Texture(SDL_Texture* target, SDL_Renderer* owner, int pixelWidth, int p
         m_renderTarget = true;
         m_width = pixelWidth > 0 ? pixelWidth : 0;
         m_height = pixelHeight > 0 ? pixelHeight : 0;
+        m_drawn = {0, 0, float(m_width), float(m_height)};
     }
 }
 

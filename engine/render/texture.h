@@ -40,6 +40,10 @@ public:
     /// The content size of an image node showing this texture (pixels = design units).
     Size size() const { return {float(m_width), float(m_height)}; }
     bool isEmpty() const { return m_width == 0 || m_height == 0; }
+    /// Where the picture draws: the smallest rectangle holding every pixel that is not wholly
+    /// transparent, in content units (origin at the bottom left). The whole picture for a
+    /// canvas; an empty rectangle when nothing is drawn.
+    const Rect& drawnRect() const { return m_drawn; }
     const std::string& name() const { return m_name; }
 
     /// The pixels in memory, if any: null for a render target, and for a picture from a file
@@ -81,6 +85,7 @@ private:
     std::uint64_t m_straightVersion = 0;
     int m_width = 0;
     int m_height = 0;
+    Rect m_drawn;
     std::string m_name;
 };
 

@@ -58,6 +58,14 @@ void ImageButton::setSelected(bool s) {
     m_normal->setVisible(!showPressed);
 }
 
+bool ImageButton::drawsAt(Vec2 worldPoint) const {
+    // A picture that draws nothing (missing, or wholly clear) leaves the whole box to touches.
+    if (!m_normal || !m_normal->texture()) return true;
+    const Rect& drawn = m_normal->texture()->drawnRect();
+    if (drawn.size.width <= 0 || drawn.size.height <= 0) return true;
+    return drawn.containsPoint(m_normal->convertToNodeSpace(worldPoint));
+}
+
 void ImageButton::activate() {
     // A copy: the callback may replace itself or remove the button.
     if (auto callback = m_callback) callback(this);
@@ -112,7 +120,7 @@ ImageButton* ButtonMenu::buttonAt(Vec2 worldPoint) const {
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* button = dynamic_cast<ImageButton*>(it->get());
         if (button && button->isVisible() && button->isEnabled() &&
-            button->boundingBox().containsPoint(local)) {
+            button->boundingBox().containsPoint(local) && button->drawsAt(worldPoint)) {
             return button;
         }
     }

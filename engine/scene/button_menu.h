@@ -34,6 +34,10 @@ public:
     /// Shows the pressed picture while a touch rests on the button.
     void setSelected(bool s);
     bool isSelected() const { return m_selected; }
+    /// True when the window point lies on the part of the normal picture that is drawn: its
+    /// wholly transparent margins take no touches. A picture that draws nothing (missing, or
+    /// wholly clear) leaves every point to the button's box.
+    bool drawsAt(Vec2 worldPoint) const;
     /// Calls the callback with this button (the menu calls it on release).
     void activate();
     void setCallback(ButtonCallback cb) { m_callback = std::move(cb); }

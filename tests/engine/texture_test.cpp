@@ -11,6 +11,7 @@
 #include "engine/actions/action.h"
 #include "engine/platform/files.h"
 #include "engine/render/picture_decoder.h"
+#include "engine/scene/button_menu.h"
 #include "engine/scene/image_node.h"
 #include "engine_fixture.h"
 
@@ -70,6 +71,54 @@ TEST_F(TextureTest, ANewPictureBringsItsSize) {
     node->setTexture("missing.png");
     EXPECT_EQ(node->contentSize(), eng::Size(0, 0));
     EXPECT_EQ(warnings(), 1);
+}
+
+// A button's picture may be drawn in part of its canvas: only that part takes touches, and a
+// touch on the clear margin reaches whatever lies under the button.
+TEST_F(TextureTest, AButtonTakesTouchesOnlyWhereItsPictureDraws) {
+    // 100 x 60, drawn in columns 30..69 and rows 10..29 from the top; and a wholly clear one.
+    for (const auto& [name, drawn] : {std::pair{"framed.png", SDL_Rect{30, 10, 40, 20}},
+                                      std::pair{"clear.png", SDL_Rect{0, 0, 0, 0}}}) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 100, 60, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, &drawn, SDL_MapRGBA(s->format, 200, 100, 50, 255));
+        IMG_SavePNG(s, (m_dir / name).c_str());
+        SDL_FreeSurface(s);
+    }
+    int under = 0;
+    auto* screen = add(eng::Layer::create());
+    auto listener = std::make_unique<eng::TouchListener>();
+    listener->onBegan = [&under](eng::Touch&) { return ++under, true; };
+    screen->addTouchListener(std::move(listener));
+
+    struct Case {
+        const char* picture;
+        eng::Vec2 point;
+        bool pressed;
+    };
+    // The button stands at (200, 200): its box runs 150..250 across and 170..230 up, the
+    // framed picture draws 180..220 across and 200..220 up.
+    const Case cases[] = {
+        {"framed.png", {200, 210}, true},  {"framed.png", {181, 219}, true},
+        {"framed.png", {160, 180}, false}, {"framed.png", {200, 190}, false},
+        {"framed.png", {240, 225}, false}, {"clear.png", {160, 180}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " at " + std::to_string(c.point.x) + ", " +
+                     std::to_string(c.point.y));
+        int pressed = 0;
+        auto button = eng::ImageButton::create(c.picture, c.picture,
+                                               [&pressed](eng::ImageButton*) { ++pressed; });
+        auto* menu = screen->addChild(eng::ButtonMenu::create(std::move(button)), 100);
+        menu->setPosition(200, 200);
+        under = 0;
+        m_engine.queueTouchBegan(1, c.point);
+        m_engine.queueTouchEnded(1, c.point);
+        frames(1);
+        EXPECT_EQ(pressed, c.pressed ? 1 : 0);
+        EXPECT_EQ(under, c.pressed ? 0 : 1);
+        screen->removeChild(menu);
+        frames(1);
+    }
 }
 
 TEST_F(TextureTest, PicturesAreDecodedOnceAndConvertedToRgba) {

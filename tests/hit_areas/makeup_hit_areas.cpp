@@ -85,10 +85,6 @@ const Control kBackArrows[] = {
     {"down_panal_back_button.png", {"sound click.mp3", "moves Earing-Tool-Penal.png"}},
 };
 
-const char* const kSettingsUnderVideo =
-    "the video button, which the makeup sets just under the settings panel and draws over it, "
-    "takes the gear's lowest rim";
-
 // On page 1 the back arrow's sliver at the left edge only lowers the page counter: nothing a
 // player sees answers, so it is not listed.
 std::vector<State> barStates() {
@@ -104,7 +100,6 @@ std::vector<State> barStates() {
         if (page > 1) s.controls.push_back(kBackArrows[page]);
         s.controls.push_back(kVideo);
         s.controls.push_back(kSettings);
-        s.drawnUnder.push_back({kSettings.picture, kSettingsUnderVideo});
         states.push_back(s);
     }
     return states;

@@ -8,6 +8,9 @@
 
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
+#include "engine/render/texture.h"
+#include "engine/scene/button_menu.h"
+#include "engine/scene/image_node.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +73,15 @@ void GameTest::tap(float x, float y) {
 }
 
 void GameTest::tapDrawn(const eng::Node* node) {
-    tap(drawnCentre(node));
+    // A button takes touches only where its picture draws: tap the middle of that part.
+    const auto* button = dynamic_cast<const eng::ImageButton*>(node);
+    const eng::ImageNode* picture = button ? button->normalImage() : nullptr;
+    if (!picture || !picture->texture() || picture->texture()->drawnRect().size.width <= 0) {
+        tap(drawnCentre(node));
+        return;
+    }
+    const eng::Rect drawn = picture->texture()->drawnRect();
+    tap(picture->convertToWorldSpace({drawn.midX(), drawn.midY()}));
 }
 
 void GameTest::drag(eng::Vec2 from, eng::Vec2 to, int steps, double seconds) {

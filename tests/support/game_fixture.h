@@ -44,7 +44,8 @@ protected:
     /// Down, one frame, up, one frame.
     void tap(float x, float y);
     void tap(eng::Vec2 p) { tap(p.x, p.y); }
-    /// Taps the centre of `node` where it is drawn on the window.
+    /// Taps the centre of `node` where it is drawn on the window (of a button, the middle of
+    /// the part its picture draws).
     void tapDrawn(const eng::Node* node);
     void drag(eng::Vec2 from, eng::Vec2 to, int steps = 10, double seconds = 0.3);
     void back();
