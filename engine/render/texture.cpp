@@ -29,12 +29,15 @@ Rect drawnPart(const SDL_Surface* rgba32) {
     int x0 = rgba32->w, y0 = rgba32->h, x1 = -1, y1 = -1;
     const auto* pixels = static_cast<const unsigned char*>(rgba32->pixels);
     for (int y = 0; y < rgba32->h; ++y) {
+        // From each end of the row to its first pixel with alpha: an opaque row costs two.
         const unsigned char* alpha = pixels + y * rgba32->pitch + 3;
-        for (int x = 0; x < rgba32->w; ++x, alpha += 4) {
-            if (*alpha == 0) continue;
-            x0 = std::min(x0, x), x1 = std::max(x1, x);
-            y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
+        int left = 0;
+        while (left < rgba32->w && alpha[4 * left] == 0) ++left;
+        if (left == rgba32->w) continue;
+        int right = rgba32->w - 1;
+        while (alpha[4 * right] == 0) --right;
+        x0 = std::min(x0, left), x1 = std::max(x1, right);
+        y0 = std::min(y0, y), y1 = y;
     }
     if (x1 < 0) return {};
     // Filtering spreads the edge pixels over their neighbours as the picture is drawn.
