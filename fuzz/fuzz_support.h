@@ -28,9 +28,14 @@ inline bool namesDeviceFiles(std::string_view text) {
     return false;
 }
 
-/// A fresh folder under the system's temporary one, for the whole run.
+/// A fresh folder for the whole run, in memory where the system has such a folder (a file
+/// system on a disk makes each save thirty times slower).
 inline std::string temporaryFolder(const char* name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (base / name).string() + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) std::abort();
     static std::string removeAtExit;
     removeAtExit = pattern;

@@ -8,9 +8,21 @@
 #include "engine/storage/key_value_store.h"
 #include "fuzz_support.h"
 
+namespace {
+
+// Waiting for the disk is most of a flush's time and shows nothing about the reader.
+class NoDiskWait : public eng::SaveCalls {
+public:
+    int flush(int) override { return 0; }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::quietEngine();
     static const std::string dir = fuzz::temporaryFolder("miravelle-fuzz-store");
+    static NoDiskWait calls;
+    eng::setSaveCalls(&calls);
     eng::setWritableDir(dir);
     {
         std::ofstream file(dir + "/store.txt", std::ios::binary | std::ios::trunc);

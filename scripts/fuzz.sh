@@ -5,7 +5,7 @@
 # the inputs that crashed it, which go to build/fuzz/findings/NAME/ (copy them to
 # fuzz/regressions/NAME/ once fixed, so the ordinary tests replay them).
 #
-#   ./scripts/fuzz.sh [SECONDS] [NAME...]   NAME: particle_file picture key_value_store replay_script
+#   ./scripts/fuzz.sh [SECONDS] [NAME...]   NAME: particle_file picture key_value_store replay_script sound_file
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
@@ -13,7 +13,7 @@ cd "$REPO_ROOT"
 seconds="${1:-60}"
 shift || true
 names=("$@")
-[[ ${#names[@]} -gt 0 ]] || names=(particle_file picture key_value_store replay_script)
+[[ ${#names[@]} -gt 0 ]] || names=(particle_file picture key_value_store replay_script sound_file)
 jobs="${FUZZ_JOBS:-4}"
 
 cmake --preset fuzz >/dev/null
@@ -27,6 +27,7 @@ seeds() {
         picture) find "$assets" -name '*.png' | sort | awk 'NR % 8 == 1' ;;  # every kind, not all 500
         key_value_store) find fuzz/seeds/key_value_store -type f ;;
         replay_script) find tests desktop -name '*.replay' ;;
+        sound_file) find "$assets" -name '*.mp3' ;;
     esac
 }
 

@@ -13,17 +13,20 @@ constexpr int kMaxChannels = 8;
 constexpr double kLowestRate = 4000;  // lower, the mixer's conversion multiplies the data
 constexpr double kHighestRate = 384000;
 
-// The two chunked sound containers: RIFF "WAVE" (little endian) and IFF "AIFF" (big endian).
+// The chunked sound containers: RIFF "WAVE" (little endian), and IFF "AIFF" (big endian).
+// SDL also reads a WAV whose RIFF header is missing, from its "WAVE" on.
 struct Container {
     const char* magic;
-    const char* forms[2];
+    const char* forms[2];  ///< the form at offset 8 (null: none)
+    Sint64 firstChunk;
     bool bigEndian;
     const char* formatChunk;
     const char* dataChunk;
 };
 constexpr Container kContainers[] = {
-    {"RIFF", {"WAVE", "WAVE"}, false, "fmt ", "data"},
-    {"FORM", {"AIFF", "AIFC"}, true, "COMM", "SSND"},
+    {"RIFF", {"WAVE", "WAVE"}, 12, false, "fmt ", "data"},
+    {"WAVE", {nullptr, nullptr}, 4, false, "fmt ", "data"},
+    {"FORM", {"AIFF", "AIFC"}, 12, true, "COMM", "SSND"},
 };
 
 std::uint32_t number(const unsigned char* b, int count, bool bigEndian) {
@@ -87,7 +90,7 @@ std::optional<std::string> chunkedProblem(SDL_RWops* stream, Sint64 size, const 
     bool haveData = false;
     const bool aiff = c.bigEndian;
     const std::size_t formatBytes = aiff ? 18 : 16;
-    Sint64 at = 12;
+    Sint64 at = c.firstChunk;
     while (at + 8 <= size && !(haveFormat && haveData)) {
         std::array<unsigned char, 8> head{};
         if (SDL_RWseek(stream, at, RW_SEEK_SET) < 0 || SDL_RWread(stream, head.data(), 8, 1) != 1) {
@@ -130,12 +133,14 @@ std::optional<std::string> soundFileProblem(SDL_RWops* stream, std::int64_t maxB
                std::to_string(maxBytes) + " are decoded";
     }
     std::array<unsigned char, 12> head{};
-    const bool read = SDL_RWread(stream, head.data(), head.size(), 1) == 1;
+    // A file shorter than a header still gets its first bytes looked at.
+    const bool read = SDL_RWread(stream, head.data(), 1, head.size()) >= 4;
     std::optional<std::string> problem;
     for (const Container& c : kContainers) {
         if (!read || std::memcmp(head.data(), c.magic, 4) != 0) continue;
         const char* form = reinterpret_cast<const char*>(head.data() + 8);
-        if (std::memcmp(form, c.forms[0], 4) != 0 && std::memcmp(form, c.forms[1], 4) != 0) {
+        if (c.forms[0] && std::memcmp(form, c.forms[0], 4) != 0 &&
+            std::memcmp(form, c.forms[1], 4) != 0) {
             continue;
         }
         problem = size < 0 ? std::optional<std::string>("its length cannot be known")

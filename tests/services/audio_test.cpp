@@ -258,6 +258,9 @@ TEST_F(MixerAudioTest, HostileSoundFilesAreRefusedWithTheirReasonBeforeTheMixerS
              s.claimedDataBytes = 0xFFFFFFFFu;
          }),
          "claims 4294967295 bytes but the file holds 1000", false},
+        // SDL reads a WAV without its RIFF header too, from "WAVE" on.
+        {"no_riff.mp3", wav([](WavShape& s) { s.claimedDataBytes = 0x8A000000u; }).substr(8),
+         "claims 2315255808 bytes", false},
         {"no_data.mp3", wav([](WavShape& s) { s.hasData = false; }), "no \"data\" chunk", false},
         {"short_format.mp3", wav([](WavShape& s) { s.formatBytes = 8; }), "8 bytes long", false},
         {"aiff_no_channels.mp3", aiffBytes(0), "0 channels", false},
