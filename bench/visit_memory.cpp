@@ -16,6 +16,8 @@
 #include "bench/session.h"
 #include "bench/table.h"
 #include "bench/timed_replay.h"
+#include "engine/core/engine.h"
+#include "engine/render/texture.h"
 
 namespace bench {
 
@@ -41,17 +43,19 @@ std::string typicalVisit() {
 }
 
 void memory(benchmark::State& state, Backend backend) {
-    double first = NAN, second = NAN;
+    double first = NAN, second = NAN, pictures = NAN;
     for (auto _ : state) {
         const auto output =
             runSelf({kVisitMemoryOption, backend == Backend::Software ? "software" : "gl"});
-        if (!output || std::sscanf(output->c_str(), "%lf %lf", &first, &second) != 2) {
+        if (!output ||
+            std::sscanf(output->c_str(), "%lf %lf %lf", &first, &second, &pictures) != 3) {
             state.SkipWithError("the visit's child process failed");
         }
     }
     const std::string row = std::string("typical visit (") + backendLabel(backend) + ")";
     record(kSection, row, "peak MiB, one visit", first / 1024.0, 1);
     record(kSection, row, "peak MiB, two visits", second / 1024.0, 1);
+    record(kSection, row, "pictures held MiB", pictures / 1024.0, 1);
     recordTarget(kSection, row, "second visit adds %", (second / first - 1.0) * 100.0,
                  kSecondVisitLimitPercent);
 }
@@ -80,6 +84,7 @@ int runVisitMemory(int argc, char** argv) {
     std::printf("%ld\n", peakResidentKiB());
     TimedReplay(session).play("back\nwait 1.2\n" + visit);
     std::printf("%ld\n", peakResidentKiB());
+    std::printf("%zu\n", session.engine().textures().heldBytes() / 1024);
     std::fflush(stdout);
     return 0;
 }

@@ -2,7 +2,8 @@
 
 // The child process of the memory figures: it plays the typical visit twice (the second
 // time from the chooser where the first ends, back to the main menu first) and prints its
-// peak resident memory in KiB after each, one number a line.
+// peak resident memory in KiB after each, then the KiB of pictures the texture cache holds,
+// one number a line.
 
 namespace bench {
 

@@ -151,9 +151,11 @@ void Engine::step(double dt) {
     if (dt < 0.0) dt = 0.0;
     ++m_frames;
     m_time += dt;
+    const bool switched = m_pending != nullptr;
     switchToPendingScene();
     // Scenes left since the last frame go now, when no code of theirs can be running.
     releaseDeferred(true);
+    if (switched) m_textures->releaseUnused(m_textureBudget);
     {
         TreeWalk walk(this);
         // A handler that replaces the scene ends the old scene's part in this frame.

@@ -29,6 +29,10 @@ enum class FitPolicy { ExactFit };
 /// start of the next frame, when the old scene goes with its actions and timers.
 class Engine {
 public:
+    /// The game's pictures come to about 117 MiB in all; a round of every screen holds about
+    /// 63 MiB of them, so revisits stay quick.
+    static constexpr std::size_t kDefaultTextureBudget = std::size_t(96) << 20;
+
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -87,6 +91,11 @@ public:
 
     // --- services -----------------------------------------------------------------------
     TextureCache& textures() { return *m_textures; }
+    /// How many bytes of pictures the texture cache keeps beyond what the running scene
+    /// uses: at each scene change it lets go of the pictures no node holds, the longest
+    /// unasked-for first, while it holds more. Revisits within it find their pictures ready.
+    void setTextureBudget(std::size_t bytes) { m_textureBudget = bytes; }
+    std::size_t textureBudget() const { return m_textureBudget; }
     /// Decodes a picture (through the texture cache) and uploads it for the render view, so
     /// that the frame which first shows it does neither.
     void preloadPicture(const std::string& assetName);
@@ -144,6 +153,7 @@ private:
     std::vector<Node::DueTimer> m_dueTimers;
     Dispatcher m_dispatcher;
     Size m_designSize{768, 1024};
+    std::size_t m_textureBudget = kDefaultTextureBudget;
     double m_frameInterval = 1.0 / 60.0;
     double m_time = 0.0;
     std::uint64_t m_frames = 0;

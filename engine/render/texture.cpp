@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
@@ -244,7 +246,12 @@ void Texture::releaseGpuCopies(SDL_Renderer* renderer) {
 }
 
 struct TextureCache::Impl {
-    std::unordered_map<std::string, std::shared_ptr<Texture>> textures;
+    struct Entry {
+        std::shared_ptr<Texture> texture;
+        std::uint64_t lastAsked = 0;
+    };
+    std::unordered_map<std::string, Entry> textures;
+    std::uint64_t asked = 0;
     // Names already reported, so a missing picture is reported once even after clear().
     std::unordered_set<std::string> reported;
 };
@@ -252,22 +259,58 @@ struct TextureCache::Impl {
 TextureCache::TextureCache() : m_impl(std::make_unique<Impl>()) {}
 TextureCache::~TextureCache() = default;
 
+namespace {
+
+std::size_t pixelBytes(const Texture& texture) {
+    return std::size_t(texture.pixelWidth()) * std::size_t(texture.pixelHeight()) * 4;
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
     auto found = m_impl->textures.find(assetName);
-    if (found != m_impl->textures.end()) return found->second;
+    if (found != m_impl->textures.end()) {
+        found->second.lastAsked = ++m_impl->asked;
+        return found->second.texture;
+    }
     std::shared_ptr<Texture> texture =
         assetName.empty() ? Texture::empty() : Texture::load(assetPath(assetName), assetName);
     if (texture->isEmpty() && m_impl->reported.insert(assetName).second) {
         logWarning("missing or broken picture '%s' (%s); showing nothing", assetName.c_str(),
                    IMG_GetError());
     }
-    m_impl->textures.emplace(assetName, texture);
+    m_impl->textures.emplace(assetName, Impl::Entry{texture, ++m_impl->asked});
     return texture;
 }
 
 std::shared_ptr<Texture> TextureCache::find(const std::string& assetName) const {
     auto found = m_impl->textures.find(assetName);
-    return found != m_impl->textures.end() ? found->second : nullptr;
+    return found != m_impl->textures.end() ? found->second.texture : nullptr;
+}
+
+std::size_t TextureCache::heldBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [name, entry] : m_impl->textures) bytes += pixelBytes(*entry.texture);
+    return bytes;
+}
+
+std::size_t TextureCache::releaseUnused(std::size_t budgetBytes) {
+    std::size_t held = heldBytes();
+    if (held <= budgetBytes) return 0;
+    std::vector<std::pair<std::uint64_t, std::string>> unused;
+    for (const auto& [name, entry] : m_impl->textures) {
+        if (entry.texture.use_count() == 1) unused.emplace_back(entry.lastAsked, name);
+    }
+    std::sort(unused.begin(), unused.end());
+    std::size_t released = 0;
+    for (const auto& [lastAsked, name] : unused) {
+        if (held <= budgetBytes) break;
+        const auto found = m_impl->textures.find(name);
+        held -= pixelBytes(*found->second.texture);
+        m_impl->textures.erase(found);
+        ++released;
+    }
+    return released;
 }
 
 void TextureCache::clear() {

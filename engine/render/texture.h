@@ -104,6 +104,12 @@ public:
     /// Drops every texture (their GPU copies go with them).
     void clear();
     std::size_t count() const;
+    /// The bytes of pixels the held pictures stand for (four a pixel, wherever they live).
+    std::size_t heldBytes() const;
+    /// While the held pictures stand for more than `budgetBytes`, drops those nothing else
+    /// holds (no node, no particle settings), the longest unasked-for first. Returns how many
+    /// went; asking for one again decodes it again.
+    std::size_t releaseUnused(std::size_t budgetBytes);
 
 private:
     struct Impl;

@@ -144,6 +144,31 @@ TEST_F(TextureTest, AFrameAnimationShowsEachFrameFromTheCache) {
     EXPECT_EQ(node->texture(), small);
 }
 
+TEST_F(TextureTest, ASceneChangeLetsGoOfPicturesNoNodeHoldsOnlyBeyondTheBudget) {
+    struct Case {
+        std::size_t budgetBytes;
+        bool unusedStays;
+    };
+    // small.png is 40 x 30 (4,800 bytes), wide.png 200 x 50 (40,000 bytes).
+    const Case cases[] = {{1u << 20, true}, {44800, true}, {44799, false}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budgetBytes);
+        m_engine.textures().clear();
+        m_engine.setTextureBudget(c.budgetBytes);
+        (void)m_engine.textures().get("wide.png");
+        (void)m_engine.textures().get("missing.png");
+        auto next = eng::Scene::create();
+        next->addChild(eng::ImageNode::create("small.png"));
+        m_engine.replaceScene(std::move(next));
+        frames(1);
+        EXPECT_EQ(m_engine.textures().find("wide.png") != nullptr, c.unusedStays);
+        EXPECT_NE(m_engine.textures().find("small.png"), nullptr) << "shown, so kept";
+    }
+    m_engine.setTextureBudget(eng::Engine::kDefaultTextureBudget);
+    (void)m_engine.textures().get("missing.png");
+    EXPECT_EQ(warnings(), 1) << "a missing picture asked for again is not reported again";
+}
+
 TEST_F(TextureTest, GpuCopiesAreMadeOncePerRendererAndBlend) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* first = SDL_CreateSoftwareRenderer(target);
