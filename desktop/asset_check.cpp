@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/platform/files.h"
+#include "engine/render/texture.h"
 #include "tools/make_assets/manifest.h"
 
 namespace {
@@ -36,4 +38,17 @@ AssetCheck checkAssets(const std::string& assetDir, const std::string& manifestP
         line += " and " + std::to_string(missing.size() - kNamesShown) + " more";
     }
     return {line, wrongFolder};
+}
+
+int loadEveryPicture(const std::string& manifestPath) {
+    const auto text = eng::readFile(manifestPath);
+    if (!text) return 0;
+    const assets::Manifest manifest = assets::parseManifest(
+        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    int loaded = 0;
+    for (const assets::Entry& entry : manifest.entries) {
+        if (entry.kind != assets::Kind::Picture) continue;
+        if (!eng::Engine::get().textures().get(entry.file)->isEmpty()) ++loaded;
+    }
+    return loaded;
 }

@@ -13,3 +13,7 @@ struct AssetCheck {
 };
 
 AssetCheck checkAssets(const std::string& assetDir, const std::string& manifestPath);
+
+/// Loads every picture the manifest names into the engine's picture cache; returns how many.
+/// A long monkey run reaches rare pictures late: loaded first, they no longer count as growth.
+int loadEveryPicture(const std::string& manifestPath);

@@ -62,6 +62,13 @@ constexpr OptionRow kOptions[] = {
          o.drawOneFrameIn = frames;
          return true;
      }},
+    {"--load-all-pictures", nullptr,
+     "load every picture of the pack first (a long monkey's memory then leaves out the cache "
+     "filling up)",
+     [](RunnerOptions& o, const std::string&) {
+         o.loadAllPictures = true;
+         return true;
+     }},
     // Hidden from --help: what the kill tests run (see desktop/save_loop.h).
     {"--save-loop", "check|settings|photo", nullptr,
      [](RunnerOptions& o, const std::string& v) { return bool(o.saveLoop = parseSaveLoop(v)); }},

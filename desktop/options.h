@@ -23,6 +23,8 @@ struct RunnerOptions {
     std::optional<int> drawOneFrameIn;
     /// The kill tests' hidden --save-loop: saves in a loop instead of playing.
     std::optional<SaveLoop> saveLoop;
+    /// Loads every picture of the pack before playing (memory figures of long runs).
+    bool loadAllPictures = false;
     bool demo = false;
     bool help = false;
 };

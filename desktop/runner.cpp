@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <cxxabi.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "desktop/asset_check.h"
 #include "desktop/monkey.h"
 #include "desktop/monkey_checks.h"
 #include "desktop/save_loop.h"
@@ -23,6 +25,7 @@
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
+#include "engine/render/texture.h"
 #include "engine/scene/layer.h"
 
 namespace {
@@ -243,6 +246,12 @@ private:
     WindowInput& m_input;
 };
 
+// The most memory the process has held at once, resident.
+long peakMegabytes() {
+    rusage usage{};
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss / 1024 : 0;
+}
+
 // Plays the monkey: events made one at a time for the screen on show, every invariant
 // checked after each. Ends with a summary, and with the seed and event number of the first
 // invariant that failed, so that `--monkey K --seed S` replays the run up to it. False
@@ -269,8 +278,11 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
         failure = checks.afterEvent(engine, monkey.lastWasInput());
         if (failure) break;
         if (run % progressEvery == 0 && run < events) {
-            std::printf("monkey: %d of %d events, %.0f s of game time, %.0f events per second\n",
-                        run, events, engine.time() - gameStart, run / wallSeconds());
+            std::printf(
+                "monkey: %d of %d events, %.0f s of game time, %.0f events per second, %zu "
+                "pictures loaded, peak memory %ld MB\n",
+                run, events, engine.time() - gameStart, run / wallSeconds(),
+                engine.textures().count(), peakMegabytes());
             std::fflush(stdout);
         }
     }
@@ -300,6 +312,9 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
 // found an invariant broken.
 bool playRequestedReplay(const RunnerOptions& options, RunnerDriver& driver,
                          double fallbackSeconds) {
+    if (options.loadAllPictures) {
+        std::printf("miravelle: %d pictures loaded\n", loadEveryPicture(MIRAVELLE_ASSET_MANIFEST));
+    }
     bool ok = true;
     if (!options.script.empty()) ok = driver.playFile(options.script);
     if (options.monkeyEvents > 0 && !driver.stopRequested()) {

@@ -3,7 +3,8 @@
 # 1000000) for each of the seeds 1..SEEDS (default 1) on the test build (AddressSanitizer and
 # UndefinedBehaviorSanitizer), headless and without drawing, each invariant checked after
 # every event. Beside each long run it runs a short one of the same seed and compares their
-# peak resident memory: the long run may use at most 10 % more. Prints the monkey's progress,
+# peak resident memory: the long run may use at most 10 % more. Both load every picture of the
+# pack first, as a long run reaches rare ones late and the cache keeps what it loaded. Prints the monkey's progress,
 # its summary, events per second and both peaks; exits 1 when a run fails or its memory grew.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
@@ -22,7 +23,7 @@ monkey() {
     local name="$1" count="$2" seed="$3"
     mkdir -p "$work/$name.data"
     local status=0
-    /usr/bin/time -f "%M" -o "$work/$name.rss" "$runner" --headless --monkey "$count" \
+    /usr/bin/time -f "%M" -o "$work/$name.rss" "$runner" --headless --load-all-pictures --monkey "$count" \
         --seed "$seed" --data-dir "$work/$name.data" --log "$work/$name.log" \
         2>"$work/$name.err" | tee "$work/$name.out" | grep --line-buffered '^monkey: ' ||
         status=$?
