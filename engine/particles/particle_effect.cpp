@@ -81,30 +81,34 @@ constexpr IntKey kIntKeys[] = {
     {"blendFuncDestination", &EmitterConfig::blendDestination, kBlendFactor},
 };
 
+// Notes one more thing wrong with a file, for its one log line.
+void note(std::string& problems, const std::string& what) {
+    problems += (problems.empty() ? "" : "; ") + what;
+}
+
 // Reads one value and holds it to its range, noting in `problems` what was wrong with it:
 // a value that is not a finite number keeps the default, one past the range is clamped
 // (or, where that is the range's way, refused: the effect then shows nothing).
 double checkedValue(const PropertyList& list, const std::string& key, double fallback,
                     const Range& range, std::string& problems) {
     const double value = list.number(key, fallback);
-    const auto note = [&](const char* what, double kept) {
+    const auto noteValue = [&](const char* what, double kept) {
         char line[200];
-        std::snprintf(line, sizeof line, "%s%s %g %s %g", problems.empty() ? "" : "; ", key.c_str(),
-                      value, what, kept);
-        problems += line;
+        std::snprintf(line, sizeof line, "%s %g %s %g", key.c_str(), value, what, kept);
+        note(problems, line);
     };
     if (!std::isfinite(value)) {
-        note("is not a finite number, using", fallback);
+        noteValue("is not a finite number, using", fallback);
         return fallback;
     }
     if (range.belowShowsNothing && value < range.lowest) {
-        note("is below", range.lowest);
+        noteValue("is below", range.lowest);
         problems += ", so the effect shows nothing";
         return 0;
     }
     if (value < range.lowest || value > range.highest) {
         const double kept = std::clamp(value, range.lowest, range.highest);
-        note("is out of range, kept at", kept);
+        noteValue("is out of range, kept at", kept);
         return kept;
     }
     return value;
@@ -136,26 +140,28 @@ struct ChannelKey {
 constexpr ChannelKey kChannels[] = {
     {"Red", &Color4F::r}, {"Green", &Color4F::g}, {"Blue", &Color4F::b}, {"Alpha", &Color4F::a}};
 
+// The picture in textureImageData; null, with what is wrong noted in `problems`.
 std::shared_ptr<Texture> embeddedTexture(const std::string& base64, const std::string& name,
-                                         const std::string& assetName) {
+                                         std::string& problems) {
     const auto packed = decodeBase64(base64);
     if (!packed) {
-        logWarning("particle file %s: textureImageData is not base64", assetName.c_str());
+        note(problems, "textureImageData is not base64");
         return nullptr;
     }
     // Usually gzip (or zlib) around a PNG; plain picture bytes are accepted as they are.
     const Inflated inflated = inflateBytes(*packed, ParticleEffect::kMaxEmbeddedTextureBytes);
     if (inflated.status == Inflated::Status::TooLarge) {
-        logWarning("particle file %s: textureImageData inflates to more than %zu bytes; refused",
-                   assetName.c_str(), ParticleEffect::kMaxEmbeddedTextureBytes);
+        note(problems, "textureImageData inflates to more than " +
+                           std::to_string(ParticleEffect::kMaxEmbeddedTextureBytes) +
+                           " bytes; refused");
         return nullptr;
     }
     SDL_Surface* surface = decodePicture(inflated.status == Inflated::Status::Done
                                              ? std::span<const unsigned char>(inflated.bytes)
                                              : std::span<const unsigned char>(*packed));
     if (!surface) {
-        logWarning("particle file %s: textureImageData is not a picture it can show (%s)",
-                   assetName.c_str(), SDL_GetError());
+        note(problems,
+             std::string("textureImageData is not a picture it can show (") + SDL_GetError() + ")");
         return nullptr;
     }
     return std::make_shared<Texture>(surface, name);
@@ -221,9 +227,6 @@ std::shared_ptr<const EmitterConfig> parseEmitterConfig(std::span<const unsigned
             channel = float(value(std::string(k.prefix) + c.suffix, channel, kAnyValue));
         }
     }
-    if (!problems.empty()) {
-        logWarning("particle file %s: %s", assetName.c_str(), problems.c_str());
-    }
     config->mode = list->number("emitterType", 0) == 1 ? EmitterConfig::Mode::Radius
                                                        : EmitterConfig::Mode::Gravity;
     config->textureFileName = list->text("textureFileName");
@@ -232,7 +235,10 @@ std::shared_ptr<const EmitterConfig> parseEmitterConfig(std::span<const unsigned
     if (!embedded.empty()) {
         config->texture = embeddedTexture(
             embedded, config->textureFileName.empty() ? assetName : config->textureFileName,
-            assetName);
+            problems);
+    }
+    if (!problems.empty()) {
+        logWarning("particle file %s: %s", assetName.c_str(), problems.c_str());
     }
     if (!config->texture && !config->textureFileName.empty()) {
         config->texture = namedTexture(config->textureFileName, assetName);

@@ -135,8 +135,13 @@ TEST_F(HostileFilesTest, BinaryListsAndEmbeddedPictureBombsAreRefusedWithTheirRe
     const Case cases[] = {
         {"binary.plist", std::string("bplist00\xd1\x01\x02", 11) + std::string(40, '\0'),
          "binary property list", false},
-        {"bomb.plist", plist({{"textureImageData", text(base64(compress(zeros, 15 + 16)))}}),
-         "inflates to more than 16777216 bytes", true},
+        // Also a value out of range: still one line for the file, saying both.
+        {"bomb.plist",
+         plist({{"maxParticles", real(3e9)},
+                {"textureImageData", text(base64(compress(zeros, 15 + 16)))}}),
+         "maxParticles 3e+09 is out of range, kept at 20000; textureImageData inflates to more "
+         "than 16777216 bytes",
+         true},
         {"claims_30000.plist",
          plist({{"textureImageData", text(base64(compress(pngClaiming(30000, 30000), 15)))}}),
          "30000 x 30000", true},
