@@ -162,7 +162,10 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     m_gpu = nullptr;
     m_gpuOwner = nullptr;
     SDL_Surface* source = pixels();
-    if (!source) return nullptr;
+    if (!source) {
+        m_uploadRefusedBy = renderer;  // pixels() has said why
+        return nullptr;
+    }
     m_gpu = SDL_CreateTextureFromSurface(renderer, source);
     m_gpuOwner = m_gpu ? renderer : nullptr;
     if (!m_gpu) {

@@ -209,6 +209,25 @@ TEST_F(TextureTest, GpuCopiesAreMadeOncePerRendererAndBlend) {
     SDL_FreeSurface(target);
 }
 
+// Pixels let go after an upload are decoded again for another renderer; a file gone by then
+// is reported once, not on every frame that asks.
+TEST_F(TextureTest, APictureThatCannotBeDecodedAgainIsReportedOnce) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* first = SDL_CreateSoftwareRenderer(target);
+    SDL_Renderer* second = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(first && second) << SDL_GetError();
+    auto texture = m_engine.textures().get("small.png");
+    ASSERT_NE(texture->gpuTexture(first), nullptr);
+    fs::remove(m_dir / "small.png");
+    for (int frame = 0; frame < 10; ++frame) EXPECT_EQ(texture->gpuTexture(second), nullptr);
+    EXPECT_EQ(warnings(), 1);
+    eng::Texture::releaseGpuCopies(second);
+    SDL_DestroyRenderer(second);
+    eng::Texture::releaseGpuCopies(first);
+    SDL_DestroyRenderer(first);
+    SDL_FreeSurface(target);
+}
+
 // Big-endian fields for picture headers made by hand.
 std::string bigEndian(std::uint32_t v, int count) {
     std::string out;
