@@ -45,10 +45,13 @@ int loadEveryPicture(const std::string& manifestPath) {
     if (!text) return 0;
     const assets::Manifest manifest = assets::parseManifest(
         std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    eng::Engine& engine = eng::Engine::get();
     int loaded = 0;
     for (const assets::Entry& entry : manifest.entries) {
         if (entry.kind != assets::Kind::Picture) continue;
-        if (!eng::Engine::get().textures().get(entry.file)->isEmpty()) ++loaded;
+        if (!engine.textures().get(entry.file)->isEmpty()) ++loaded;
+        // As a scene change would, so that the cache never holds more than a long run's.
+        engine.textures().releaseUnused(engine.textureBudget());
     }
     return loaded;
 }

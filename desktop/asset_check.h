@@ -14,6 +14,7 @@ struct AssetCheck {
 
 AssetCheck checkAssets(const std::string& assetDir, const std::string& manifestPath);
 
-/// Loads every picture the manifest names into the engine's picture cache; returns how many.
-/// A long monkey run reaches rare pictures late: loaded first, they no longer count as growth.
+/// Loads every picture the manifest names through the engine's picture cache, which keeps
+/// within its budget as at a scene change; returns how many loaded. A long monkey run reaches
+/// rare pictures late: with the cache filled first, that no longer counts as growth.
 int loadEveryPicture(const std::string& manifestPath);

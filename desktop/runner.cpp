@@ -279,10 +279,10 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
         if (failure) break;
         if (run % progressEvery == 0 && run < events) {
             std::printf(
-                "monkey: %d of %d events, %.0f s of game time, %.0f events per second, %zu "
-                "pictures loaded, peak memory %ld MB\n",
+                "monkey: %d of %d events, %.0f s of game time, %.0f events per second, "
+                "pictures held %zu MB, peak memory %ld MB\n",
                 run, events, engine.time() - gameStart, run / wallSeconds(),
-                engine.textures().count(), peakMegabytes());
+                engine.textures().heldBytes() >> 20, peakMegabytes());
             std::fflush(stdout);
         }
     }
