@@ -105,7 +105,10 @@ void unpremultiplyPixels(SDL_Surface* surface) {
 namespace {
 
 // The picture in a file; null (with SDL's error set) when it is missing or broken.
+std::uint64_t g_fileDecodes = 0;
+
 SDL_Surface* decodeFile(const std::string& path) {
+    ++g_fileDecodes;
     // Read in one go; a folder or an unreadable file is the same as a missing one.
     const FileContents file = readFileContents(path, kMaxPictureFileBytes);
     if (!file.read()) {
@@ -116,6 +119,10 @@ SDL_Surface* decodeFile(const std::string& path) {
 }
 
 }  // namespace
+
+std::uint64_t Texture::fileDecodes() {
+    return g_fileDecodes;
+}
 
 std::shared_ptr<Texture> Texture::load(const std::string& path, const std::string& name) {
     SDL_Surface* surface = decodeFile(path);

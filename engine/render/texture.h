@@ -34,6 +34,8 @@ public:
     /// the texture cache logs).
     static std::shared_ptr<Texture> load(const std::string& path, const std::string& name);
     static std::shared_ptr<Texture> empty(const std::string& name = {});
+    /// How many times a picture file has been read and decoded, successfully or not.
+    static std::uint64_t fileDecodes();
 
     int pixelWidth() const { return m_width; }
     int pixelHeight() const { return m_height; }

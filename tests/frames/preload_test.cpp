@@ -57,6 +57,21 @@ TEST_P(Preload, WhatTheScreenShowsLaterIsUploadedAsItIsBuilt) {
     }
 }
 
+// Each picture's file is read once: once uploaded its decoded pixels go, and nothing asks
+// for them again on the way round every screen and back.
+TEST_F(GameTest, EveryPictureIsDecodedOnceOnARoundOfEveryScreen) {
+    const std::uint64_t before = eng::Texture::fileDecodes();
+    boot();
+    const std::string round = std::string("wait 2.2\ntap 384 247\nwait 1.2\n") +
+                              "tap 194 635\nwait 2\nback\nwait 1.2\n" +
+                              "tap 574 635\nwait 2\ntap 150 238\nwait 1\nback\nwait 1.2\n" +
+                              "tap 194 286\nwait 2\ntap 70 766\nwait 1\nback\nwait 1.2\n" +
+                              "tap 574 286\nwait 2\ntap 85 587\nwait 1\ntap 85 714\nwait 1\n";
+    replay(round + "back\nwait 1.2\nback\nwait 1.2\n" + round);
+    EXPECT_TRUE(imagesShowing(scene(), "FaceBook_sharing.png").size() > 0) << "round not played";
+    EXPECT_EQ(eng::Texture::fileDecodes() - before, engine().textures().count());
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryScreen, Preload, ::testing::ValuesIn(kScreens),
                          [](const auto& info) { return std::string(info.param.name); });
 
