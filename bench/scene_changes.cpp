@@ -15,8 +15,8 @@
 #include "bench/first_frame.h"
 #include "bench/session.h"
 #include "bench/table.h"
+#include "bench/timed_replay.h"
 #include "engine/core/engine.h"
-#include "engine/core/replay_script.h"
 
 namespace bench {
 
@@ -54,51 +54,6 @@ void start(benchmark::State& state, Backend backend) {
 
 // --- scene changes ----------------------------------------------------------------------
 
-/// Plays a replay one finished frame at a time and times the first scene change in it: the
-/// frame that asks for the new scene (its screen is built there) and the new scene's first
-/// frame.
-class SceneChangeTimer : public eng::ReplayDriver {
-public:
-    explicit SceneChangeTimer(Session& session) : m_session(session) {}
-
-    void advance(double seconds) override {
-        m_pendingSeconds += seconds;
-        while (m_pendingSeconds > kStep * 0.5) {
-            frame();
-            m_pendingSeconds -= kStep;
-        }
-    }
-    void touchDown(eng::Vec2 point) override { m_session.engine().queueTouchBegan(0, point); }
-    void touchMove(eng::Vec2 point) override { m_session.engine().queueTouchMoved(0, point); }
-    void touchUp(eng::Vec2 point) override { m_session.engine().queueTouchEnded(0, point); }
-    void backKey() override { m_session.engine().queueBackKey(); }
-    void background() override {}
-    void foreground() override {}
-    void shot(const std::string&) override {}
-
-    /// The first change's cost in milliseconds, NaN when the replay changed no scene.
-    double changeMs() const { return m_changeMs; }
-
-private:
-    static constexpr double kStep = 1.0 / 60.0;
-
-    void frame() {
-        const Stopwatch watch;
-        m_session.frame();
-        const double ms = watch.wall();
-        if (m_askedMs >= 0.0 && std::isnan(m_changeMs)) {
-            m_changeMs = m_askedMs + ms;
-        } else if (m_askedMs < 0.0 && m_session.engine().pendingScene()) {
-            m_askedMs = ms;
-        }
-    }
-
-    Session& m_session;
-    double m_pendingSeconds = 0.0;
-    double m_askedMs = -1.0;
-    double m_changeMs = NAN;
-};
-
 struct SceneChange {
     const char* name;
     const char* replay;  ///< what asks for it, and time for the new screen to settle
@@ -119,11 +74,17 @@ constexpr SceneChange kRound[] = {
     {"chooser → main menu (back key)", "back\nwait 1.2"},
 };
 
+/// The first scene change of the replay: the frame that asks for the new scene (its screen
+/// is built there) and the new scene's first frame. NaN when the replay changed no scene.
 double timeChange(Session& session, const SceneChange& change) {
-    SceneChangeTimer timer(session);
-    eng::runReplay(eng::parseReplayScript(change.replay), timer);
-    if (std::isnan(timer.changeMs())) std::fprintf(stderr, "no scene change: %s\n", change.name);
-    return timer.changeMs();
+    TimedReplay replay(session);
+    replay.play(change.replay);
+    const int first = replay.firstFrameOfNewScene();
+    if (first < 1) {
+        std::fprintf(stderr, "no scene change: %s\n", change.name);
+        return NAN;
+    }
+    return replay.frameMs()[first - 1] + replay.frameMs()[first];
 }
 
 void sceneChanges(benchmark::State& state, Backend backend) {
