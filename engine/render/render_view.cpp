@@ -125,6 +125,7 @@ std::unique_ptr<RenderView> RenderView::createWindow(const std::string& name, in
     view->m_name = name;
     view->m_sdlRenderer = renderer;
     view->m_impl->renderer = std::make_unique<SdlRenderer>(renderer);
+    view->m_impl->renderer->warmUp();
     return view;
 }
 
@@ -183,6 +184,7 @@ std::unique_ptr<RenderView> RenderView::createHeadless(const std::string& name, 
     impl.outputWidth = pixelWidth;
     impl.outputHeight = pixelHeight;
     impl.renderer = std::make_unique<SdlRenderer>(view->m_sdlRenderer);
+    impl.renderer->warmUp();
     return view;
 }
 

@@ -56,6 +56,11 @@ public:
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
     /// True when the device blends premultiplied colour (the software renderer does not).
     bool supportsPremultiplied() const { return m_premultipliedSupported; }
+    /// Draws a pixel each way frames draw (each blend mode, sampled nearest and linearly, and
+    /// plain colour) into the current target and waits for it, then clears the target: a GL
+    /// rasteriser that builds its code for each way on first use (Mesa's does) builds it
+    /// now, not in the first frames a player sees.
+    void warmUp();
     /// Reports every later device call to `observer` (null: to nobody).
     void setObserver(DeviceCallObserver* observer) { m_observer = observer; }
 
