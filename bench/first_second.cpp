@@ -19,7 +19,7 @@ constexpr const char* kSection = "First second of each screen and overlay";
 constexpr int kFirstSecondFrames = 60;
 constexpr int kSteadyFrames = 60;
 constexpr double kWorstToSteadyLimit = 1.5;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 constexpr const char* kToMenu = "wait 3.1\n";
 constexpr const char* kToChooser = "wait 2.2\ntap 384 247\nwait 1.2\n";
@@ -69,15 +69,25 @@ std::vector<double> slice(const std::vector<double>& frames, int from, int count
 struct Figures {
     double worst = 0.0;
     double steady = 0.0;
+    /// The same worst over the steady second: what the machine's own noise comes to.
+    double steadyWorst = 0.0;
 };
+/// The worst over a second of each frame's median over the runs.
+double worstOfMedians(const std::vector<Sighting>& runs, std::vector<double> Sighting::*frames) {
+    double worst = 0.0;
+    for (int frame = 0; frame < kFirstSecondFrames; ++frame) {
+        std::vector<double> atFrame;
+        for (const Sighting& run : runs) atFrame.push_back((run.*frames)[std::size_t(frame)]);
+        worst = std::max(worst, median(atFrame));
+    }
+    return worst;
+}
+
 Figures figures(const std::vector<Sighting>& runs, std::vector<double> Sighting::*first,
                 std::vector<double> Sighting::*later) {
     Figures out;
-    for (int frame = 0; frame < kFirstSecondFrames; ++frame) {
-        std::vector<double> atFrame;
-        for (const Sighting& run : runs) atFrame.push_back((run.*first)[std::size_t(frame)]);
-        out.worst = std::max(out.worst, median(atFrame));
-    }
+    out.worst = worstOfMedians(runs, first);
+    out.steadyWorst = worstOfMedians(runs, later);
     std::vector<double> all;
     for (const Sighting& run : runs)
         all.insert(all.end(), (run.*later).begin(), (run.*later).end());
@@ -124,6 +134,7 @@ void firstSecond(benchmark::State& state, Backend backend, const FirstSight& sig
     const std::string row = std::string(sight.name) + " (" + backendLabel(backend) + ")";
     record(kSection, row, "worst ms", wall.worst);
     record(kSection, row, "steady ms", wall.steady);
+    record(kSection, row, "steady second's worst ms", wall.steadyWorst);
     record(kSection, row, "game thread CPU worst ms", cpu.worst);
     record(kSection, row, "game thread CPU steady ms", cpu.steady);
     record(kSection, row, "game thread CPU worst/steady", cpu.worst / cpu.steady);
