@@ -167,6 +167,18 @@ std::shared_ptr<Texture> embeddedTexture(const std::string& base64, const std::s
     return std::make_shared<Texture>(surface, name);
 }
 
+// A picture a particle file names must be one of the pack's: a relative path that never
+// climbs out of the asset folder, so a downloaded effect cannot make the game read any other
+// file (or wait on a device).
+bool staysInThePack(const std::string& fileName) {
+    const std::filesystem::path path(fileName);
+    if (path.is_absolute() || path.has_root_name()) return false;
+    for (const auto& part : path) {
+        if (part == "..") return false;
+    }
+    return true;
+}
+
 std::shared_ptr<Texture> namedTexture(const std::string& fileName, const std::string& assetName) {
     // Particle tools write the picture's name relative to the particle file.
     std::string name = fileName;
@@ -230,6 +242,11 @@ std::shared_ptr<const EmitterConfig> parseEmitterConfig(std::span<const unsigned
     config->mode = list->number("emitterType", 0) == 1 ? EmitterConfig::Mode::Radius
                                                        : EmitterConfig::Mode::Gravity;
     config->textureFileName = list->text("textureFileName");
+    if (!staysInThePack(config->textureFileName)) {
+        note(problems, "textureFileName " + config->textureFileName +
+                           " lies outside the asset folder, so it is not read");
+        config->textureFileName.clear();
+    }
 
     const std::string embedded = list->text("textureImageData");
     if (!embedded.empty()) {

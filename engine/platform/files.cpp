@@ -141,7 +141,10 @@ const std::string& writableDir() {
 
 FileContents readFileContents(const std::string& path, std::size_t maxBytes) {
     FileContents contents;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so a named pipe that no one writes to reads as empty instead of
+    // blocking the game for ever; reads then wait as usual for a pipe that is being written.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         contents.status = error == ENOENT || error == ENOTDIR ? FileContents::Status::Missing

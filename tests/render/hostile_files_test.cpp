@@ -142,6 +142,11 @@ TEST_F(HostileFilesTest, BinaryListsAndEmbeddedPictureBombsAreRefusedWithTheirRe
          "maxParticles 3e+09 is out of range, kept at 20000; textureImageData inflates to more "
          "than 16777216 bytes",
          true},
+        // A downloaded effect names a picture outside the pack: the file is never opened.
+        {"climbs_out.plist", plist({{"textureFileName", text("../../outside.png")}}),
+         "textureFileName ../../outside.png lies outside the asset folder", true},
+        {"absolute.plist", plist({{"textureFileName", text("/dev/zero")}}),
+         "textureFileName /dev/zero lies outside the asset folder", true},
         {"claims_30000.plist",
          plist({{"textureImageData", text(base64(compress(pngClaiming(30000, 30000), 15)))}}),
          "30000 x 30000", true},

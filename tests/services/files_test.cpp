@@ -44,6 +44,9 @@ TEST_F(FilesTest, AFileReadsWholeAndWhatIsNotAReadableFileReadsAsMissingWithItsR
              ::chmod(p.c_str(), 0);
          },
          Status::Unreadable, std::strerror(EACCES), ""},
+        {"a named pipe no one writes to",
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, Status::Read, "",
+         ""},
     };
     ::chmod(dir().c_str(), 0777);
     for (const Case& c : cases) c.make(file(c.what));
