@@ -16,6 +16,7 @@ names=("$@")
 [[ ${#names[@]} -gt 0 ]] || names=(particle_file picture key_value_store replay_script sound_file)
 jobs="${FUZZ_JOBS:-4}"
 
+./scripts/setup.sh clang-14 libclang-rt-14-dev
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 

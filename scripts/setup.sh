@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, and any named as arguments,
+# when any is missing.
 set -euo pipefail
 
 # The one list of what we need. Lobster is the game's label font; WenQuanYi Micro Hei and
@@ -26,6 +27,9 @@ PACKAGES=(
     fonts-wqy-microhei
     fonts-dejavu-core
 )
+
+# A script that needs more for its own work (the fuzzers' compiler, callgrind) names it.
+PACKAGES+=("$@")
 
 missing=()
 for package in "${PACKAGES[@]}"; do

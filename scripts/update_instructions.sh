@@ -6,11 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
 
-./scripts/setup.sh
-if ! command -v valgrind >/dev/null; then
-    echo "update_instructions.sh: valgrind is not installed (apt-get install valgrind)" >&2
-    exit 1
-fi
+./scripts/setup.sh valgrind
 cmake --preset release >/dev/null
 cmake --build --preset release --target miravelle_bench >/dev/null
 out="$(mktemp -d)"
