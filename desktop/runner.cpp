@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <cxxabi.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -252,6 +253,16 @@ long peakMegabytes() {
     return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss / 1024 : 0;
 }
 
+// The memory the process holds resident now (Linux; 0 elsewhere).
+long residentMegabytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
 // Plays the monkey: events made one at a time for the screen on show, every invariant
 // checked after each. Ends with a summary, and with the seed and event number of the first
 // invariant that failed, so that `--monkey K --seed S` replays the run up to it. False
@@ -280,9 +291,9 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
         if (run % progressEvery == 0 && run < events) {
             std::printf(
                 "monkey: %d of %d events, %.0f s of game time, %.0f events per second, "
-                "pictures held %zu MB, peak memory %ld MB\n",
+                "pictures held %zu MB, memory %ld MB (at most %ld MB)\n",
                 run, events, engine.time() - gameStart, run / wallSeconds(),
-                engine.textures().heldBytes() >> 20, peakMegabytes());
+                engine.textures().heldBytes() >> 20, residentMegabytes(), peakMegabytes());
             std::fflush(stdout);
         }
     }

@@ -4,8 +4,9 @@
 # UndefinedBehaviorSanitizer), headless and without drawing, each invariant checked after
 # every event. Beside each long run it runs a short one of the same seed and compares their
 # peak resident memory: the long run may use at most 10 % more. Both load every picture of the
-# pack first, as a long run reaches rare ones late and the cache keeps what it loaded. Prints the monkey's progress,
-# its summary, events per second and both peaks; exits 1 when a run fails or its memory grew.
+# pack first (the cache keeping within its budget), as a long run reaches rare ones late.
+# Prints the monkey's progress (memory now and at most), its summary, events per second and
+# both peaks; exits 1 when a run fails or its memory grew.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
@@ -17,6 +18,9 @@ short=$((events < 50000 ? events : 50000))
 
 # Each run's console, engine log and memory figure stay in build/monkey for a look afterwards.
 prepareSanitizedRunner monkey
+# The sanitizer's allocator keeps the pages of each size of block once used; given back to the
+# system when free, the peak shows what the game holds rather than every size's own high mark.
+export ASAN_OPTIONS="$ASAN_OPTIONS:allocator_release_to_os_interval_ms=1000"
 
 # Runs the monkey and prints its own lines; the peak resident memory (kB) goes to NAME.rss.
 monkey() {
