@@ -4,6 +4,7 @@
 // frame costs what it did.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -129,24 +130,33 @@ void growth(benchmark::State& state, Backend backend, const Pile& pileOf) {
         for (const Pair& p : pairs) values.push_back((grown ? p.grown : p.fresh).*field);
         return median(values);
     };
-    const auto ratio = [&](double Cost::*field) {
-        std::vector<double> values;
-        for (const Pair& p : pairs) values.push_back(p.grown.*field / p.fresh.*field);
-        return median(values);
+    const auto ratio = [&](const Pair& p, double Cost::*field) {
+        return p.grown.*field / p.fresh.*field;
     };
+    // The frame columns and the growth come from one game, the one whose growth is the
+    // median: medians of fresh and grown frames taken apart can come from different games,
+    // and the machine's pace moves between games more than a thousand effects move a frame.
+    std::vector<const Pair*> byGrowth;
+    for (const Pair& p : pairs) byGrowth.push_back(&p);
+    std::sort(byGrowth.begin(), byGrowth.end(), [&](const Pair* a, const Pair* b) {
+        return ratio(*a, &Cost::frameMs) < ratio(*b, &Cost::frameMs);
+    });
+    const Pair& shown = *byGrowth[byGrowth.size() / 2];
+    std::vector<double> cpuGrowth;
+    for (const Pair& p : pairs) cpuGrowth.push_back(ratio(p, &Cost::frameCpuMs));
     const Pair& last = pairs.back();
     const std::string row = std::string(pileOf.name) + " (" + backendLabel(backend) + ")";
     record(kSection, row, "effects fresh", last.fresh.effects.count, 0);
     record(kSection, row, "effects after", last.grown.effects.count, 0);
     record(kSection, row, "effect buffers KiB fresh", double(last.fresh.effects.bytes) / 1024.0, 1);
     record(kSection, row, "effect buffers KiB after", double(last.grown.effects.bytes) / 1024.0, 1);
-    record(kSection, row, "frame ms fresh", middle(&Cost::frameMs, false));
-    record(kSection, row, "frame ms after", middle(&Cost::frameMs, true));
+    record(kSection, row, "median game's frame ms fresh", shown.fresh.frameMs);
+    record(kSection, row, "median game's frame ms after", shown.grown.frameMs);
     record(kSection, row, "update µs fresh", middle(&Cost::updateUs, false), 1);
     record(kSection, row, "update µs after", middle(&Cost::updateUs, true), 1);
-    record(kSection, row, "game thread CPU growth", ratio(&Cost::frameCpuMs));
-    recordTarget(kSection, row, "frame growth", ratio(&Cost::frameMs), kGrowthLimit);
-    state.counters["growth"] = ratio(&Cost::frameMs);
+    record(kSection, row, "game thread CPU growth", median(cpuGrowth));
+    recordTarget(kSection, row, "frame growth", ratio(shown, &Cost::frameMs), kGrowthLimit);
+    state.counters["growth"] = ratio(shown, &Cost::frameMs);
 }
 
 const bool kRegistered = [] {

@@ -29,7 +29,7 @@ void collectNodes(Node* node, std::vector<Node*>& out) {
 }
 
 void upload(Texture* texture, RenderView* view) {
-    if (texture && view) texture->gpuTexture(view->sdlRenderer());
+    if (texture && view) view->upload(*texture);
 }
 
 void preloadTree(Engine& engine, Node* node, std::vector<std::string>& frames) {

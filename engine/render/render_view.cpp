@@ -217,6 +217,12 @@ Renderer& RenderView::renderer() {
     return *m_impl->renderer;
 }
 
+void RenderView::upload(Texture& texture) {
+    const bool uploaded = texture.hasGpuCopy();
+    SDL_Texture* copy = texture.gpuTexture(m_sdlRenderer);
+    if (copy && !uploaded) m_impl->renderer->warmPicture(copy);
+}
+
 void RenderView::beginFrame() {
     if (!m_sdlRenderer) return;
     Impl& impl = *m_impl;

@@ -11,6 +11,7 @@ struct SDL_Renderer;
 namespace eng {
 
 class Renderer;
+class Texture;
 
 /// Where frames are shown: a window, or an off-screen surface (headless). It owns the SDL
 /// renderer and maps the design rectangle onto its pixels (exact fit: each axis stretched).
@@ -40,6 +41,10 @@ public:
     Renderer& renderer();
     SDL_Renderer* sdlRenderer() const { return m_sdlRenderer; }
     SDL_Window* window() const { return m_window; }
+
+    /// Uploads a picture ahead of the frame that first shows it, and lets the device set up
+    /// its first use of it now (SdlRenderer::warmPicture), between frames.
+    void upload(Texture& texture);
 
     /// Starts a frame: clears to black and maps the design rectangle onto the view's pixels.
     void beginFrame();

@@ -158,6 +158,38 @@ void SdlRenderer::warmUp() {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
+    // Black, as every frame starts; the back buffer is undefined after a present.
+    SDL_RenderPresent(m_renderer);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+}
+
+void SdlRenderer::warmPicture(SDL_Texture* texture) {
+    if (!m_renderer || m_software || !texture || SDL_GetRenderTarget(m_renderer)) return;
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    // What waits in the batch is drawn first, so the frame keeps its order.
+    flush();
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Vertex scaled[4] = {{{0, 0}, white, {0, 0}},
+                                  {{1, 0}, white, {1, 0}},
+                                  {{1, 1}, white, {1, 1}},
+                                  {{0, 1}, white, {0, 1}}};
+    SDL_RenderGeometry(m_renderer, texture, scaled, 4, kQuadIndices, 6);
+    const float pw = float(std::min(w, 8));
+    const float ph = float(std::min(h, 8));
+    const float u = pw / float(w);
+    const float v = ph / float(h);
+    const SDL_Vertex patch[4] = {{{0, 0}, white, {0, 0}},
+                                 {{pw, 0}, white, {u, 0}},
+                                 {{pw, ph}, white, {u, v}},
+                                 {{0, ph}, white, {0, v}}};
+    SDL_ScaleMode was = SDL_ScaleModeLinear;
+    SDL_GetTextureScaleMode(texture, &was);
+    setScaleMode(m_renderer, texture, true);
+    SDL_RenderGeometry(m_renderer, texture, patch, 4, kQuadIndices, 6);
+    setScaleMode(m_renderer, texture, was == SDL_ScaleModeNearest);
+    SDL_RenderFlush(m_renderer);
 }
 
 bool SdlRenderer::missesTarget(float minX, float minY, float maxX, float maxY) const {

@@ -57,10 +57,17 @@ public:
     /// True when the device blends premultiplied colour (the software renderer does not).
     bool supportsPremultiplied() const { return m_premultipliedSupported; }
     /// Draws a pixel each way frames draw (each blend mode, sampled nearest and linearly, and
-    /// plain colour) into the current target and waits for it, then clears the target: a GL
-    /// rasteriser that builds its code for each way on first use (Mesa's does) builds it
-    /// now, not in the first frames a player sees.
+    /// plain colour) into the current target and waits for it, then clears the target and
+    /// presents it once: a GL rasteriser that builds its code for each way on first use
+    /// (Mesa's does), and sets up a back buffer at its first present, does so now, not in
+    /// the first frames a player sees.
     void warmUp();
+    /// Draws a newly uploaded picture once where the next frame's clear wipes it (a pixel
+    /// of it scaled, a patch at its own size sampled nearest): the device's first use of a
+    /// picture costs it a setup of its own (Mesa's rasteriser builds code for it), which
+    /// then falls in the build of the screen that uploads it, not in its first frame. Does
+    /// nothing while a canvas is the target, or on the software renderer.
+    void warmPicture(SDL_Texture* texture);
     /// Reports every later device call to `observer` (null: to nobody).
     void setObserver(DeviceCallObserver* observer) { m_observer = observer; }
 
