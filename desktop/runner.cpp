@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <cxxabi.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +16,14 @@
 #include <string_view>
 #include <typeinfo>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRAVELLE_ASAN 1
+// The sanitizer's own count of the bytes the program has allocated and not freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#define MIRAVELLE_ASAN 0
+#endif
 
 #include "desktop/asset_check.h"
 #include "desktop/monkey.h"
@@ -263,6 +272,16 @@ long residentMegabytes() {
     return resident * (::sysconf(_SC_PAGESIZE) / 1024) / 1024;
 }
 
+// The heap the game has in use now, apart from what the allocator keeps for later: the
+// figure that shows whether the game itself grows over a long run.
+long heapInUseMegabytes() {
+#if MIRAVELLE_ASAN
+    return long(__sanitizer_get_current_allocated_bytes() >> 20);
+#else
+    return long(::mallinfo2().uordblks >> 20);
+#endif
+}
+
 // Plays the monkey: events made one at a time for the screen on show, every invariant
 // checked after each. Ends with a summary, and with the seed and event number of the first
 // invariant that failed, so that `--monkey K --seed S` replays the run up to it. False
@@ -291,9 +310,10 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
         if (run % progressEvery == 0 && run < events) {
             std::printf(
                 "monkey: %d of %d events, %.0f s of game time, %.0f events per second, "
-                "pictures held %zu MB, memory %ld MB (at most %ld MB)\n",
+                "pictures held %zu MB, heap in use %ld MB, memory %ld MB (at most %ld MB)\n",
                 run, events, engine.time() - gameStart, run / wallSeconds(),
-                engine.textures().heldBytes() >> 20, residentMegabytes(), peakMegabytes());
+                engine.textures().heldBytes() >> 20, heapInUseMegabytes(), residentMegabytes(),
+                peakMegabytes());
             std::fflush(stdout);
         }
     }
