@@ -4,80 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "support/game_fixture.h"
-
-namespace {
-
-// Counted only on the thread that turns counting on, so the audio thread's work stays out.
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-
-void* allocate(std::size_t size, std::size_t alignment = 0) {
-    if (t_counting) ++t_allocations;
-    if (size == 0) size = 1;
-    void* p = alignment > alignof(std::max_align_t)
-                  ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                  : std::malloc(size);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return allocate(size, std::size_t(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return allocate(size, std::size_t(a));
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "tools/allocation_counter/allocation_counter.h"
 
 namespace {
 
@@ -113,6 +45,19 @@ void PrintTo(const Screen& screen, std::ostream* out) {
     *out << screen.name;
 }
 
+// The counter itself: without its operator new in the program every count would be zero.
+TEST(AllocationCounter, CountsWhatThisThreadAllocatesAndNothingOnceStopped) {
+    static std::unique_ptr<int> kept;
+    static std::vector<int> list;
+    allocation_counter::start();
+    kept = std::make_unique<int>(1);
+    list.resize(16);
+    EXPECT_EQ(allocation_counter::stop(), 2);
+    kept = std::make_unique<int>(2);
+    allocation_counter::start();
+    EXPECT_EQ(allocation_counter::stop(), 0);
+}
+
 class SteadyFrames : public GameTest, public ::testing::WithParamInterface<Screen> {};
 
 TEST_P(SteadyFrames, UpdateAllocatesNothing) {
@@ -120,12 +65,10 @@ TEST_P(SteadyFrames, UpdateAllocatesNothing) {
     replay(GetParam().route);
     ASSERT_FALSE(imagesShowing(scene(), GetParam().shows).empty())
         << GetParam().name << " does not show " << GetParam().shows;
-    t_allocations = 0;
-    t_counting = true;
+    allocation_counter::start();
     // A second: long enough for every repeating animation to pass its turn.
     for (int frame = 0; frame < 60; ++frame) engine().step(1.0 / 60.0);
-    t_counting = false;
-    EXPECT_EQ(t_allocations, 0) << "allocations in 60 steady frames";
+    EXPECT_EQ(allocation_counter::stop(), 0) << "allocations in 60 steady frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, SteadyFrames, ::testing::ValuesIn(kScreens),
