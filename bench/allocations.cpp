@@ -45,10 +45,7 @@ void allocations(benchmark::State& state, const ScreenRoute& screen) {
 
 const bool kRegistered = [] {
     for (const ScreenRoute& screen : kScreens) {
-        benchmark::RegisterBenchmark((std::string("allocations/") + screen.name).c_str(),
-                                     allocations, screen)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        registerOnce(std::string("allocations/") + screen.name, allocations, screen);
     }
     return true;
 }();

@@ -142,15 +142,7 @@ void firstSecond(benchmark::State& state, Backend backend, const FirstSight& sig
 }
 
 const bool kRegistered = [] {
-    for (Backend backend : kBackends) {
-        for (const FirstSight& sight : kSights) {
-            const std::string name =
-                std::string("first_second/") + backendLabel(backend) + "/" + sight.name;
-            benchmark::RegisterBenchmark(name.c_str(), firstSecond, backend, sight)
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
+    registerPerBackend("first_second", firstSecond, kSights);
     return true;
 }();
 

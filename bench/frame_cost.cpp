@@ -199,15 +199,7 @@ void frameCost(benchmark::State& state, Backend backend, const ScreenRoute& scre
 }
 
 const bool kRegistered = [] {
-    for (Backend backend : kBackends) {
-        for (const ScreenRoute& screen : kScreens) {
-            const std::string name =
-                std::string("frame_cost/") + backendLabel(backend) + "/" + screen.name;
-            benchmark::RegisterBenchmark(name.c_str(), frameCost, backend, screen)
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
+    registerPerBackend("frame_cost", frameCost, kScreens);
     return true;
 }();
 

@@ -160,15 +160,7 @@ void growth(benchmark::State& state, Backend backend, const Pile& pileOf) {
 }
 
 const bool kRegistered = [] {
-    for (Backend backend : kBackends) {
-        for (const Pile& pile : kPiles) {
-            const std::string name =
-                std::string("growth/") + backendLabel(backend) + "/" + pile.name;
-            benchmark::RegisterBenchmark(name.c_str(), growth, backend, pile)
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
+    registerPerBackend("growth", growth, kPiles);
     return true;
 }();
 

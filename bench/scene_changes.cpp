@@ -152,15 +152,9 @@ void capture(benchmark::State& state, Backend backend) {
 const bool kRegistered = [] {
     for (Backend backend : kBackends) {
         const std::string label = backendLabel(backend);
-        benchmark::RegisterBenchmark(("start/" + label).c_str(), start, backend)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("scene_changes/" + label).c_str(), sceneChanges, backend)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("capture/" + label).c_str(), capture, backend)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        registerOnce("start/" + label, start, backend);
+        registerOnce("scene_changes/" + label, sceneChanges, backend);
+        registerOnce("capture/" + label, capture, backend);
     }
     return true;
 }();

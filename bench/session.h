@@ -2,6 +2,8 @@
 
 // A game booted headless for the benchmarks, the way to each screen, and the clocks.
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +26,25 @@ enum class Backend { OffscreenGl, Software };
 inline constexpr Backend kBackends[] = {Backend::OffscreenGl, Backend::Software};
 /// "GL" or "software", as the table's rows say it.
 const char* backendLabel(Backend backend);
+
+/// Registers `fn(state, args...)` as the benchmark `name`, run once and shown in milliseconds:
+/// every figure of the table is one such run.
+template <class Fn, class... Args>
+void registerOnce(const std::string& name, Fn fn, Args... args) {
+    benchmark::RegisterBenchmark(name.c_str(), fn, args...)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+/// One run of `fn(state, backend, row)` per back-end and row, named "prefix/GL/row name".
+template <class Fn, class Rows>
+void registerPerBackend(const std::string& prefix, Fn fn, const Rows& rows) {
+    for (Backend backend : kBackends) {
+        for (const auto& row : rows) {
+            registerOnce(prefix + "/" + backendLabel(backend) + "/" + row.name, fn, backend, row);
+        }
+    }
+}
 
 /// Milliseconds of wall time (CLOCK_MONOTONIC, the same clock in every process).
 double wallMs();

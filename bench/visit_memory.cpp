@@ -62,10 +62,7 @@ void memory(benchmark::State& state, Backend backend) {
 
 const bool kRegistered = [] {
     for (Backend backend : kBackends) {
-        benchmark::RegisterBenchmark((std::string("memory/") + backendLabel(backend)).c_str(),
-                                     memory, backend)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        registerOnce(std::string("memory/") + backendLabel(backend), memory, backend);
     }
     return true;
 }();

@@ -10,6 +10,7 @@
 namespace {
 
 using hit::Control;
+using hit::item;
 using hit::State;
 
 /// Where a height of the layer is drawn on the screen, squeezed to 0.88 about the middle.
@@ -45,12 +46,6 @@ const Category kCategories[] = {
 };
 // clang-format on
 
-std::string item(const char* pattern, int n) {
-    std::string name = pattern;
-    name.replace(name.find("%d"), 2, std::to_string(n));
-    return name;
-}
-
 // The buttons slide in for 0.5 s; an opening locks input for 1 s, a choice for 1 s; the
 // thumbnails slide for 0.8 s.
 const std::string kSlideIn = "wait 0.6\n";
@@ -77,16 +72,6 @@ Control button(const Category& c) {
     return {c.buttonPicture, {"sound tap_sound.mp3", "moves " + item(c.thumbnail, 1)}};
 }
 
-/// One page of a category's column: five thumbnails, each putting its item on.
-std::vector<Control> column(const Category& c, int first) {
-    std::vector<Control> controls;
-    for (int n = first; n < first + 5; ++n) {
-        controls.push_back(
-            {item(c.thumbnail, n), {"sound texture_change.mp3", "shows " + item(c.worn, n)}});
-    }
-    return controls;
-}
-
 std::vector<State> dressupStates() {
     // From the closed panel an opening moves every thumbnail but the category's own second
     // page, so the marks cannot tell the category buttons apart there; each is tapped where
@@ -107,7 +92,7 @@ std::vector<State> dressupStates() {
         const std::string opened = kSlideIn + open(c);
         // The state's column, what else it adds, and what every state has.
         auto controls = [&](int first, std::vector<Control> more) {
-            std::vector<Control> all = column(c, first);
+            std::vector<Control> all = hit::panelColumn(c.thumbnail, c.worn, first);
             all.insert(all.end(), more.begin(), more.end());
             all.insert(all.end(), {kNext, kVideo, kSettings});
             return all;

@@ -27,6 +27,21 @@
 
 namespace hit {
 
+std::string item(const char* pattern, int n) {
+    std::string name = pattern;
+    name.replace(name.find("%d"), 2, std::to_string(n));
+    return name;
+}
+
+std::vector<Control> panelColumn(const char* thumbnailPattern, const char* wornPattern, int first) {
+    std::vector<Control> controls;
+    for (int n = first; n < first + 5; ++n) {
+        controls.push_back({item(thumbnailPattern, n),
+                            {"sound texture_change.mp3", "shows " + item(wornPattern, n)}});
+    }
+    return controls;
+}
+
 std::string stateName(const ::testing::TestParamInfo<State>& info) {
     std::string name = info.param.name;
     for (char& c : name) {

@@ -99,6 +99,11 @@ struct State {
     std::vector<Excuse> drawnUnder{};
 };
 
+/// `pattern` with its "%d" as `n` ("Hair %d_Penal.png", 3 → "Hair 3_Penal.png").
+std::string item(const char* pattern, int n);
+/// One page of a side panel: the five thumbnails from `first` on, each putting its item on.
+std::vector<Control> panelColumn(const char* thumbnailPattern, const char* wornPattern, int first);
+
 /// The test name of a state: its name with every character but letters and digits as '_'.
 std::string stateName(const ::testing::TestParamInfo<State>& info);
 /// What gtest prints for a state.

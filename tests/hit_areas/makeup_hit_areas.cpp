@@ -9,6 +9,7 @@
 namespace {
 
 using hit::Control;
+using hit::item;
 using hit::State;
 
 // Where the player taps on the way to a state (window design units, as drawn).
@@ -49,12 +50,6 @@ const Category kCategories[] = {
     {"nose ring",      4, "Neckless-Tool-Penal.png", 2, "tap 620 247", "tap_sound.mp3", "Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png", 8},
 };
 // clang-format on
-
-std::string item(const char* pattern, int n) {
-    std::string name = pattern;
-    name.replace(name.find("%d"), 2, std::to_string(n));
-    return name;
-}
 
 /// The route from a fresh makeup screen to bar page `page`.
 std::string toBarPage(int page) {
@@ -105,16 +100,6 @@ std::vector<State> barStates() {
     return states;
 }
 
-/// One page of a category's side panel: five thumbnails, each putting its item on.
-std::vector<Control> column(const Category& c, int first) {
-    std::vector<Control> controls;
-    for (int n = first; n < first + 5; ++n) {
-        controls.push_back(
-            {item(c.thumbnail, n), {"sound texture_change.mp3", "shows " + item(c.worn, n)}});
-    }
-    return controls;
-}
-
 // Why some drawn pixels cannot answer where the game puts the side panel: the squeezed layer
 // draws the panel's page-forward button above the box the touch handler tests for it.
 const char* const kArrowUnderForward =
@@ -138,15 +123,15 @@ std::vector<State> panelStates() {
                      .start = ScreenId::Makeup,
                      .route = open + kPageForwardTap + kSecondThumbnailTap + neighbour.buttonTap +
                               "\nwait 0.9\n" + c.buttonTap + "\nwait 0.9\n",
-                     .controls = column(c, 1)};
+                     .controls = hit::panelColumn(c.thumbnail, c.worn, 1)};
         State second{.name = name + " page 2",
                      .start = ScreenId::Makeup,
                      .route = open + kSecondThumbnailTap + kPageForwardTap,
-                     .controls = column(c, 6)};
+                     .controls = hit::panelColumn(c.thumbnail, c.worn, 6)};
         State again{.name = name + " page 1 again",
                     .start = ScreenId::Makeup,
                     .route = open + kPageForwardTap + kSecondThumbnailTap + kPageBackTap,
-                    .controls = column(c, 1)};
+                    .controls = hit::panelColumn(c.thumbnail, c.worn, 1)};
         second.controls.push_back(back);
         for (State* s : {&opened, &again}) {
             s->controls.push_back(forward);
