@@ -22,7 +22,6 @@ constexpr double kWorstToSteadyLimit = 1.5;
 constexpr int kRuns = 5;
 
 constexpr const char* kToMenu = "wait 3.1\n";
-constexpr const char* kToChooser = "wait 2.2\ntap 384 247\nwait 1.2\n";
 
 struct FirstSight {
     const char* name;

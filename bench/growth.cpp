@@ -91,10 +91,8 @@ struct Pile {
 
 const Pile kPiles[] = {
     // Four taps show the fourth background, as 1,000 do; the fresh screen has those four.
-    {"photo view, 1,000 background taps",
-     "wait 2.2\ntap 384 247\nwait 1.2\ntap 574 286\nwait 1.6\n" +
-         repeated("tap 85 587\nwait 0.85\n", 4),
-     4, "tap 85 587\nwait 0.85\n"},
+    {"photo view, 1,000 background taps", toPhotoView() + repeated("tap 85 587\nwait 0.85\n", 4), 4,
+     "tap 85 587\nwait 0.85\n"},
     // The tweezers held on the first stray hair: each move over it plucks it again.
     {"spa, 1,000 tweezers puffs",
      spaVisitUntil("step 13") + "down 665 236\nwait 0.05\nmove 328 790\nwait 0.05\n", 1,

@@ -113,7 +113,6 @@ void sceneChanges(benchmark::State& state, Backend backend) {
 
 // --- capture ----------------------------------------------------------------------------
 
-constexpr const char* kToPhotoView = "wait 2.2\ntap 384 247\nwait 1.2\ntap 574 286\nwait 1.6";
 constexpr eng::Vec2 kCamera{85, 731};
 constexpr int kCaptureFramesAtMost = 120;
 
@@ -138,7 +137,7 @@ void capture(benchmark::State& state, Backend backend) {
     for (auto _ : state) {
         for (int i = 0; i < kCaptures; ++i) {
             Session session(backend);
-            session.play(kToPhotoView);
+            session.play(toPhotoView());
             captures.push_back(captureMs(session));
         }
     }
@@ -162,9 +161,7 @@ const bool kRegistered = [] {
 }  // namespace
 
 int runToFirstFrame(int argc, char** argv) {
-    const Backend backend = argc > 2 && std::string_view(argv[2]) == "software"
-                                ? Backend::Software
-                                : Backend::OffscreenGl;
+    const Backend backend = backendArgument(argc, argv);
     Session session(backend);
     session.frame();
     std::printf("%.6f\n", wallMs());

@@ -67,6 +67,11 @@ const ScreenRoute kScreens[7] = {
      "tap 85 587\nwait 1.8\ntap 85 731\nwait 1.0"},
 };
 
+Backend backendArgument(int argc, char** argv) {
+    return argc > 2 && std::string_view(argv[2]) == "software" ? Backend::Software
+                                                               : Backend::OffscreenGl;
+}
+
 Session::Session(Backend backend) {
     eng::Log::setStderrEnabled(std::getenv("BENCH_LOG") != nullptr);
     std::string pattern =

@@ -46,6 +46,9 @@ void registerPerBackend(const std::string& prefix, Fn fn, const Rows& rows) {
     }
 }
 
+/// The back-end a child run was started for: "software" as its second argument, else GL.
+Backend backendArgument(int argc, char** argv);
+
 /// Milliseconds of wall time (CLOCK_MONOTONIC, the same clock in every process).
 double wallMs();
 /// Milliseconds of CPU time of all the process's threads (the rasteriser's too).
@@ -63,9 +66,16 @@ struct Stopwatch {
 double median(std::vector<double> values);
 
 /// A screen state and the replay-script text that leads there from launch.
+/// Replay lines from launch to the chooser, and on to the photo view through its tile.
+/// (Constants, not strings: the tables of other files are built from them before main.)
+inline constexpr const char* kToChooser = "wait 2.2\ntap 384 247\nwait 1.2\n";
+inline std::string toPhotoView() {
+    return std::string(kToChooser) + "tap 574 286\nwait 1.6\n";
+}
+
 struct ScreenRoute {
     const char* name;
-    const char* route;
+    const char* route;  ///< a constant: the other files' benchmarks copy the rows before main
 };
 /// The screens the frame cost is measured on, in table order.
 extern const ScreenRoute kScreens[7];

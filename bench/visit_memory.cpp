@@ -70,9 +70,7 @@ const bool kRegistered = [] {
 }  // namespace
 
 int runVisitMemory(int argc, char** argv) {
-    const Backend backend = argc > 2 && std::string_view(argv[2]) == "software"
-                                ? Backend::Software
-                                : Backend::OffscreenGl;
+    const Backend backend = backendArgument(argc, argv);
     const std::string visit = typicalVisit();
     if (visit.empty()) return 1;
     Session session(backend);

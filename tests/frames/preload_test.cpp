@@ -8,11 +8,10 @@
 
 #include "engine/particles/particle_effect.h"
 #include "engine/render/texture.h"
+#include "frames/routes.h"
 #include "support/game_fixture.h"
 
 namespace {
-
-constexpr const char* kToChooser = "wait 2.2\ntap 384 247\nwait 1.2\n";
 
 struct Screen {
     const char* name;

@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "frames/routes.h"
 #include "support/game_fixture.h"
 #include "tools/allocation_counter/allocation_counter.h"
 
 namespace {
-
-/// The chooser's tiles, from launch.
-constexpr const char* kToChooser = "wait 2.2\ntap 384 247\nwait 1.2\n";
 
 struct Screen {
     const char* name;

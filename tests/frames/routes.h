@@ -1,0 +1,6 @@
+#pragma once
+
+// Replay lines from launch that the frame tests share.
+
+/// Through the splash and the main menu's Play to the chooser's tiles.
+inline constexpr const char* kToChooser = "wait 2.2\ntap 384 247\nwait 1.2\n";
