@@ -45,22 +45,6 @@ constexpr double kFixedStep = 1.0 / 60.0;
 // so timers do not all fire at once.
 constexpr double kLongestFrame = 0.25;
 
-void sendToBackground(eng::Engine& engine) {
-    if (auto* app = eng::Application::instance()) {
-        app->enteredBackground();
-    } else {
-        engine.stopLoop();
-    }
-}
-
-void bringToForeground(eng::Engine& engine) {
-    if (auto* app = eng::Application::instance()) {
-        app->willEnterForeground();
-    } else {
-        engine.startLoop();
-    }
-}
-
 bool isBackKey(SDL_Keycode key) {
     return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
 }
@@ -161,19 +145,17 @@ private:
         return view.pixelToDesign(finger.x * float(width), finger.y * float(height));
     }
 
+    // The engine ignores a repeat (a minimise that also reports the app going away).
     void setBackground(bool background) {
-        if (background == m_background) return;
-        m_background = background;
         if (background) {
-            sendToBackground(m_engine);
+            m_engine.enterBackground();
         } else {
-            bringToForeground(m_engine);
+            m_engine.enterForeground();
         }
     }
 
     eng::Engine& m_engine;
     bool m_quit = false;
-    bool m_background = false;
     bool m_mouseDown = false;
     bool m_finger = false;
     SDL_FingerID m_fingerId = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
 namespace eng {
@@ -21,6 +23,8 @@ public:
     unsigned playEffect(const std::string&, bool, float, float, float) override { return 0; }
     void stopEffect(unsigned) override {}
     void stopAllEffects() override {}
+    void pauseEffects() override {}
+    void resumeEffects() override {}
     void setMusicVolume(float) override {}
     void setEffectsVolume(float) override {}
 };
@@ -43,34 +47,64 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    m_music = Music::Playing;
     m_backend->playMusic(file, loop);
 }
 
 void AudioEngine::resumeBackgroundMusic() {
+    if (m_music == Music::Paused) m_music = Music::Playing;
     m_backend->resumeMusic();
 }
 
 void AudioEngine::pauseBackgroundMusic() {
+    if (m_music == Music::Playing) m_music = Music::Paused;
     m_backend->pauseMusic();
 }
 
 void AudioEngine::stopBackgroundMusic() {
+    m_music = Music::None;
     m_backend->stopMusic();
 }
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan,
                                  float gain) {
-    return m_backend->playEffect(file, loop, pitch,
-                                 std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f),
-                                 clampVolume(gain));
+    const unsigned id = m_backend->playEffect(file, loop, pitch,
+                                              std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f),
+                                              clampVolume(gain));
+    if (loop && id != 0) m_loops.push_back(id);
+    return id;
 }
 
 void AudioEngine::stopEffect(unsigned id) {
+    std::erase(m_loops, id);
     m_backend->stopEffect(id);
 }
 
 void AudioEngine::stopAllEffects() {
+    m_loops.clear();
     m_backend->stopAllEffects();
+}
+
+void AudioEngine::stopLoopingEffects() {
+    for (const unsigned id : m_loops) m_backend->stopEffect(id);
+    m_loops.clear();
+}
+
+void AudioEngine::pauseAll() {
+    if (m_pausedAll) return;
+    m_pausedAll = true;
+    m_musicPausedForBackground = m_music == Music::Playing;
+    if (m_musicPausedForBackground) m_backend->pauseMusic();
+    m_backend->pauseEffects();
+}
+
+void AudioEngine::resumeAll() {
+    if (!m_pausedAll) return;
+    m_pausedAll = false;
+    m_backend->resumeEffects();
+    // Music that the game paused or stopped meanwhile stays as the game left it.
+    if (m_musicPausedForBackground && m_music == Music::Playing) m_backend->resumeMusic();
+    m_musicPausedForBackground = false;
 }
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
@@ -113,6 +147,14 @@ void RecordingAudio::stopAllEffects() {
     m_calls.push_back({"stopAllEffects", {}, false, 0.0f, 0});
 }
 
+void RecordingAudio::pauseEffects() {
+    m_calls.push_back({"pauseEffects", {}, false, 0.0f, 0});
+}
+
+void RecordingAudio::resumeEffects() {
+    m_calls.push_back({"resumeEffects", {}, false, 0.0f, 0});
+}
+
 void RecordingAudio::setMusicVolume(float volume) {
     m_calls.push_back({"setMusicVolume", {}, false, volume, 0});
 }
@@ -143,6 +185,28 @@ std::vector<std::string> RecordingAudio::loopingEffectsPlaying() const {
     std::vector<std::string> files;
     for (auto& entry : playing) files.push_back(std::move(entry.second));
     return files;
+}
+
+namespace {
+
+// Whether a call named `pause` comes after every call that ends a pause.
+bool lastWasPause(const std::vector<RecordingAudio::Call>& calls, std::string_view pause,
+                  std::initializer_list<std::string_view> ends) {
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+        if (call->what == pause) return true;
+        if (std::find(ends.begin(), ends.end(), call->what) != ends.end()) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool RecordingAudio::effectsPaused() const {
+    return lastWasPause(m_calls, "pauseEffects", {"resumeEffects"});
+}
+
+bool RecordingAudio::musicPaused() const {
+    return lastWasPause(m_calls, "pauseMusic", {"resumeMusic", "playMusic", "stopMusic"});
 }
 
 }  // namespace eng

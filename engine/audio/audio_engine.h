@@ -20,11 +20,18 @@ public:
                                 float gain) = 0;
     virtual void stopEffect(unsigned id) = 0;
     virtual void stopAllEffects() = 0;
+    /// Holds every playing effect where it is; resumeEffects goes on from there.
+    virtual void pauseEffects() = 0;
+    virtual void resumeEffects() = 0;
     virtual void setMusicVolume(float volume) = 0;
     virtual void setEffectsVolume(float volume) = 0;
 };
 
 /// Looping background music and sound effects. File names are asset names.
+///
+/// A looping effect plays until it is stopped, so it is tied to the scene that started it: the
+/// engine calls stopLoopingEffects when that scene is left, or a tool's sound would play on in
+/// the next screen. One-shot effects end by themselves and may finish.
 class AudioEngine {
 public:
     /// Starts with a silent backend until setBackend is called.
@@ -42,6 +49,14 @@ public:
                         float pan = 0.0f, float gain = 1.0f);
     void stopEffect(unsigned id);
     void stopAllEffects();
+    /// Stops the looping effects started since the last call (engine use: a scene is left).
+    void stopLoopingEffects();
+    /// Pauses the music and every effect while the application is away; resumeAll brings back
+    /// what was playing then (music the game had paused or stopped stays so). A second pauseAll
+    /// before resumeAll changes nothing. Engine use: Engine::enterBackground.
+    void pauseAll();
+    void resumeAll();
+    bool isPausedForBackground() const { return m_pausedAll; }
     /// Volumes 0..1 (clamped).
     void setBackgroundMusicVolume(float volume);
     void setEffectsVolume(float volume);
@@ -49,7 +64,15 @@ public:
     float effectsVolume() const { return m_effectsVolume; }
 
 private:
+    enum class Music { None, Playing, Paused };
+
     std::unique_ptr<AudioBackend> m_backend;
+    /// Ids of the looping effects still playing; it keeps its capacity, so starting a tool's
+    /// sound in a touch frame allocates nothing once a few have played.
+    std::vector<unsigned> m_loops;
+    Music m_music = Music::None;
+    bool m_pausedAll = false;
+    bool m_musicPausedForBackground = false;
     float m_musicVolume = 1.0f;
     float m_effectsVolume = 1.0f;
 };
@@ -69,8 +92,8 @@ class RecordingAudio : public AudioBackend {
 public:
     struct Call {
         std::string what;  ///< "playMusic", "resumeMusic", "pauseMusic", "stopMusic",
-                           ///< "playEffect", "stopEffect", "stopAllEffects",
-                           ///< "setMusicVolume", "setEffectsVolume"
+                           ///< "playEffect", "stopEffect", "stopAllEffects", "pauseEffects",
+                           ///< "resumeEffects", "setMusicVolume", "setEffectsVolume"
         std::string file;
         bool loop = false;
         float value = 0.0f;  ///< volume for the volume calls, gain for effects
@@ -85,6 +108,8 @@ public:
                         float gain) override;
     void stopEffect(unsigned id) override;
     void stopAllEffects() override;
+    void pauseEffects() override;
+    void resumeEffects() override;
     void setMusicVolume(float volume) override;
     void setEffectsVolume(float volume) override;
 
@@ -94,6 +119,9 @@ public:
     std::vector<std::string> effectFiles() const;
     /// Looping effects started and not stopped since.
     std::vector<std::string> loopingEffectsPlaying() const;
+    /// Whether the calls so far leave the effects paused, and the music paused.
+    bool effectsPaused() const;
+    bool musicPaused() const;
 
 private:
     std::vector<Call> m_calls;

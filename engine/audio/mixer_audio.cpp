@@ -123,6 +123,9 @@ public:
         for (Channel& slot : m_channels) slot.id = 0;
     }
 
+    void pauseEffects() override { Mix_Pause(-1); }
+    void resumeEffects() override { Mix_Resume(-1); }
+
     void setMusicVolume(float volume) override { Mix_VolumeMusic(toMixerVolume(volume)); }
 
     void setEffectsVolume(float volume) override {

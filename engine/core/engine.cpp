@@ -111,7 +111,7 @@ void Engine::runScene(std::unique_ptr<Scene> scene) {
     TreeWalk walk(this);
     dropPendingScene();
     if (m_running) {
-        m_running->onExit();
+        leaveRunningScene();
         // The caller may be a node of the old scene.
         m_retiredScenes.push_back(std::move(m_running));
     }
@@ -137,11 +137,18 @@ void Engine::replaceScene(std::unique_ptr<Scene> scene) {
 void Engine::switchToPendingScene() {
     if (!m_pending) return;
     TreeWalk walk(this);
-    if (m_running) m_running->onExit();
+    if (m_running) leaveRunningScene();
     m_retiredScenes.push_back(std::move(m_running));
     m_running = std::move(m_pending);
     m_dispatcher.reset();
     m_running->onEnter();
+}
+
+void Engine::leaveRunningScene() {
+    m_running->onExit();
+    // A looping effect plays until it is stopped; one the screen did not stop would play on
+    // in the next screen for ever.
+    m_audio->stopLoopingEffects();
 }
 
 // --- loop -------------------------------------------------------------------------------
@@ -232,6 +239,30 @@ bool Engine::saveScreenshot(const std::string& path) {
     m_view->beginReadableFrame();
     if (m_running) m_running->visit(m_view->renderer(), Affine::identity());
     return m_view->saveReadableFrame(path);
+}
+
+// --- background -------------------------------------------------------------------------
+
+void Engine::enterBackground() {
+    if (m_inBackground) return;
+    m_inBackground = true;
+    m_audio->pauseAll();
+    if (auto* app = Application::instance()) {
+        app->enteredBackground();
+    } else {
+        stopLoop();
+    }
+}
+
+void Engine::enterForeground() {
+    if (!m_inBackground) return;
+    m_inBackground = false;
+    if (auto* app = Application::instance()) {
+        app->willEnterForeground();
+    } else {
+        startLoop();
+    }
+    m_audio->resumeAll();
 }
 
 // --- services ---------------------------------------------------------------------------

@@ -56,6 +56,7 @@ public:
 
     // --- scenes -------------------------------------------------------------------------
     /// Makes `scene` the running scene at once; a replacement still pending is dropped.
+    /// Whenever a scene is left, the looping sound effects started while it ran stop.
     void runScene(std::unique_ptr<Scene> scene);
     /// Makes `scene` the running scene at the start of the next frame; the old scene, its
     /// actions and timers go then, and no later event of this frame reaches it. A later
@@ -69,6 +70,19 @@ public:
     void stopLoop() { m_loopRunning = false; }
     void startLoop() { m_loopRunning = true; }
     bool isLoopRunning() const { return m_loopRunning; }
+
+    // --- the application leaves the screen and comes back -------------------------------
+    /// What every host calls when the application goes to the background (a minimised
+    /// window, a hidden page, a phone's home key): all sound pauses here, as a phone's
+    /// platform pauses it, and then the application hears of it (the game stops its frame
+    /// loop; with no application the loop stops). A second call before enterForeground does
+    /// nothing.
+    void enterBackground();
+    /// Coming back: the application hears of it (the game starts its loop again) and the
+    /// sound that was playing goes on. Does nothing unless the application is in the
+    /// background.
+    void enterForeground();
+    bool isInBackground() const { return m_inBackground; }
     /// Runs one frame of `dt` seconds (does nothing while the loop is stopped).
     void step(double dt);
     /// Seconds of frames run so far.
@@ -130,6 +144,8 @@ public:
 
 private:
     void switchToPendingScene();
+    /// The running scene's exit, and the end of what it left playing.
+    void leaveRunningScene();
     void stepActionsAndTimers(double dt);
     /// Destroys what was removed during walks, once no walk is left; scenes that were left
     /// only with `withScenes` (at the start of a frame, when none of their code runs).
@@ -159,6 +175,7 @@ private:
     std::uint64_t m_frames = 0;
     int m_walking = 0;
     bool m_loopRunning = true;
+    bool m_inBackground = false;
     bool m_displayStats = false;
     bool m_drawEveryFrame = true;
 };

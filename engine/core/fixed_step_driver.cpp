@@ -57,19 +57,11 @@ void FixedStepDriver::backKey() {
 }
 
 void FixedStepDriver::background() {
-    if (auto* app = Application::instance()) {
-        app->enteredBackground();
-    } else {
-        m_engine.stopLoop();
-    }
+    m_engine.enterBackground();
 }
 
 void FixedStepDriver::foreground() {
-    if (auto* app = Application::instance()) {
-        app->willEnterForeground();
-    } else {
-        m_engine.startLoop();
-    }
+    m_engine.enterForeground();
 }
 
 void FixedStepDriver::shot(const std::string& name) {

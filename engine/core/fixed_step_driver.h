@@ -10,7 +10,8 @@ namespace eng {
 class Engine;
 
 /// Drives an engine at a fixed 1/60 s step: replay touches become queued input, background
-/// and foreground go to the application, and shots are saved into a folder.
+/// and foreground go to the engine as a phone's would (sound pauses, the application hears
+/// of it), and shots are saved into a folder.
 class FixedStepDriver : public ReplayDriver {
 public:
     FixedStepDriver(Engine& engine, std::string shotDir);

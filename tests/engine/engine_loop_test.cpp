@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/actions/action.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/render/render_view.h"
 #include "engine_fixture.h"
 
@@ -138,6 +139,124 @@ TEST_F(EngineLoopTest, AStoppedLoopFreezesTimeActionsTimersAndInput) {
     frames(30);
     EXPECT_EQ(oldScreen->position(), Vec2(100, 0));
     EXPECT_EQ(log, (std::vector<std::string>{"timer"}));
+}
+
+// What the sound device was told, for the tests of scenes and of the background.
+class EngineSoundTest : public EngineLoopTest {
+protected:
+    EngineSoundTest() {
+        auto recorder = std::make_unique<eng::RecordingAudio>();
+        m_sound = recorder.get();
+        m_engine.audio().setBackend(std::move(recorder));
+    }
+    /// The ids of the effects the device was told to stop.
+    std::vector<unsigned> stopped() const {
+        std::vector<unsigned> ids;
+        for (const auto& call : m_sound->calls()) {
+            if (call.what == "stopEffect") ids.push_back(call.id);
+        }
+        return ids;
+    }
+    eng::RecordingAudio* m_sound = nullptr;
+};
+
+TEST_F(EngineSoundTest, LeavingASceneStopsTheLoopsItStartedAndLetsOneShotsFinish) {
+    enum class Leave { Replace, Run };
+    for (const Leave leave : {Leave::Replace, Leave::Run}) {
+        SCOPED_TRACE(leave == Leave::Replace ? "replaced" : "run over");
+        m_sound->clear();
+        auto& audio = m_engine.audio();
+        // Started from a touch, a timer or an action of the running scene alike.
+        audio.playEffect("steam_playing.mp3", true);
+        audio.stopAllEffects();
+        const unsigned tool = audio.playEffect("shower.mp3", true);
+        audio.playEffect("cool.mp3");
+        const unsigned stoppedByTheScreen = audio.playEffect("towel_playing.mp3", true);
+        audio.stopEffect(stoppedByTheScreen);
+        const unsigned another = audio.playEffect("Cream_playing.mp3", true);
+        // The next screen's start-up plays nothing; its own loop starts once it runs.
+        unsigned nextScreens = 0;
+        auto next = nextScene();
+        next->runAction(
+            eng::callBack([&] { nextScreens = m_engine.audio().playEffect("shower.mp3", true); }));
+        m_sound->clear();
+        if (leave == Leave::Replace) {
+            m_engine.replaceScene(std::move(next));
+            EXPECT_TRUE(stopped().empty()) << "the old scene runs until the next frame";
+        } else {
+            m_engine.runScene(std::move(next));
+        }
+        frames(1);
+        // Neither the one-shot nor the loops the screen stopped itself are stopped again.
+        EXPECT_EQ(stopped(), (std::vector<unsigned>{tool, another}));
+        EXPECT_EQ(m_sound->calls().size(), stopped().size() + 1) << "and the next scene's loop";
+        ASSERT_NE(nextScreens, 0u);
+        EXPECT_EQ(m_sound->loopingEffectsPlaying(), std::vector<std::string>{"shower.mp3"});
+
+        // The next scene's loop ends with that scene in turn.
+        m_engine.runScene(nextScene());
+        EXPECT_EQ(stopped().back(), nextScreens);
+        EXPECT_TRUE(m_sound->loopingEffectsPlaying().empty());
+    }
+}
+
+/// Says what the application heard and whether the sound was paused when it heard it.
+class ListeningApplication : public eng::Application {
+public:
+    explicit ListeningApplication(eng::Engine& engine) : m_engine(engine) {}
+    bool launchFinished() override { return true; }
+    void enteredBackground() override {
+        heard.push_back(paused() ? "background, sound paused" : "background, sound playing");
+        m_engine.stopLoop();
+    }
+    void willEnterForeground() override {
+        heard.push_back(paused() ? "foreground, sound paused" : "foreground, sound playing");
+        m_engine.startLoop();
+    }
+    std::vector<std::string> heard;
+
+private:
+    bool paused() const { return m_engine.audio().isPausedForBackground(); }
+    eng::Engine& m_engine;
+};
+
+TEST_F(EngineSoundTest, BackgroundPausesAllSoundBeforeTheApplicationHearsAndForegroundResumesIt) {
+    m_engine.audio().playBackgroundMusic("indian.mp3");
+    m_engine.audio().playEffect("shower.mp3", true);
+    ListeningApplication app(m_engine);
+    m_sound->clear();
+
+    // A host may repeat itself (a minimised window also reports the app going away).
+    m_engine.enterForeground();
+    m_engine.enterBackground();
+    m_engine.enterBackground();
+    EXPECT_FALSE(m_engine.isLoopRunning());
+    EXPECT_TRUE(m_sound->musicPaused());
+    EXPECT_TRUE(m_sound->effectsPaused());
+    m_engine.enterForeground();
+    m_engine.enterForeground();
+    EXPECT_TRUE(m_engine.isLoopRunning());
+    EXPECT_FALSE(m_sound->musicPaused());
+    EXPECT_FALSE(m_sound->effectsPaused());
+
+    // The sound goes on once the game runs again.
+    EXPECT_EQ(app.heard,
+              (std::vector<std::string>{"background, sound paused", "foreground, sound paused"}));
+    std::vector<std::string> calls;
+    for (const auto& call : m_sound->calls()) calls.push_back(call.what);
+    // The tool's sound is held and goes on where it was, never stopped.
+    EXPECT_EQ(calls, (std::vector<std::string>{"pauseMusic", "pauseEffects", "resumeEffects",
+                                               "resumeMusic"}));
+}
+
+TEST_F(EngineSoundTest, WithoutAnApplicationTheBackgroundStopsTheLoopItself) {
+    ASSERT_EQ(eng::Application::instance(), nullptr);
+    m_engine.enterBackground();
+    EXPECT_FALSE(m_engine.isLoopRunning());
+    EXPECT_TRUE(m_sound->effectsPaused());
+    m_engine.enterForeground();
+    EXPECT_TRUE(m_engine.isLoopRunning());
+    EXPECT_FALSE(m_sound->effectsPaused());
 }
 
 TEST_F(EngineLoopTest, NodesGetUpdateEachFrameOnceTheyAskForIt) {

@@ -50,6 +50,52 @@ TEST_F(AudioTest, CallsReachTheBackendInOrder) {
     EXPECT_TRUE(m_recorder->loopingEffectsPlaying().empty());
 }
 
+TEST_F(AudioTest, PausingForTheBackgroundResumesOnlyWhatWasPlaying) {
+    enum class Music { None, Playing, PausedByTheGame, Stopped };
+    struct Case {
+        const char* name;
+        Music before;
+        /// Nothing of the game runs while it is away on a phone, but a host may still call.
+        bool stoppedWhileAway;
+        std::vector<std::string> calls;  ///< from the pause on
+    };
+    const Case cases[] = {
+        {"music playing",
+         Music::Playing,
+         false,
+         {"pauseMusic", "pauseEffects", "resumeEffects", "resumeMusic"}},
+        {"no music yet", Music::None, false, {"pauseEffects", "resumeEffects"}},
+        {"music the game paused", Music::PausedByTheGame, false, {"pauseEffects", "resumeEffects"}},
+        {"music stopped", Music::Stopped, false, {"pauseEffects", "resumeEffects"}},
+        {"music stopped while away",
+         Music::Playing,
+         true,
+         {"pauseMusic", "pauseEffects", "stopMusic", "resumeEffects"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::AudioEngine audio;
+        auto recorder = std::make_unique<eng::RecordingAudio>();
+        eng::RecordingAudio* device = recorder.get();
+        audio.setBackend(std::move(recorder));
+        if (c.before != Music::None) audio.playBackgroundMusic("indian.mp3");
+        if (c.before == Music::PausedByTheGame) audio.pauseBackgroundMusic();
+        if (c.before == Music::Stopped) audio.stopBackgroundMusic();
+        device->clear();
+
+        audio.pauseAll();
+        audio.pauseAll();
+        EXPECT_TRUE(audio.isPausedForBackground());
+        if (c.stoppedWhileAway) audio.stopBackgroundMusic();
+        audio.resumeAll();
+        audio.resumeAll();
+        EXPECT_FALSE(audio.isPausedForBackground());
+        std::vector<std::string> seen;
+        for (const Call& call : device->calls()) seen.push_back(call.what);
+        EXPECT_EQ(seen, c.calls);
+    }
+}
+
 TEST_F(AudioTest, VolumesAreClampedToZeroToOne) {
     const float cases[][2] = {{0.1f, 0.1f}, {-0.5f, 0.0f}, {3.0f, 1.0f}, {NAN, 0.0f}, {1.0f, 1.0f}};
     for (const auto& [given, expected] : cases) {
@@ -181,6 +227,14 @@ TEST_F(MixerAudioTest, PlaysByContentMapsVolumesAndResumes) {
             EXPECT_EQ(Mix_Volume(channel, -1), 64);
         }
     }
+    // Away in the background the effect holds where it is and then goes on. The mixer marks
+    // a paused channel with the tick it paused at, so one paused at tick 0 reads as playing.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
+    mixer->pauseEffects();
+    EXPECT_EQ(Mix_Paused(-1), 1);
+    mixer->resumeEffects();
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_EQ(Mix_Playing(-1), 1);
     mixer->stopAllEffects();
     EXPECT_EQ(Mix_Playing(-1), 0);
     EXPECT_TRUE(m_log.empty()) << m_log.front();
