@@ -35,6 +35,10 @@ public:
     /// even when it is stopped from inside its own step.
     void cancel() { m_cancelled = true; }
     bool isCancelled() const { return m_cancelled; }
+    /// A number its runner chooses, to stop the actions of one kind on a node and leave the
+    /// others (Node::stopActionsByTag); -1 unless set.
+    void setTag(int tag) { m_tag = tag; }
+    int tag() const { return m_tag; }
 
 protected:
     /// The time the first step after start adds, as for a one-shot timer: none when the
@@ -48,6 +52,7 @@ protected:
 
 private:
     std::uint64_t m_startedFrame = 0;
+    int m_tag = -1;
 };
 
 /// An action with a duration; update(t) gets progress 0..1 and must set the value at t.

@@ -205,6 +205,12 @@ void Node::stopAction(Action* action) {
     release(std::move(owned));
 }
 
+void Node::stopActionsByTag(int tag) {
+    for (std::size_t i = m_actions.size(); i-- > 0;) {
+        if (m_actions[i]->tag() == tag) stopAction(m_actions[i].get());
+    }
+}
+
 std::size_t Node::numberOfRunningActions() const {
     return m_actions.size();
 }

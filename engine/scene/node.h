@@ -119,6 +119,8 @@ public:
     Action* runAction(std::unique_ptr<Action> action);
     void stopAllActions();
     void stopAction(Action* action);
+    /// Stops every running action whose tag is `tag`.
+    void stopActionsByTag(int tag);
     std::size_t numberOfRunningActions() const;
     const std::vector<std::unique_ptr<Action>>& runningActions() const { return m_actions; }
 

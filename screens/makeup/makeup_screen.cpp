@@ -20,6 +20,9 @@ constexpr float kParkingX = 1500;
 /// Where sidePanelItems_outOfScreen puts every thumbnail, set as written (not scaled).
 constexpr eng::Vec2 kParkingPoint{1500, 512};
 
+/// Marks the thumbnails' slides, which parking stops (their pulses run on).
+constexpr int kSlideTag = 1;
+
 constexpr float kOpenLockSeconds = 0.7f;
 constexpr float kPanelSeconds = 0.5f;
 constexpr float kThumbnailSeconds = 0.8f;
@@ -289,16 +292,27 @@ void Makeup_screen_playarea::openCategory(const Category& opened) {
     sidePanelItems_outOfScreen();
     const Thumbnails& thumbs = this->*opened.thumbs;
     for (std::size_t k = 0; k < opened.opened.size(); ++k) {
-        thumbs[k + 1]->runAction(eng::moveTo(kThumbnailSeconds, at(kSlotX, opened.opened[k])));
+        slide(thumbs[k + 1], at(kSlotX, opened.opened[k]));
     }
 }
 
 void Makeup_screen_playarea::sidePanelItems_outOfScreen() {
     for (int i = 0; i < kCategoryCount; ++i) {
         const Thumbnails& thumbs = this->*categoryAt(i).thumbs;
-        for (int n = 1; n <= kItemCount; ++n)
-            thumbs[static_cast<std::size_t>(n)]->setPosition(kParkingPoint);
+        for (int n = 1; n <= kItemCount; ++n) {
+            eng::ImageNode* thumb = thumbs[static_cast<std::size_t>(n)];
+            // A slide left running would carry a closed category's thumbnail on into the
+            // column, where one tap would choose it along with the open category's.
+            thumb->stopActionsByTag(kSlideTag);
+            thumb->setPosition(kParkingPoint);
+        }
     }
+}
+
+void Makeup_screen_playarea::slide(eng::ImageNode* thumbnail, eng::Vec2 to) {
+    auto move = eng::moveTo(kThumbnailSeconds, to);
+    move->setTag(kSlideTag);
+    thumbnail->runAction(std::move(move));
 }
 
 void Makeup_screen_playarea::turnPanelPage(int step) {
@@ -332,9 +346,8 @@ void Makeup_screen_playarea::turnPanelPage(int step) {
         for (std::size_t k = 0; k < side.shown.size(); ++k) {
             const auto shown = static_cast<std::size_t>(turn.firstShown) + k;
             const auto parked = static_cast<std::size_t>(turn.firstParked) + k;
-            thumbs[shown]->runAction(eng::moveTo(kThumbnailSeconds, at(kSlotX, side.shown[k])));
-            thumbs[parked]->runAction(
-                eng::moveTo(kThumbnailSeconds, at(side.parkingX, side.parked[k])));
+            slide(thumbs[shown], at(kSlotX, side.shown[k]));
+            slide(thumbs[parked], at(side.parkingX, side.parked[k]));
         }
     }
 }

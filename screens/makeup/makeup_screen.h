@@ -26,7 +26,7 @@ public:
 
     Makeup_screen_playarea() : Screen(ScreenId::Makeup) {}
 
-    /// Parks every thumbnail at the window point (1500, 512), actions left running.
+    /// Parks every thumbnail at the window point (1500, 512) and stops its slide.
     void sidePanelItems_outOfScreen();
     /// The reaction after a choice: input off for 0.7 s, one of three sound-and-particle pairs.
     void finel_particle(float unused);
@@ -68,6 +68,8 @@ private:
     void pageBar(int step);
     void openCategory(const Category& c);
     void turnPanelPage(int step);
+    /// Starts the 0.8 s slide of a thumbnail, which parking stops.
+    void slide(eng::ImageNode* thumbnail, eng::Vec2 to);
     void chooseItem(const Category& c, int item);
 
     std::int32_t loop_index = 0;

@@ -167,6 +167,29 @@ TEST_F(ActionsTest, StoppingAllActionsFromInsideACallbackIsSafe) {
     EXPECT_EQ(node->positionX(), 0.0f);
 }
 
+TEST_F(ActionsTest, StoppingByTagEndsOnlyThatKindAlsoFromACallback) {
+    constexpr int kSlide = 7;
+    const auto slide = [](eng::TimedActionPtr move) {
+        move->setTag(kSlide);
+        return move;
+    };
+    node->runAction(slide(eng::moveTo(0.5f, {100, 0})));
+    node->runAction(slide(eng::moveBy(0.5f, {0, 100})));
+    node->runAction(eng::scaleTo(0.5f, 2.0f));
+    Vec2 stoppedAt;
+    // Stopped from inside another action's step, half-way through the slides.
+    node->runAction(eng::sequence(eng::delay(0.25f), eng::callBack([&] {
+                                      node->stopActionsByTag(kSlide);
+                                      stoppedAt = node->position();
+                                  })));
+    frames(60);
+    EXPECT_GT(stoppedAt.x, 0.0f);
+    EXPECT_LT(stoppedAt.x, 100.0f);
+    EXPECT_EQ(node->position(), stoppedAt) << "the slides went no further";
+    EXPECT_EQ(node->scale(), 2.0f) << "the untagged action ran to its end";
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionsTest, ActionsOfANodeOutsideTheRunningSceneWait) {
     auto offstage = eng::Node::create();
     offstage->runAction(eng::moveTo(0.1f, {50, 50}));

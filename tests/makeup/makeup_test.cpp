@@ -379,34 +379,57 @@ TEST_F(MakeupTest, ReactionIsDrawnFromTheRandomSource) {
     EXPECT_NE(runUntil<level_screen>(0.1), nullptr);
 }
 
-TEST_F(MakeupTest, OnePointInTwoSlidingThumbnailsChoosesBoth) {
-    auto* makeup = openMakeup();
-    ASSERT_NE(makeup, nullptr);
-    openCategory(Lens);
-    // The lens's second page slides in; opening the eye lashes meanwhile parks the thumbnails
-    // but leaves their moves running, so lens 7 ends where eye lash 2 comes to stand.
-    tapControl(makeup->pageForwardButton());
-    advance(0.2);
-    tapControl(makeup->categoryButton(EyeLash));
-    advance(0.85);
-    EXPECT_EQ(makeup->thumbnail(Lens, 7)->position(), eng::Vec2(715, 810));
-    EXPECT_EQ(makeup->thumbnail(EyeLash, 2)->position(), eng::Vec2(715, 810));
+TEST_F(MakeupTest, OpeningACategoryMidSlideLeavesOneItemPerTap) {
+    // A category opened while another's thumbnails still slide in (after a page turn, or just
+    // after that category opened): the old ones stay parked, so a tap chooses one item.
+    enum class Slide { PageTurn, Opening };
+    struct Case {
+        Category first;
+        Slide slide;
+        double gapSeconds;  ///< from the touch that starts the slide to the next category's
+        Category second;
+    };
+    const Case cases[] = {
+        {Lens, Slide::PageTurn, 0.1, EyeLash},   {Lens, Slide::PageTurn, 0.4, EyeLash},
+        {Lens, Slide::PageTurn, 0.75, EyeLash},  {Earing, Slide::PageTurn, 0.1, Neckles},
+        {Earing, Slide::PageTurn, 0.4, Neckles}, {Earing, Slide::PageTurn, 0.75, Neckles},
+        {EyeShadow, Slide::Opening, 0.75, Lens}, {Blusher, Slide::Opening, 0.75, Hair},
+    };
+    for (const Case& c : cases) {
+        const CategoryCase& first = kCategories[c.first];
+        const CategoryCase& second = kCategories[c.second];
+        SCOPED_TRACE(std::string(first.key) +
+                     (c.slide == Slide::PageTurn ? " turned, " : " opened, ") + second.key +
+                     " opened " + std::to_string(c.gapSeconds) + " s later");
+        auto* makeup = openMakeup();
+        ASSERT_NE(makeup, nullptr);
+        pageBarTo(first.barPage);
+        tapControl(makeup->categoryButton(first.index));
+        if (c.slide == Slide::PageTurn) {
+            advance(0.85);
+            tapControl(makeup->pageForwardButton());
+        }
+        // A tap takes two frames: its touch begins in the first.
+        advance(c.gapSeconds - 2.0 / 60);
+        tapControl(makeup->categoryButton(second.index));
+        advance(0.85);
+        expectColumn(makeup, second, 1, second.opened, thumbnailsInView());
 
-    const int count = FullScreen_ad;
-    clearLog();
-    tapControl(makeup->thumbnail(EyeLash, 2));
-    EXPECT_EQ(makeup->wornLayer(Lens)->textureName(), "Lence 7_Use.png");
-    EXPECT_EQ(makeup->wornLayer(EyeLash)->textureName(), "Eye Lash 2_Use.png");
-    EXPECT_EQ(FullScreen_ad, count + 2);
-    EXPECT_EQ(logCount("case1") + logCount("case2") + logCount("case3"), 2);
-    EXPECT_EQ(effectCount("texture_change.mp3"), 2);
-    // Both effects are on the screen; the reference keeps the second.
-    std::vector<const eng::Node*> effects;
-    for (const auto& child : makeup->children()) {
-        if (dynamic_cast<const eng::ParticleEffect*>(child.get())) effects.push_back(child.get());
+        const std::string firstWorn = makeup->wornLayer(first.index)->textureName();
+        for (int n = 1; n <= 5; ++n) {
+            SCOPED_TRACE("thumbnail " + std::to_string(n));
+            const int changes = effectCount("texture_change.mp3");
+            clearLog();
+            tapControl(makeup->thumbnail(second.index, n));
+            EXPECT_EQ(effectCount("texture_change.mp3"), changes + 1);
+            EXPECT_EQ(logCount("case1") + logCount("case2") + logCount("case3"), 1);
+            std::string worn = second.worn7;
+            worn.replace(worn.find('7'), 1, std::to_string(n));
+            EXPECT_EQ(makeup->wornLayer(second.index)->textureName(), worn);
+            EXPECT_EQ(makeup->wornLayer(first.index)->textureName(), firstWorn);
+            advance(0.75);
+        }
     }
-    ASSERT_EQ(effects.size(), 2u);
-    EXPECT_EQ(makeup->reactionParticle(), effects.back());
 }
 
 TEST_F(MakeupTest, TouchInTwoControlsActsOnBoth) {
