@@ -122,8 +122,18 @@ void photo_view_playarea::finishStartUp() {
 bool photo_view_playarea::touchBegan(eng::Touch& touch) {
     const eng::Vec2 point = hitPoint(touch);
     if (bg_button->boundingBox().containsPoint(point)) changeBackground();
-    if (camera_button->boundingBox().containsPoint(point)) cameraTapped();
+    if (camera_button->boundingBox().containsPoint(point) && cameraReady()) cameraTapped();
     return true;
+}
+
+bool photo_view_playarea::cameraReady() const {
+    // One capture per popup: until the popup zooming in covers the camera, a second press
+    // would capture again, photographing the popup as it comes in and leaving the first
+    // popup's pictures and overlay behind for good.
+    const bool capturePending = isScheduled("complete_popup");
+    const bool popupClosed =
+        popup_layer->scale() == 0.0f && popup_layer->numberOfRunningActions() == 0;
+    return !capturePending && popupClosed;
 }
 
 void photo_view_playarea::changeBackground() {

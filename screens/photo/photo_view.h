@@ -57,6 +57,8 @@ protected:
 private:
     struct Layout;
     void changeBackground();
+    /// The camera answers only when no capture is pending and the popup is closed.
+    bool cameraReady() const;
     void cameraTapped();
     void capture();
     void buildPopupButtons();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -216,6 +217,61 @@ TEST_F(CaptureTest, ClosingZoomsOutOnceAndASecondCloseTouchesNothing) {
         advance(0.7);
         EXPECT_EQ(popupPictures(photo), 2);
         EXPECT_FLOAT_EQ(photo->popupLayer()->scale(), 1.0f);
+    }
+}
+
+TEST_F(CaptureTest, PressesAFrameOrTwoApartSaveOneCleanPhotoAndClosingLeavesNothing) {
+    for (const int framesApart : {1, 2}) {
+        SCOPED_TRACE(std::to_string(framesApart) + " frame(s) apart");
+        auto* photo = openFromChooser();
+        ASSERT_NE(photo, nullptr);
+        // What the photo must show, and what a popup over it looks like.
+        const std::vector<eng::Rect> moving{grown(drawnRect(photo->videoButton()), 8)};
+        std::vector<eng::Rect> notInPhoto{drawnRect(photo->cameraButton()),
+                                          drawnRect(photo->backgroundButton()),
+                                          grown(drawnRect(panelOf(photo)->settingsButton()), 4)};
+        notInPhoto.insert(notInPhoto.end(), moving.begin(), moving.end());
+        const Picture screenSeen(windowShot("screen.png"));
+        takePhoto(photo);
+        advance(0.7);
+        const Picture onePopup(windowShot("one_popup.png"));
+        tapDrawn(photo->popupButton(PopupButton::Close));
+        advance(0.7);
+        std::filesystem::remove(savedPhoto());
+
+        const int ads = hostCount("showChartboost_FULLAD");
+        const int clicks = effectCount("camera_Click.wav");
+        const eng::Vec2 camera = drawnCentre(photo->cameraButton());
+        for (int press = 0; press < 2; ++press) {
+            down(camera.x, camera.y);
+            up(camera.x, camera.y);
+            for (int f = 0; f < framesApart; ++f) frame();
+        }
+        advance(0.7);
+        EXPECT_EQ(effectCount("camera_Click.wav"), clicks + 1);
+        EXPECT_EQ(hostCount("showChartboost_FULLAD"), ads + 1);
+        {
+            const Picture saved(savedPhoto());
+            ASSERT_TRUE(saved.loaded());
+            EXPECT_GT(shareAlike(saved, screenSeen, {}, notInPhoto), 0.99) << "a clean photo";
+        }
+        EXPECT_EQ(popupPictures(photo), 2) << "one picture and one frame";
+        EXPECT_GT(shareAlike(Picture(windowShot("popup.png")), onePopup, {}, moving), 0.99);
+
+        // Closed, nothing of the popup shows or darkens the next one.
+        tapDrawn(photo->popupButton(PopupButton::Close));
+        advance(0.7);
+        EXPECT_EQ(photo->popupLayer()->scale(), 0.0f);
+        EXPECT_EQ(popupPictures(photo), 0);
+        EXPECT_GT(shareAlike(Picture(windowShot("closed.png")), screenSeen, {}, moving), 0.99);
+        takePhoto(photo);
+        advance(0.7);
+        {
+            const Picture saved(savedPhoto());
+            EXPECT_GT(shareAlike(saved, screenSeen, {}, notInPhoto), 0.99) << "a clean photo";
+        }
+        EXPECT_GT(shareAlike(Picture(windowShot("later_popup.png")), onePopup, {}, moving), 0.99)
+            << "a popup as bright as the first";
     }
 }
 
