@@ -240,6 +240,10 @@ void RenderView::endFrame() {
     if (!m_sdlRenderer) return;
     m_impl->renderer->flush();
     SDL_RenderPresent(m_sdlRenderer);
+    // Off-screen no swap waits for the frame: unfinished frames would pile up in the
+    // driver (hundreds of megabytes in a minute), and a run told to stop would first have
+    // to draw them all.
+    if (!m_window) m_impl->renderer->finishDrawing();
 }
 
 void RenderView::beginReadableFrame() {

@@ -120,8 +120,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
     m_premultipliedSupported = SDL_SetRenderDrawBlendMode(m_renderer, premultiplied) == 0;
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
-    m_software = SDL_GetRendererInfo(m_renderer, &info) == 0 && info.name &&
-                 std::strcmp(info.name, "software") == 0;
+    const bool known = SDL_GetRendererInfo(m_renderer, &info) == 0 && info.name;
+    m_software = known && std::strcmp(info.name, "software") == 0;
+    if (known && std::strncmp(info.name, "opengl", 6) == 0) {
+        m_glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    }
     // Pictures are held to what this renderer can upload before they are decoded.
     limitPictureSides(info.max_texture_width, info.max_texture_height);
 }
@@ -162,6 +165,11 @@ void SdlRenderer::warmUp() {
     SDL_RenderPresent(m_renderer);
     SDL_RenderClear(m_renderer);
     SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+}
+
+void SdlRenderer::finishDrawing() {
+    // SDL's GL back-ends keep their context current on the thread that draws.
+    if (m_glFinish) m_glFinish();
 }
 
 void SdlRenderer::warmPicture(SDL_Texture* texture) {

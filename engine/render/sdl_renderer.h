@@ -68,6 +68,12 @@ public:
     /// then falls in the build of the screen that uploads it, not in its first frame. Does
     /// nothing while a canvas is the target, or on the software renderer.
     void warmPicture(SDL_Texture* texture);
+    /// Waits until the device has drawn everything sent to it so far (call it right after a
+    /// draw or a present, while this renderer's context is the current one). A GL driver queues
+    /// frames until something waits for them, and a window's swap is what waits; where no
+    /// swap waits (an off-screen view), a frame must be finished here or the queue grows
+    /// without end. Nothing to wait for on the software renderer, which draws as called.
+    void finishDrawing();
     /// Reports every later device call to `observer` (null: to nobody).
     void setObserver(DeviceCallObserver* observer) { m_observer = observer; }
 
@@ -108,6 +114,8 @@ private:
 
     SDL_Renderer* m_renderer = nullptr;
     DeviceCallObserver* m_observer = nullptr;
+    /// The GL driver's glFinish, on the GL back-ends.
+    void (*m_glFinish)() = nullptr;
     Mapping m_mapping;
     std::vector<SDL_Vertex> m_scratch;
     /// Consecutive triangles of one texture and blend mode, drawn as one call by flush().

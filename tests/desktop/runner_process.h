@@ -4,6 +4,7 @@
 // and gathers its console and exit status.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,15 +23,17 @@
 namespace fs = std::filesystem;
 
 struct RunnerRun {
-    int status = -1;     ///< exit status, or 128 + the signal that killed it
-    std::string output;  ///< standard output and standard error together
+    int status = -1;         ///< exit status, or 128 + the signal that killed it
+    std::string output;      ///< standard output and standard error together
+    long peakKilobytes = 0;  ///< the most memory it held resident at once
 };
 
 /// What the runner's environment changes: a value, or nullopt to remove the variable.
 using Environment = std::map<std::string, std::optional<std::string>>;
 
-// Starts the runner, gathers its console, and calls `watch` with what it printed so far
-// (the signal tests stop it from there). A runner that never ends is killed after a minute.
+// Starts the runner, gathers its console, and calls `watch` with what it printed so far, as
+// it prints and at least every 0.2 s (the signal tests stop it from there). A runner that
+// never ends is killed after a minute.
 inline RunnerRun runRunner(const std::vector<std::string>& args, const Environment& environment,
                            const std::function<void(pid_t, const std::string&)>& watch = {}) {
     int out[2];
@@ -67,7 +70,10 @@ inline RunnerRun runRunner(const std::vector<std::string>& args, const Environme
             run.output += "\n[the runner did not end and was killed]";
             break;
         }
-        if (::poll(&ready, 1, 200) <= 0) continue;
+        if (::poll(&ready, 1, 200) <= 0) {
+            if (watch) watch(child, run.output);
+            continue;
+        }
         const ssize_t got = ::read(out[0], buffer, sizeof buffer);
         if (got <= 0) break;
         run.output.append(buffer, std::size_t(got));
@@ -75,7 +81,9 @@ inline RunnerRun runRunner(const std::vector<std::string>& args, const Environme
     }
     ::close(out[0]);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    run.peakKilobytes = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }

@@ -1,9 +1,13 @@
 // The desktop runner as a person starts it: its own process, its console, its exit status.
+#include <chrono>
 #include <csignal>
+#include <optional>
 
 #include "runner_process.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // Without a display SDL picks its offscreen driver by itself; the runner used to sit there,
 // invisible, until it was killed.
@@ -62,23 +66,53 @@ TEST_F(RunnerTest, AWrongAssetFolderIsCaughtAtStartWithOneLineAndStatusTwo) {
 }
 
 // The headless runner read no SDL events, and SDL had turned the signals into quit events.
-TEST_F(RunnerTest, SigtermAndSigintEndAHeadlessRunCleanly) {
+// Frames drawn off-screen used to pile up unfinished in the GL driver, which had to draw
+// them all before the run could end: two seconds of drawing took two more to stop.
+TEST_F(RunnerTest, SigtermAndSigintEndAHeadlessRunThatDrawsEveryFrameAtOnce) {
+    using Clock = std::chrono::steady_clock;
     const std::string script = write("long.replay", "wait 100000\n");
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        bool sent = false;
-        const RunnerRun run =
-            runRunner({"--headless", "--script", script, "--data-dir", path("data")}, without({}),
-                      [&](pid_t runner, const std::string& output) {
-                          if (!sent && output.find("saved pictures") != output.npos) {
-                              sent = ::kill(runner, signal) == 0;
-                          }
-                      });
+        std::optional<Clock::time_point> started, sent;
+        const RunnerRun run = runRunner(
+            {"--headless", "--draw-every", "1", "--script", script, "--data-dir", path("data")},
+            without({}), [&](pid_t runner, const std::string& output) {
+                if (!started && output.find("saved pictures") != output.npos) {
+                    started = Clock::now();
+                }
+                if (started && !sent && Clock::now() - *started > 2s &&
+                    ::kill(runner, signal) == 0) {
+                    sent = Clock::now();
+                }
+            });
         ASSERT_TRUE(sent) << run.output;
+        // Generous beside the fifth of a second it takes on an idle machine: it is about
+        // not hanging on, not about speed.
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - *sent).count(), 1.0);
         EXPECT_EQ(run.status, 128 + signal) << run.output;
         const char* name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
         EXPECT_EQ(count(run.output, std::string("miravelle: stopped by ") + name), 1) << run.output;
     }
+}
+
+// The same run drawing none of its frames is the floor: what the game itself holds.
+TEST_F(RunnerTest, AHeadlessRunThatDrawsEveryFrameHoldsTheMemoryOfOneThatDrawsNone) {
+    const std::string script = write("ten seconds.replay", "wait 10\n");
+    long peak[2] = {};
+    for (const int drawEvery : {0, 1}) {
+        const RunnerRun run =
+            runRunner({"--headless", "--draw-every", std::to_string(drawEvery), "--script", script,
+                       "--data-dir", path("data")},
+                      // The sanitizer's quarantine of freed blocks would fill with the driver's
+                      // frames alike whether they were finished or not.
+                      without({{"ASAN_OPTIONS", "detect_leaks=0:quarantine_size_mb=0"}}));
+        ASSERT_EQ(run.status, 0) << run.output;
+        peak[drawEvery] = run.peakKilobytes;
+    }
+    ASSERT_GT(peak[0], 0);
+    EXPECT_LE(double(peak[1]) / double(peak[0]), 1.3)
+        << "drawing none: " << peak[0] / 1024 << " MiB, drawing every frame: " << peak[1] / 1024
+        << " MiB";
 }
 
 TEST_F(RunnerTest, ReplayProblemsAreNamedByLineAndTheMonkeyEndsWithASummary) {
