@@ -46,6 +46,19 @@ const std::string& ImageNode::textureName() const {
     return m_texture->name();
 }
 
+Rect ImageNode::drawnRect() const {
+    const Rect& drawn = m_texture->drawnRect();
+    if (m_texture->isEmpty()) return drawn;
+    // The whole picture is drawn over the content rectangle, flipped as asked.
+    const float sx = m_contentSize.width / float(m_texture->pixelWidth());
+    const float sy = m_contentSize.height / float(m_texture->pixelHeight());
+    Rect placed(drawn.minX() * sx, drawn.minY() * sy, drawn.size.width * sx,
+                drawn.size.height * sy);
+    if (m_flipX) placed.origin.x = m_contentSize.width - placed.maxX();
+    if (m_flipY) placed.origin.y = m_contentSize.height - placed.maxY();
+    return placed;
+}
+
 void ImageNode::draw(Renderer& renderer, const Affine& world) {
     if (m_texture->isEmpty() || opacity() == 0) return;
     QuadCommand quad;

@@ -31,6 +31,9 @@ public:
     bool isFlippedX() const { return m_flipX; }
     bool isFlippedY() const { return m_flipY; }
     void setBlendMode(BlendMode b) { m_blend = b; }
+    /// Where the node's picture draws in its content rectangle (origin bottom left): the
+    /// picture's drawn part, mirrored as the node flips it. Empty when nothing is drawn.
+    Rect drawnRect() const;
 
     void draw(Renderer& renderer, const Affine& world) override;
 

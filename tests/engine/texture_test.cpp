@@ -73,23 +73,61 @@ TEST_F(TextureTest, ANewPictureBringsItsSize) {
     EXPECT_EQ(warnings(), 1);
 }
 
-// A button's picture may be drawn in part of its canvas: only that part takes touches, and a
-// touch on the clear margin reaches whatever lies under the button.
-TEST_F(TextureTest, AButtonTakesTouchesOnlyWhereItsPictureDraws) {
-    // 100 x 60, drawn in columns 30..69 and rows 10..29 from the top; and a wholly clear one.
-    for (const auto& [name, drawn] : {std::pair{"framed.png", SDL_Rect{30, 10, 40, 20}},
-                                      std::pair{"clear.png", SDL_Rect{0, 0, 0, 0}}}) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 100, 60, 32, SDL_PIXELFORMAT_RGBA32);
+/// Buttons over a layer that takes every touch that reaches it.
+class ButtonTouchTest : public TextureTest {
+protected:
+    struct Answer {
+        bool pressed;       ///< the button fired
+        bool reachedUnder;  ///< the layer below got the touch instead
+    };
+
+    ButtonTouchTest() {
+        m_screen = add(eng::Layer::create());
+        auto listener = std::make_unique<eng::TouchListener>();
+        listener->onBegan = [this](eng::Touch&) { return ++m_under, true; };
+        m_screen->addTouchListener(std::move(listener));
+    }
+    /// A `w` x `h` picture, clear but for `drawn` (rows counted from the top).
+    void writePartlyDrawn(const std::string& name, int w, int h, SDL_Rect drawn) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_FillRect(s, &drawn, SDL_MapRGBA(s->format, 200, 100, 50, 255));
         IMG_SavePNG(s, (m_dir / name).c_str());
         SDL_FreeSurface(s);
     }
-    int under = 0;
-    auto* screen = add(eng::Layer::create());
-    auto listener = std::make_unique<eng::TouchListener>();
-    listener->onBegan = [&under](eng::Touch&) { return ++under, true; };
-    screen->addTouchListener(std::move(listener));
+    /// Taps `point` through the dispatcher, once, on a button of `picture` standing at
+    /// (200, 200) in its own menu, its pictures flipped as asked.
+    Answer tap(const std::string& picture, eng::Vec2 point, bool flipX = false,
+               bool flipY = false) {
+        int pressed = 0;
+        auto button = eng::ImageButton::create(picture, picture,
+                                               [&pressed](eng::ImageButton*) { ++pressed; });
+        for (eng::ImageNode* image : {button->normalImage(), button->pressedImage()}) {
+            image->setFlippedX(flipX);
+            image->setFlippedY(flipY);
+        }
+        auto* menu = m_screen->addChild(eng::ButtonMenu::create(std::move(button)), 100);
+        menu->setPosition(200, 200);
+        m_under = 0;
+        m_engine.queueTouchBegan(1, point);
+        m_engine.queueTouchEnded(1, point);
+        frames(1);
+        m_screen->removeChild(menu);
+        frames(1);
+        EXPECT_LE(pressed + m_under, 1) << "one touch, one answer";
+        return {pressed == 1, m_under == 1};
+    }
 
+private:
+    eng::Layer* m_screen = nullptr;
+    int m_under = 0;
+};
+
+// A button's picture may be drawn in part of its canvas: only that part takes touches, and a
+// touch on the clear margin reaches whatever lies under the button.
+TEST_F(ButtonTouchTest, AButtonTakesTouchesOnlyWhereItsPictureDraws) {
+    // 100 x 60, drawn in columns 30..69 and rows 10..29 from the top; and a wholly clear one.
+    writePartlyDrawn("framed.png", 100, 60, {30, 10, 40, 20});
+    writePartlyDrawn("clear.png", 100, 60, {0, 0, 0, 0});
     struct Case {
         const char* picture;
         eng::Vec2 point;
@@ -105,19 +143,35 @@ TEST_F(TextureTest, AButtonTakesTouchesOnlyWhereItsPictureDraws) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.picture) + " at " + std::to_string(c.point.x) + ", " +
                      std::to_string(c.point.y));
-        int pressed = 0;
-        auto button = eng::ImageButton::create(c.picture, c.picture,
-                                               [&pressed](eng::ImageButton*) { ++pressed; });
-        auto* menu = screen->addChild(eng::ButtonMenu::create(std::move(button)), 100);
-        menu->setPosition(200, 200);
-        under = 0;
-        m_engine.queueTouchBegan(1, c.point);
-        m_engine.queueTouchEnded(1, c.point);
-        frames(1);
-        EXPECT_EQ(pressed, c.pressed ? 1 : 0);
-        EXPECT_EQ(under, c.pressed ? 0 : 1);
-        screen->removeChild(menu);
-        frames(1);
+        const Answer answer = tap(c.picture, c.point);
+        EXPECT_EQ(answer.pressed, c.pressed);
+        EXPECT_EQ(answer.reachedUnder, !c.pressed);
+    }
+}
+
+// A flipped picture draws its mirror image, and its drawn part takes the touches there: the
+// touch used to be taken where the unflipped picture would have drawn.
+TEST_F(ButtonTouchTest, AFlippedButtonTakesTouchesWhereItsPictureIsDrawn) {
+    // 100 x 60, drawn in columns 10..39 and rows 5..24 from the top: its top-left part only.
+    writePartlyDrawn("corner.png", 100, 60, {10, 5, 30, 20});
+    // The button's box runs 150..250 across and 170..230 up. Its picture draws 160..190
+    // across and 205..225 up; flipped across, 210..240; flipped up, 175..195.
+    struct Corner {
+        const char* name;
+        eng::Vec2 point;
+        bool flipX, flipY;
+    };
+    const Corner corners[] = {{"top left", {175, 215}, false, false},
+                              {"top right", {225, 215}, true, false},
+                              {"bottom left", {175, 185}, false, true},
+                              {"bottom right", {225, 185}, true, true}};
+    for (const Corner& flip : corners) {
+        for (const Corner& at : corners) {
+            SCOPED_TRACE(std::string("drawn at the ") + flip.name + ", tapped at the " + at.name);
+            const Answer answer = tap("corner.png", at.point, flip.flipX, flip.flipY);
+            EXPECT_EQ(answer.pressed, &flip == &at);
+            EXPECT_EQ(answer.reachedUnder, &flip != &at);
+        }
     }
 }
 

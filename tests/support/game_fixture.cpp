@@ -76,11 +76,11 @@ void GameTest::tapDrawn(const eng::Node* node) {
     // A button takes touches only where its picture draws: tap the middle of that part.
     const auto* button = dynamic_cast<const eng::ImageButton*>(node);
     const eng::ImageNode* picture = button ? button->normalImage() : nullptr;
-    if (!picture || !picture->texture() || picture->texture()->drawnRect().size.width <= 0) {
+    const eng::Rect drawn = picture ? picture->drawnRect() : eng::Rect();
+    if (drawn.size.width <= 0) {
         tap(drawnCentre(node));
         return;
     }
-    const eng::Rect drawn = picture->texture()->drawnRect();
     tap(picture->convertToWorldSpace({drawn.midX(), drawn.midY()}));
 }
 
