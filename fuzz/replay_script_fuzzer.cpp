@@ -1,4 +1,5 @@
-// Replay scripts: the reader, and the player over a driver that checks what it is told.
+// Replay scripts: the reader, what its errors show, and the player over a driver that checks
+// what it is told.
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -34,6 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::quietEngine();
     const auto script =
         eng::parseReplayScript(std::string_view(reinterpret_cast<const char*>(data), size));
+    // What an error quotes of the script is short and printable, whatever the script holds.
+    for (const std::string& error : script.errors) {
+        if (error.size() > 400) __builtin_trap();
+        for (const char c : error) {
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+                __builtin_trap();
+            }
+        }
+    }
+    if (script.errors.size() > eng::kMaxReplayErrors + 1) __builtin_trap();
     CheckingDriver driver;
     if (eng::runReplay(script, driver) != script.commands.size()) __builtin_trap();
     return 0;

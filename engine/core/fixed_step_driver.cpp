@@ -77,7 +77,8 @@ void FixedStepDriver::shot(const std::string& name) {
 }
 
 bool FixedStepDriver::playFile(const std::string& path) {
-    const FileContents file = readFileContents(path);
+    // Read no further than a script may go, whatever the file (or a pipe) holds.
+    const FileContents file = readFileContents(path, kMaxReplayScriptBytes);
     if (!file.read()) {
         logWarning("cannot read the replay script %s: %s", path.c_str(), file.reason.c_str());
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace eng {
@@ -10,7 +11,6 @@ namespace {
 
 constexpr int kDefaultDragSteps = 10;
 constexpr double kDefaultDragSeconds = 0.3;
-constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kFarthestCoordinate = 1e30;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -38,25 +38,67 @@ constexpr CommandShape kCommands[] = {
     {"shot", Kind::Shot, 0, 0, true},
 };
 
-std::vector<std::string_view> splitWords(std::string_view line) {
-    std::vector<std::string_view> words;
+// The command word and its arguments, as far as any command takes them; the words past
+// those are only counted, so a line of a thousand numbers costs no more than a short one.
+struct Words {
+    static constexpr std::size_t kKept = 7;  // the command word and up to six numbers
+    std::string_view kept[kKept];
+    std::size_t count = 0;
+
+    std::string_view argument(int i) const { return kept[std::size_t(i) + 1]; }
+    int arguments() const { return static_cast<int>(count) - 1; }
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+Words splitWords(std::string_view line) {
+    Words words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        while (i < line.size() && isBlank(line[i])) ++i;
         std::size_t end = i;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') {
-            ++end;
+        while (end < line.size() && !isBlank(line[end])) ++end;
+        if (end > i) {
+            if (words.count < Words::kKept) words.kept[words.count] = line.substr(i, end - i);
+            ++words.count;
         }
-        if (end > i) words.push_back(line.substr(i, end - i));
         i = end;
     }
     return words;
 }
 
-// A driver plays time one frame at a time: a duration that a frame no longer shortens
-// would never be used up.
-bool neverFinishes(double seconds) {
-    return seconds - kFrameSeconds == seconds;
+// A piece of a script as a log line shows it: its start only, and every byte that is not
+// printable ASCII as \xNN, so that no file can fill the terminal or send it control codes.
+constexpr std::size_t kShownBytes = 40;
+
+std::string escapedStart(std::string_view text) {
+    std::string out;
+    for (const char c : text.substr(0, kShownBytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+            out += c;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+// What follows a piece that was cut short: how long it was.
+std::string cutNote(std::string_view text) {
+    return text.size() > kShownBytes ? "... (" + std::to_string(text.size()) + " bytes)" : "";
+}
+
+std::string shown(std::string_view text) {
+    return escapedStart(text) + cutNote(text);
+}
+
+std::string quoted(std::string_view text) {
+    return "\"" + escapedStart(text) + "\"" + cutNote(text);
 }
 
 std::optional<double> parseNumber(std::string_view word) {
@@ -68,17 +110,28 @@ std::optional<double> parseNumber(std::string_view word) {
     return value;
 }
 
+// A driver plays time one frame at a time, so a wait of years would hold the run as long
+// (and one that a frame no longer shortens, for ever).
+std::optional<std::string> durationProblem(std::string_view what, double seconds,
+                                           std::string_view word) {
+    if (seconds < 0) return std::string(what) + " takes seconds of 0 or more";
+    if (seconds > kMaxReplaySeconds) {
+        return std::string(what) + " " + shown(word) + " seconds is longer than a day (" +
+               std::to_string(int(kMaxReplaySeconds)) + ")";
+    }
+    return std::nullopt;
+}
+
 // Fills `command` from the words after the command word; an error text when they do not fit.
-std::optional<std::string> readArguments(const CommandShape& shape,
-                                         const std::vector<std::string_view>& args,
+std::optional<std::string> readArguments(const CommandShape& shape, const Words& words,
                                          ReplayCommand& command) {
-    const auto count = static_cast<int>(args.size());
+    const int count = words.arguments();
     if (shape.takesName) {
         if (count != 1) return std::string(shape.word) + " takes one file name";
-        const std::string_view name = args[0];
+        const std::string_view name = words.argument(0);
         if (name.find('/') != std::string_view::npos || name.size() <= 4 ||
             name.substr(name.size() - 4) != ".png") {
-            return "shot takes a plain file name ending in .png, got \"" + std::string(name) + "\"";
+            return "shot takes a plain file name ending in .png, got " + quoted(name);
         }
         command.name = std::string(name);
         return std::nullopt;
@@ -91,27 +144,25 @@ std::optional<std::string> readArguments(const CommandShape& shape,
         return std::string(shape.word) + " takes " + expected + " numbers, got " +
                std::to_string(count);
     }
-    std::vector<double> numbers;
-    for (std::string_view arg : args) {
-        const auto number = parseNumber(arg);
-        if (!number) return "\"" + std::string(arg) + "\" is not a number";
-        numbers.push_back(*number);
+    double numbers[Words::kKept - 1] = {};
+    for (int i = 0; i < count; ++i) {
+        const auto number = parseNumber(words.argument(i));
+        if (!number) return quoted(words.argument(i)) + " is not a number";
+        numbers[i] = *number;
     }
     // Points are design units: far off the screen is still a point (the main menu draws its
     // description button 80 million units up); near a float's range it is a typing slip that
     // would touch at infinity.
     const int points = shape.kind == Kind::Wait ? 0 : std::min(count, 4);
     for (int i = 0; i < points; ++i) {
-        if (std::abs(numbers[std::size_t(i)]) > kFarthestCoordinate) {
-            return "\"" + std::string(args[std::size_t(i)]) +
-                   "\" is too far off the screen for a point";
+        if (std::abs(numbers[i]) > kFarthestCoordinate) {
+            return quoted(words.argument(i)) + " is too far off the screen for a point";
         }
     }
     switch (shape.kind) {
         case Kind::Wait:
-            if (numbers[0] < 0) return std::string("wait takes seconds of 0 or more");
-            if (neverFinishes(numbers[0])) {
-                return "wait " + std::string(args[0]) + " could never finish";
+            if (auto problem = durationProblem("wait", numbers[0], words.argument(0))) {
+                return problem;
             }
             command.seconds = numbers[0];
             break;
@@ -127,9 +178,8 @@ std::optional<std::string> readArguments(const CommandShape& shape,
                 command.steps = static_cast<int>(numbers[4]);
             }
             if (count > 5) {
-                if (numbers[5] < 0) return std::string("drag takes seconds of 0 or more");
-                if (neverFinishes(numbers[5])) {
-                    return "drag over " + std::string(args[5]) + " seconds could never finish";
+                if (auto problem = durationProblem("drag over", numbers[5], words.argument(5))) {
+                    return problem;
                 }
                 command.seconds = numbers[5];
             }
@@ -148,41 +198,59 @@ std::optional<std::string> readArguments(const CommandShape& shape,
 
 ReplayScript parseReplayScript(std::string_view text) {
     ReplayScript script;
+    if (text.size() > kMaxReplayScriptBytes) {
+        script.errors.push_back("the script is " + std::to_string(text.size()) +
+                                " bytes long; at most " + std::to_string(kMaxReplayScriptBytes) +
+                                " are read");
+        return script;
+    }
     // Some editors start a UTF-8 file with a byte-order mark.
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         text.remove_prefix(kByteOrderMark.size());
     }
+    std::size_t uncounted = 0;
     int lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const auto error = [&](const std::string& what) {
+            if (script.errors.size() < kMaxReplayErrors) {
+                script.errors.push_back("line " + std::to_string(lineNumber) + ": " + what);
+            } else {
+                ++uncounted;
+            }
+        };
+        if (line.size() > kMaxReplayLineBytes) {
+            error("longer than " + std::to_string(kMaxReplayLineBytes) + " bytes: " + quoted(line));
+            continue;
+        }
         if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
             line = line.substr(0, hash);
         }
-        const auto words = splitWords(line);
-        if (words.empty()) continue;
-        const auto error = [&](const std::string& what) {
-            script.errors.push_back("line " + std::to_string(lineNumber) + ": " + what);
-        };
+        const Words words = splitWords(line);
+        if (words.count == 0) continue;
         const CommandShape* shape = nullptr;
         for (const CommandShape& candidate : kCommands) {
-            if (candidate.word == words[0]) shape = &candidate;
+            if (candidate.word == words.kept[0]) shape = &candidate;
         }
         if (!shape) {
-            error("unknown command \"" + std::string(words[0]) + "\"");
+            error("unknown command " + quoted(words.kept[0]));
             continue;
         }
         ReplayCommand command;
         command.kind = shape->kind;
         command.line = lineNumber;
-        const std::vector<std::string_view> args(words.begin() + 1, words.end());
-        if (const auto problem = readArguments(*shape, args, command)) {
+        if (const auto problem = readArguments(*shape, words, command)) {
             error(*problem);
             continue;
         }
         script.commands.push_back(std::move(command));
+    }
+    if (uncounted > 0) {
+        script.errors.push_back("and " + std::to_string(uncounted) + " more line" +
+                                (uncounted == 1 ? "" : "s") + " that cannot be read");
     }
     return script;
 }

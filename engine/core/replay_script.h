@@ -30,12 +30,25 @@ struct ReplayCommand {
 
 struct ReplayScript {
     std::vector<ReplayCommand> commands;
-    /// "line N: ..." for every line that could not be read (those lines are skipped).
+    /// "line N: ..." for every line that could not be read (those lines are skipped), up to
+    /// kMaxReplayErrors of them and then one line that counts the rest.
     std::vector<std::string> errors;
 };
 
+/// The longest script read: far beyond any replay a person writes, and few enough commands
+/// that reading them takes a few megabytes.
+inline constexpr std::size_t kMaxReplayScriptBytes = 1 << 20;
+/// The longest line read, its comment included.
+inline constexpr std::size_t kMaxReplayLineBytes = 4096;
+/// The longest wait, and the longest drag: a day.
+inline constexpr double kMaxReplaySeconds = 24 * 60 * 60;
+/// How many unreadable lines are named one by one.
+inline constexpr std::size_t kMaxReplayErrors = 20;
+
 /// Reads a script; `#` starts a comment, blank lines are ignored, a UTF-8 byte-order mark is
-/// skipped. A wait or drag so long that a frame no longer shortens it is refused.
+/// skipped. A line longer than kMaxReplayLineBytes is refused, as is a wait or drag longer
+/// than kMaxReplaySeconds; a script longer than kMaxReplayScriptBytes is refused whole. An
+/// error quotes what it refuses shortened and with its control bytes escaped.
 ReplayScript parseReplayScript(std::string_view text);
 
 /// What a replay drives: the test fixture and the desktop runner both implement it.

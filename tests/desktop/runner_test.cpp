@@ -70,7 +70,7 @@ TEST_F(RunnerTest, AWrongAssetFolderIsCaughtAtStartWithOneLineAndStatusTwo) {
 // them all before the run could end: two seconds of drawing took two more to stop.
 TEST_F(RunnerTest, SigtermAndSigintEndAHeadlessRunThatDrawsEveryFrameAtOnce) {
     using Clock = std::chrono::steady_clock;
-    const std::string script = write("long.replay", "wait 100000\n");
+    const std::string script = write("long.replay", "wait 80000\n");
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         std::optional<Clock::time_point> started, sent;
@@ -124,13 +124,15 @@ TEST_F(RunnerTest, ReplayProblemsAreNamedByLineAndTheMonkeyEndsWithASummary) {
     };
     const std::string bom = write("bom.replay", "\xEF\xBB\xBFwait 0.5\nshot bom.png\n");
     const std::string endless =
-        write("endless.replay", "wait 0.5\nwait 1e300\ndrag 1 2 3 4 5 1e18\n");
+        write("endless.replay", "wait 0.5\nwait 1e300\ndrag 1 2 3 4 5 1e18\nwait 1e12\n");
     const Case cases[] = {
         {"a byte-order mark", {"--script", bom}, 0, {"saved " + path("shots/bom.png")}},
-        {"waits that never end",
+        {"waits that never end, or not for days",
          {"--script", endless},
          1,
-         {"line 2: wait 1e300 could never finish", "line 3: drag over 1e18 seconds could never"}},
+         {"line 2: wait 1e300 seconds is longer than a day",
+          "line 3: drag over 1e18 seconds is longer than a day",
+          "line 4: wait 1e12 seconds is longer than a day"}},
         {"the monkey",
          {"--monkey", "40", "--seed", "3"},
          0,

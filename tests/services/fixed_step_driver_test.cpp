@@ -1,5 +1,7 @@
 #include "engine/core/fixed_step_driver.h"
 
+#include <fstream>
+
 #include "engine/core/engine.h"
 #include "engine/render/render_view.h"
 #include "engine/scene/layer.h"
@@ -61,6 +63,41 @@ TEST_F(FixedStepDriverTest, TimeThatAFrameCannotShortenIsRefusedInsteadOfNeverEn
     }
     driver.advance(0.5);
     EXPECT_EQ(m_engine.frameCount(), 30u);
+}
+
+// A runaway script is refused before it is read whole, or split, or echoed: a gigabyte line
+// of numbers used to take 17.9 GB on its way to being refused.
+TEST_F(FixedStepDriverTest, AScriptPastItsLimitsIsRefusedInOneShortLogLine) {
+    {
+        std::string numbers = "tap";
+        numbers.reserve(eng::kMaxReplayScriptBytes + 2);
+        while (numbers.size() <= eng::kMaxReplayScriptBytes) numbers += " 1";
+        std::ofstream(file("numbers.replay")) << numbers;
+        std::ofstream(file("word.replay")) << std::string(512 * 1024, 'w') << "\nwait 0.5\n";
+    }
+    struct Case {
+        std::string path;
+        std::string says;
+        unsigned frames;
+    };
+    const Case cases[] = {
+        {file("numbers.replay"), ": longer than 1048576 bytes", 0},
+        {"/dev/zero", ": longer than 1048576 bytes", 0},
+        {file("word.replay"),
+         ": line 1: longer than 4096 bytes: \"" + std::string(40, 'w') + "\"... (524288 bytes)",
+         30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_log.clear();
+        const auto framesBefore = m_engine.frameCount();
+        eng::FixedStepDriver driver(m_engine, dir());
+        EXPECT_FALSE(driver.playFile(c.path));
+        EXPECT_EQ(m_engine.frameCount() - framesBefore, c.frames);
+        ASSERT_EQ(m_log.size(), 1u);
+        EXPECT_EQ(linesMentioning(c.path + c.says), 1) << m_log[0];
+        EXPECT_LT(m_log[0].size(), 300u);
+    }
 }
 
 }  // namespace

@@ -58,6 +58,10 @@ TEST(ReplayScript, UnreadableLinesAreNamedAndSkipped) {
         // so long that a frame no longer shortens them: they would never end
         "wait 1e300",
         "drag 1 2 3 4 5 1e17",
+        // longer than a day: they would hold the run until a signal came
+        "wait 1e12",
+        "wait 86400.5",
+        "drag 1 2 3 4 5 86401",
     };
     std::string text = "wait 1\n";
     for (const char* line : bad) text += std::string(line) + "\n";
@@ -83,8 +87,67 @@ TEST(ReplayScript, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
     EXPECT_TRUE(script.errors.empty()) << script.errors.front();
     ASSERT_EQ(script.commands.size(), 2u);
     EXPECT_EQ(script.commands[0].kind, Kind::Wait);
-    // Long but finite waits still play.
-    EXPECT_TRUE(eng::parseReplayScript("wait 100000000\n").errors.empty());
+    // A day is the longest wait.
+    EXPECT_TRUE(eng::parseReplayScript("wait 86400\ndrag 1 2 3 4 5 86400\n").errors.empty());
+}
+
+// A line, a word or a script past its limit is refused in a line that quotes only its start,
+// with every byte that is not printable ASCII escaped: a runaway or binary file used to be
+// split whole and echoed raw to the log and the terminal.
+TEST(ReplayScript, WhatIsPastALimitIsRefusedAndQuotedShortAndPrintable) {
+    const std::string numbers = [] {
+        std::string line = "tap";
+        while (line.size() <= eng::kMaxReplayLineBytes) line += " 1";
+        return line;
+    }();
+    const std::string word(eng::kMaxReplayLineBytes + 1, 'w');
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a line of numbers", numbers,
+         "line 2: longer than 4096 bytes: \"tap 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 \"... (4097 "
+         "bytes)"},
+        {"one long word", word,
+         "line 2: longer than 4096 bytes: \"" + std::string(40, 'w') + "\"... (4097 bytes)"},
+        {"more numbers than a command takes", "drag 1 2 3 4 5 6 7 8 9 10 11 12",
+         "line 2: drag takes 4 to 6 numbers, got 12"},
+        {"binary garbage",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\x1b[2J\xff",
+                     14),
+         "line 2: unknown command \"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x1B[2J\\xFF\""},
+        {"a long number", "wait " + std::string(60, '9'),
+         "line 2: wait 9999999999999999999999999999999999999999... (60 bytes) seconds is longer "
+         "than a day (86400)"},
+        {"a long file name", "shot " + std::string(50, 'p') + "\t.jpg",
+         "line 2: shot takes one file name"},
+        {"a bad name", "shot " + std::string(50, 'p') + "\x1b.jpg",
+         "line 2: shot takes a plain file name ending in .png, got \"" + std::string(40, 'p') +
+             "\"... (55 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto script = eng::parseReplayScript("wait 1\n" + c.line + "\ntap 3 4\n");
+        ASSERT_EQ(script.commands.size(), 2u) << "the lines around it still play";
+        EXPECT_EQ(script.commands[1].line, 3);
+        ASSERT_EQ(script.errors.size(), 1u);
+        EXPECT_EQ(script.errors[0], c.says);
+    }
+
+    // A script past its size is refused whole; one past the number of errors named counts
+    // the rest in one line.
+    const auto huge = eng::parseReplayScript(std::string(eng::kMaxReplayScriptBytes + 1, '\n'));
+    EXPECT_TRUE(huge.commands.empty());
+    EXPECT_EQ(huge.errors, std::vector<std::string>{"the script is 1048577 bytes long; at most "
+                                                    "1048576 are read"});
+    std::string junk;
+    for (int i = 0; i < 1000; ++i) junk += "junk\n";
+    const auto many = eng::parseReplayScript(junk);
+    ASSERT_EQ(many.errors.size(), eng::kMaxReplayErrors + 1);
+    EXPECT_EQ(many.errors.back(), "and 980 more lines that cannot be read");
 }
 
 // Writes what the replay does as one word a call.
