@@ -1,8 +1,11 @@
 #include "engine/storage/key_value_store.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
@@ -10,34 +13,68 @@
 namespace eng {
 namespace {
 
+// How many skipped lines the log line names one by one.
+constexpr std::size_t kNamedLines = 10;
+
 bool isValidKey(std::string_view key) {
     constexpr std::string_view kForbidden("=\n\r\0", 4);
     return !key.empty() && key.find_first_of(kForbidden) == std::string_view::npos;
 }
 
-// Reads "key=value" lines; nullopt when any line is not one.
-std::optional<std::map<std::string, int>> parseStore(std::string_view text) {
-    std::map<std::string, int> values;
+// A value the file can hold and give back as it was: one line, no NUL.
+bool isValidValue(std::string_view value) {
+    constexpr std::string_view kForbidden("\n\r\0", 3);
+    return value.find_first_of(kForbidden) == std::string_view::npos;
+}
+
+std::optional<int> wholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || next != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+struct ParsedStore {
+    std::map<std::string, std::string> values;
+    std::vector<int> skippedLines;
+};
+
+// Reads every "key=value" line; the numbers of the other lines are noted.
+ParsedStore parseStore(std::string_view text) {
+    ParsedStore parsed;
+    int lineNumber = 0;
     while (!text.empty()) {
+        ++lineNumber;
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) return std::nullopt;
         const std::string_view key = line.substr(0, equals);
-        const std::string_view number = line.substr(equals + 1);
-        if (!isValidKey(key)) return std::nullopt;
-        int value = 0;
-        const auto [next, error] =
-            std::from_chars(number.data(), number.data() + number.size(), value);
-        if (error != std::errc() || next != number.data() + number.size() || number.empty()) {
-            return std::nullopt;
+        const std::string_view value =
+            equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
+        if (equals == std::string_view::npos || !isValidKey(key) || !isValidValue(value)) {
+            parsed.skippedLines.push_back(lineNumber);
+            continue;
         }
-        values[std::string(key)] = value;
+        parsed.values[std::string(key)] = std::string(value);
     }
-    return values;
+    return parsed;
+}
+
+// "line 3 is", or "lines 1, 2 and 4 are", or "lines 1, 2, ... 10 and 990 more are".
+std::string lineList(const std::vector<int>& lines) {
+    std::string text = lines.size() == 1 ? "line " : "lines ";
+    const std::size_t named = std::min(lines.size(), kNamedLines);
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) text += i + 1 == named && named == lines.size() ? " and " : ", ";
+        text += std::to_string(lines[i]);
+    }
+    if (lines.size() > named) text += " and " + std::to_string(lines.size() - named) + " more";
+    return text + (lines.size() == 1 ? " is" : " are");
 }
 
 }  // namespace
@@ -61,20 +98,25 @@ void KeyValueStore::load() {
             file.c_str(), contents.reason.c_str());
         return;
     }
-    const std::string_view text(reinterpret_cast<const char*>(contents.bytes.data()),
-                                contents.bytes.size());
-    auto values = parseStore(text);
-    if (!values) {
-        log("key-value store %s is damaged; starting empty", file.c_str());
-        return;
+    ParsedStore parsed = parseStore(std::string_view(
+        reinterpret_cast<const char*>(contents.bytes.data()), contents.bytes.size()));
+    if (!parsed.skippedLines.empty()) {
+        log("key-value store %s: %s not key=value, skipped; the other lines are kept", file.c_str(),
+            lineList(parsed.skippedLines).c_str());
     }
-    m_values = std::move(*values);
+    m_values = std::move(parsed.values);
 }
 
 int KeyValueStore::getInteger(const std::string& key, int defaultValue) {
     load();
     const auto it = m_values.find(key);
-    return it == m_values.end() ? defaultValue : it->second;
+    if (it == m_values.end()) return defaultValue;
+    if (const auto value = wholeNumber(it->second)) return *value;
+    if (m_reportedKeys.insert(key).second) {
+        log("key-value store: %s does not hold a whole number; using %d", key.c_str(),
+            defaultValue);
+    }
+    return defaultValue;
 }
 
 void KeyValueStore::setInteger(const std::string& key, int value) {
@@ -84,7 +126,7 @@ void KeyValueStore::setInteger(const std::string& key, int value) {
         return;
     }
     load();
-    m_values[key] = value;
+    m_values[key] = std::to_string(value);
 }
 
 bool KeyValueStore::flush() {
@@ -97,7 +139,7 @@ bool KeyValueStore::flush() {
     for (const auto& [key, value] : m_values) {
         text += key;
         text += '=';
-        text += std::to_string(value);
+        text += value;
         text += '\n';
     }
     // The writer's log line names the file and the reason.

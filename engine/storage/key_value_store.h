@@ -1,19 +1,25 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace eng {
 
 /// A persistent store of integers by key: one small text file in the writable directory,
-/// "store.txt", one "key=value" line per entry, replaced atomically on flush. A damaged
-/// file reads as empty and is reported in the log once. A file that is there but cannot be
-/// read (no permission, a folder) reads as empty too, and is then never written over.
+/// "store.txt", one "key=value" line per entry, replaced atomically on flush. Every line of
+/// that form is kept, also one whose key this game does not know or whose value is not a
+/// whole number (a later version, or a person, may have written it), and written back by
+/// the next flush; a line that is not of that form is skipped, and the skipped lines are
+/// named by number in one log line. A file that is there but cannot be read at all (no
+/// permission, a folder) reads as empty, and is then never written over.
 class KeyValueStore {
 public:
     /// Uses the file `fileName` inside the writable directory, read lazily on first use.
     explicit KeyValueStore(std::string fileName = "store.txt");
 
+    /// The key's whole number; `defaultValue` when it is not there, or holds something
+    /// else (said once in the log).
     int getInteger(const std::string& key, int defaultValue = 0);
     void setInteger(const std::string& key, int value);
     /// Writes every entry to the file; false (with a log line) when it could not be written
@@ -27,7 +33,10 @@ private:
     void load();
 
     std::string m_fileName;
-    std::map<std::string, int> m_values;
+    /// Each key's value as the file writes it.
+    std::map<std::string, std::string> m_values;
+    /// The keys whose value was found not to be a whole number.
+    std::set<std::string> m_reportedKeys;
     bool m_loaded = false;
     bool m_unreadable = false;
 };

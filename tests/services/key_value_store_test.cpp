@@ -35,30 +35,74 @@ TEST_F(KeyValueStoreTest, KeepsIntegersAcrossInstancesThroughOneTextFile) {
     EXPECT_TRUE(m_log.empty());
 }
 
-TEST_F(KeyValueStoreTest, DamagedFileReadsEmptyWithOneLogLineAndTheNextFlushRepairsIt) {
-    const std::string damaged[] = {
-        "garbage",
-        "set_language=3\nno equals sign\n",
-        "set_language=three\n",
-        "set_language=3x\n",
-        "set_language=\n",
-        "=3\n",
-        "set_language=99999999999\n",
-        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+// A later version of the game, or a person, may add a key: the language stays, and the new
+// key outlives the next flush. It used to make the whole file read as damaged and empty.
+TEST_F(KeyValueStoreTest, AKeyThisGameDoesNotKnowKeepsTheOthersAndSurvivesAFlush) {
+    writeText("store.txt", "set_language=4\nvolume=0.5\n");
+    eng::KeyValueStore store;
+    EXPECT_EQ(store.getInteger("set_language", -1), 4);
+    store.setInteger("sound", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(readText("store.txt"), "set_language=4\nsound=1\nvolume=0.5\n");
+    EXPECT_TRUE(m_log.empty());
+}
+
+// Only what cannot be read is lost, and one log line names each such line by its number.
+TEST_F(KeyValueStoreTest, LinesThatAreNotKeyEqualsValueAreSkippedAndNamedInOneLogLine) {
+    std::string manyJunkLines;
+    for (int i = 0; i < 15; ++i) manyJunkLines += "junk\n";
+    struct Case {
+        std::string text;
+        int language;
+        std::string says;
+        std::string flushed;
     };
-    for (const std::string& text : damaged) {
-        SCOPED_TRACE(text);
+    const Case cases[] = {
+        {"garbage", -1, "line 1 is not key=value", "set_language=5\n"},
+        {"set_language=3\nno equals sign\nx=1\n", 3, "line 2 is not", "set_language=5\nx=1\n"},
+        {"=3\nset_language=2\r\n", 2, "line 1 is not", "set_language=5\n"},
+        {std::string("a=1\nb=\0\nc=\r3\n", 13), -1, "lines 2 and 3 are not",
+         "a=1\nset_language=5\n"},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), -1, "lines 1, 2 and 3 are not",
+         "set_language=5\n"},
+        {manyJunkLines + "set_language=2\n", 2,
+         "lines 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 5 more are", "set_language=5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
         m_log.clear();
-        writeText("store.txt", text);
+        writeText("store.txt", c.text);
         eng::KeyValueStore store;
-        EXPECT_EQ(store.getInteger("set_language", -1), -1);
-        EXPECT_EQ(store.getInteger("other", -1), -1);
-        EXPECT_EQ(m_log.size(), 1u);
+        EXPECT_EQ(store.getInteger("set_language", -1), c.language);
+        ASSERT_EQ(m_log.size(), 1u);
+        EXPECT_EQ(linesMentioning(file("store.txt") + ": " + c.says), 1) << m_log[0];
         store.setInteger("set_language", 5);
         ASSERT_TRUE(store.flush());
-        EXPECT_EQ(readText("store.txt"), "set_language=5\n");
+        EXPECT_EQ(readText("store.txt"), c.flushed);
         EXPECT_EQ(eng::KeyValueStore().getInteger("set_language"), 5);
-        EXPECT_EQ(m_log.size(), 1u);
+        EXPECT_EQ(m_log.size(), 1u) << "the flushed file reads whole";
+    }
+}
+
+// A value that is not a whole number is kept for whoever wrote it; asked for as one, it
+// gives the default, said once.
+TEST_F(KeyValueStoreTest, AValueThatIsNotAWholeNumberGivesTheDefaultAndIsKeptUntilSet) {
+    for (const std::string value : {"three", "3x", "", "99999999999", " 3"}) {
+        SCOPED_TRACE(value);
+        m_log.clear();
+        writeText("store.txt", "set_language=" + value + "\n");
+        {
+            eng::KeyValueStore store;
+            EXPECT_EQ(store.getInteger("set_language", -1), -1);
+            EXPECT_EQ(store.getInteger("set_language", -1), -1);
+            EXPECT_EQ(linesMentioning("set_language does not hold a whole number; using -1"), 1);
+            EXPECT_EQ(m_log.size(), 1u);
+            ASSERT_TRUE(store.flush());
+            EXPECT_EQ(readText("store.txt"), "set_language=" + value + "\n");
+            store.setInteger("set_language", 5);
+            ASSERT_TRUE(store.flush());
+        }
+        EXPECT_EQ(eng::KeyValueStore().getInteger("set_language"), 5);
     }
 }
 
