@@ -1,10 +1,11 @@
 #include "engine/core/replay_script.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+
+#include "engine/core/number_text.h"
 
 namespace eng {
 namespace {
@@ -102,11 +103,8 @@ std::string quoted(std::string_view text) {
 }
 
 std::optional<double> parseNumber(std::string_view word) {
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
+    const std::optional<double> value = parseDouble(word);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 
