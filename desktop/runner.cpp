@@ -32,6 +32,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "desktop/stop_signals.h"
 #include "engine/core/engine.h"
 #include "engine/core/fixed_step_driver.h"
+#include "engine/input/sdl_touch_input.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
@@ -45,14 +46,11 @@ constexpr double kFixedStep = 1.0 / 60.0;
 // so timers do not all fire at once.
 constexpr double kLongestFrame = 0.25;
 
-bool isBackKey(SDL_Keycode key) {
-    return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
-}
-
 // Turns SDL's window events into the engine's touches, back key and background.
 class WindowInput {
 public:
-    explicit WindowInput(eng::Engine& engine) : m_engine(engine) {}
+    // One finger at a time, as the game is single-touch.
+    explicit WindowInput(eng::Engine& engine) : m_engine(engine), m_touches(engine, 1) {}
 
     bool quitRequested() const { return m_quit || stopSignal() != 0; }
 
@@ -82,67 +80,7 @@ private:
             default:
                 break;
         }
-        if (playerInput) handleInput(event);
-    }
-
-    void handleInput(const SDL_Event& event) {
-        eng::RenderView* view = m_engine.renderView();
-        if (!view) return;
-        switch (event.type) {
-            // Mouse events that SDL made up from a finger are dropped: the finger events
-            // below already carry that touch.
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.which == SDL_TOUCH_MOUSEID ||
-                    event.button.button != SDL_BUTTON_LEFT || m_finger) {
-                    return;
-                }
-                m_mouseDown = true;
-                m_engine.queueTouchBegan(
-                    0, view->pixelToDesign(float(event.button.x), float(event.button.y)));
-                return;
-            case SDL_MOUSEMOTION:
-                if (event.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) return;
-                m_engine.queueTouchMoved(
-                    0, view->pixelToDesign(float(event.motion.x), float(event.motion.y)));
-                return;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.which == SDL_TOUCH_MOUSEID ||
-                    event.button.button != SDL_BUTTON_LEFT || !m_mouseDown) {
-                    return;
-                }
-                m_mouseDown = false;
-                m_engine.queueTouchEnded(
-                    0, view->pixelToDesign(float(event.button.x), float(event.button.y)));
-                return;
-            // One finger at a time, as the game is single-touch.
-            case SDL_FINGERDOWN:
-                if (m_finger || m_mouseDown) return;
-                m_finger = true;
-                m_fingerId = event.tfinger.fingerId;
-                m_engine.queueTouchBegan(0, fingerPoint(*view, event.tfinger));
-                return;
-            case SDL_FINGERMOTION:
-                if (!m_finger || event.tfinger.fingerId != m_fingerId) return;
-                m_engine.queueTouchMoved(0, fingerPoint(*view, event.tfinger));
-                return;
-            case SDL_FINGERUP:
-                if (!m_finger || event.tfinger.fingerId != m_fingerId) return;
-                m_finger = false;
-                m_engine.queueTouchEnded(0, fingerPoint(*view, event.tfinger));
-                return;
-            case SDL_KEYUP:
-                if (isBackKey(event.key.keysym.sym)) m_engine.queueBackKey();
-                return;
-            default:
-                return;
-        }
-    }
-
-    static eng::Vec2 fingerPoint(const eng::RenderView& view, const SDL_TouchFingerEvent& finger) {
-        // Finger positions are fractions of the window.
-        int width = 0, height = 0;
-        SDL_GetWindowSize(view.window(), &width, &height);
-        return view.pixelToDesign(finger.x * float(width), finger.y * float(height));
+        if (playerInput) m_touches.handle(event);
     }
 
     // The engine ignores a repeat (a minimise that also reports the app going away).
@@ -156,9 +94,7 @@ private:
 
     eng::Engine& m_engine;
     bool m_quit = false;
-    bool m_mouseDown = false;
-    bool m_finger = false;
-    SDL_FingerID m_fingerId = 0;
+    eng::SdlTouchInput m_touches;
 };
 
 // The screen a scene shows: the class of its one child, as the game names it.
