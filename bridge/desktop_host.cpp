@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -53,13 +51,7 @@ void askToLeave(SDL_Window* parent) {
 bool DesktopHost::callStatic(const char* className, const char* method, const char* signature,
                              std::optional<std::int64_t> argument) {
     if (!className || !method || !signature) return false;
-    char line[256];
-    if (argument) {
-        std::snprintf(line, sizeof line, "%s(%" PRId64 ")", method, *argument);
-    } else {
-        std::snprintf(line, sizeof line, "%s()", method);
-    }
-    eng::platformLog("I", "host", line);
+    eng::platformLog("I", "host", requestLine(method, argument).c_str());
 
     if (std::strcmp(method, "extiDialog") == 0 && !m_headless) {
         if (SDL_Window* window = gameWindow()) askToLeave(window);

@@ -1,5 +1,7 @@
 #include "bridge/host_interface.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <utility>
 
 namespace bridge {
@@ -25,6 +27,16 @@ std::unique_ptr<HostInterface> setHost(std::unique_ptr<HostInterface> newHost) {
 HostInterface& host() {
     if (g_currentHost) return *g_currentHost;
     return g_absentHost;
+}
+
+std::string requestLine(const char* method, std::optional<std::int64_t> argument) {
+    char line[256];
+    if (argument) {
+        std::snprintf(line, sizeof line, "%s(%" PRId64 ")", method, *argument);
+    } else {
+        std::snprintf(line, sizeof line, "%s()", method);
+    }
+    return line;
 }
 
 }  // namespace bridge

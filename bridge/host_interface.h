@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace bridge {
 
@@ -24,5 +25,9 @@ std::unique_ptr<HostInterface> setHost(std::unique_ptr<HostInterface> newHost);
 
 /// The current host; the default one finds no method.
 HostInterface& host();
+
+/// How a host that stands in for the phone's writes a request to its log: "method()", or
+/// "method(N)" with the one argument.
+std::string requestLine(const char* method, std::optional<std::int64_t> argument);
 
 }  // namespace bridge

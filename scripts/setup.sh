@@ -26,7 +26,16 @@ PACKAGES=(
     fonts-lobster
     fonts-wqy-microhei
     fonts-dejavu-core
+    emscripten
+    node-acorn
+    chromium
+    dpkg-dev
 )
+# The browser build's optimiser and its test run on node; a machine that has node and npm
+# from elsewhere keeps them.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    PACKAGES+=(nodejs npm)
+fi
 
 # A script that needs more for its own work (the fuzzers' compiler, callgrind) names it.
 PACKAGES+=("$@")
@@ -39,7 +48,18 @@ for package in "${PACKAGES[@]}"; do
     fi
 done
 
+# The browser test's driver, from the npm registry at the versions the lock file names.
+installPageTestModules() {
+    local dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/web"
+    if [[ ! -f "$dir/node_modules/.package-lock.json" ||
+          "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]]; then
+        echo "Installing the page test's node modules"
+        npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error
+    fi
+}
+
 if [[ ${#missing[@]} -eq 0 ]]; then
+    installPageTestModules
     exit 0
 fi
 
@@ -54,3 +74,4 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends "${missing[@]}"
+installPageTestModules

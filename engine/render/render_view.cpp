@@ -107,9 +107,14 @@ std::unique_ptr<RenderView> RenderView::createWindow(const std::string& name, in
     }
     setRenderHints();
     applyContextAttributes();
-    SDL_Window* window =
-        SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth,
-                         pixelHeight, SDL_WINDOW_RESIZABLE);
+#if defined(__EMSCRIPTEN__)
+    // A page's canvas follows the window in the screen's own pixels, for a sharp picture.
+    constexpr Uint32 kFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+    constexpr Uint32 kFlags = SDL_WINDOW_RESIZABLE;
+#endif
+    SDL_Window* window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, pixelWidth, pixelHeight, kFlags);
     SDL_Renderer* renderer = window ? createWindowRenderer(window) : nullptr;
     if (!renderer) {
         logWarning("render view: no window (%s)", SDL_GetError());

@@ -1,0 +1,26 @@
+// The page's entry: creates the engine and starts the game through its native entry, as a
+// phone host does, then hands the frame loop to the browser.
+
+#include <memory>
+
+#include "app/app_delegate.h"
+#include "bridge/host_interface.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/core/engine.h"
+#include "engine/render/render_view.h"
+#include "web/page.h"
+
+int main() {
+    web::preparePage();
+    // The engine lives as long as the page: the browser never returns from its frame loop.
+    auto* engine = new eng::Engine;
+    engine->audio().setBackend(eng::makeMixerAudio());
+    miravelle_native_entry(nullptr);
+    if (auto* app = eng::Application::instance()) {
+        app->run([engine] {
+            engine->setRenderView(web::createPageView());
+            bridge::setHost(web::makePageHost());
+        });
+    }
+    web::runPage(*engine);
+}
