@@ -98,12 +98,12 @@ void animationFrame() {
 void setHidden(bool hidden) {
     if (hidden == g_page.hidden) return;
     g_page.hidden = hidden;
-    auto* app = eng::Application::instance();
     if (hidden) {
-        if (app) app->enteredBackground();
+        // The engine pauses the sound, and the game stops its frame loop.
+        g_page.engine->enterBackground();
         emscripten_pause_main_loop();
     } else {
-        if (app) app->willEnterForeground();
+        g_page.engine->enterForeground();
         // The time spent hidden is no game time.
         g_page.lastSeconds = -1.0;
         emscripten_resume_main_loop();
@@ -112,7 +112,7 @@ void setHidden(bool hidden) {
 }
 
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
-    setHidden(event->hidden != 0);
+    if (g_page.engine) setHidden(event->hidden != 0);
     return EM_FALSE;
 }
 
