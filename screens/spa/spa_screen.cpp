@@ -1,6 +1,7 @@
 #include "screens/spa/spa_screen.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"
@@ -681,9 +682,9 @@ bool spa_screen_playarea::work(const ToolStep& row) {
             return face->opacity() == 255;
         }
         case Family::Shower:
-            for (eng::Node* drop : targets) {
-                if (meets(spot, drop))
-                    drop->runAction(eng::scaleTo(kDropGrowSeconds, averageScale()));
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                if (meets(spot, targets[k]))
+                    sendItem(row.items, k, averageScale(), kDropGrowSeconds);
             }
             if (face && meets(spot, face) && face->opacity() != 0) {
                 eng::log("intersects....");
@@ -693,15 +694,15 @@ bool spa_screen_playarea::work(const ToolStep& row) {
                     // Washed off: every drop shows at once, and the dirt goes with the mask.
                     eng::log("opacity decres....");
                     face->setOpacity(0);
-                    for (eng::Node* drop : targets) drop->setScale(1.0f);
+                    setDrops(1.0f);
                     dirty_face->setVisible(false);
                     stopAllEffects();
                 }
             }
             return allItemsAt(row.items, 1.0f) && (!face || face->opacity() == 0);
         case Family::Towel:
-            for (eng::Node* drop : targets) {
-                if (meets(spot, drop)) drop->runAction(eng::scaleTo(kDropDrySeconds, 0.0f));
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                if (meets(spot, targets[k])) sendItem(row.items, k, 0.0f, kDropDrySeconds);
             }
             return allItemsAt(row.items, 0.0f);
         case Family::Cucumber:
@@ -709,10 +710,10 @@ bool spa_screen_playarea::work(const ToolStep& row) {
             return meets(spot, face);
         case Family::Remover:
             // One item per event: the first met, even one already removed, ends the search.
-            for (eng::Node* item : targets) {
-                if (!meets(spot, item)) continue;
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                if (!meets(spot, targets[k])) continue;
                 stopAllEffects();
-                item->runAction(eng::scaleTo(kRemoveSeconds, 0.0f));
+                sendItem(row.items, k, 0.0f, kRemoveSeconds);
                 break;
             }
             return allItemsAt(row.items, 0.0f);
@@ -740,13 +741,51 @@ bool spa_screen_playarea::work(const ToolStep& row) {
             return false;
         case Family::Steamer:
             for (std::size_t k = 0; k < targets.size(); ++k) {
-                targets[k]->runAction(
-                    eng::sequence(eng::delay(kSteamDelaySeconds[k]),
-                                  eng::scaleTo(kDropGrowSeconds, averageScale())));
+                sendItem(row.items, k, averageScale(), kDropGrowSeconds, kSteamDelaySeconds[k]);
             }
             return allItemsAt(row.items, 1.0f);
     }
     return false;
+}
+
+void spa_screen_playarea::sendItem(Items which, std::size_t k, float scale, float seconds,
+                                   float delaySeconds) {
+    // The item runs nothing but the move sent last, so while it runs its goal is the one
+    // recorded.
+    assert(k < goals(which).size() && "only drops, pimples and dots move by sendItem");
+    eng::Node* item = items(which)[k];
+    float& goal = goals(which)[k];
+    const bool moving = item->numberOfRunningActions() > 0;
+    if (moving ? goal == scale : item->scale() == scale) return;
+    item->stopAllActions();
+    auto move = eng::scaleTo(seconds, scale);
+    item->runAction(delaySeconds > 0.0f ? eng::sequence(eng::delay(delaySeconds), std::move(move))
+                                        : std::move(move));
+    goal = scale;
+}
+
+std::span<float> spa_screen_playarea::goals(Items which) {
+    switch (which) {
+        case Items::Drops:
+            return m_dropGoals;
+        case Items::Pimples:
+            return m_pimpleGoals;
+        case Items::Dots:
+            return m_dotGoals;
+        default:
+            return {};
+    }
+}
+
+void spa_screen_playarea::stopDrops() {
+    for (eng::Node* drop : water_drops) drop->stopAllActions();
+}
+
+void spa_screen_playarea::setDrops(float scale) {
+    for (eng::Node* drop : water_drops) {
+        drop->stopAllActions();
+        drop->setScale(scale);
+    }
 }
 
 bool spa_screen_playarea::allItemsAt(Items which, float scale) const {
@@ -767,6 +806,7 @@ void spa_screen_playarea::doneMoment(const ToolStep& row) {
         putBack(row, true, false);
     }
     if (row.family == Family::Tweezers) (this->*row.inHand)->stopAllActions();
+    if (row.items == Items::Drops) stopDrops();
     tool_using = kNoTool;
     if (done.stopsAll) stopAllEffects();
     if (done.sound) playSound(done.sound);
@@ -808,6 +848,7 @@ void spa_screen_playarea::release(const ToolStep& row) {
     if (r.advanceStopsAll) stopAllEffects();
     if (r.advanceSound) playSound(r.advanceSound);
     if (r.advanceLocks) stepLock(kShortLockSeconds, false);
+    if (row.items == Items::Drops) stopDrops();
     tool_needto_use = row.step + 1;
 }
 

@@ -170,6 +170,18 @@ private:
     void putBack(const spa::ToolStep& row, bool iconBack, bool onRelease);
     eng::Vec2 stripPosition(const spa::ToolStep& row) const;
     bool allItemsAt(spa::Items which, float scale) const;
+    /// Sends item k of a set (drops, pimples or dots) towards `scale` over `seconds`, after
+    /// `delaySeconds`. An item already on its way there keeps its move, so a tool that meets
+    /// it again and again never postpones its arrival; a move towards another scale replaces
+    /// the old one.
+    void sendItem(spa::Items which, std::size_t k, float scale, float seconds,
+                  float delaySeconds = 0.0f);
+    /// Where each item of a set that sendItem moves is heading.
+    std::span<float> goals(spa::Items which);
+    /// Ends every drop's move where the drop stands.
+    void stopDrops();
+    /// Shows every drop at `scale` at once, ending their moves.
+    void setDrops(float scale);
 
     /// The strip's slide to the next page (0.5 s delay, 1 s eased move).
     void slideStrip();
@@ -182,6 +194,9 @@ private:
     void playLooping(const char* file);
     void pressSettingsToggle();
 
+    std::array<float, 10> m_dropGoals{};
+    std::array<float, 6> m_pimpleGoals{};
+    std::array<float, 6> m_dotGoals{};
     std::array<eng::Node*, 6> m_browHairs{};
     std::array<eng::Node*, 2> m_darkCircles{};
 };

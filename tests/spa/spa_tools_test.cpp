@@ -191,10 +191,18 @@ TEST_F(SpaToolsTest, RemoverTreatsOneItemPerMove) {
         EXPECT_EQ(items[1]->numberOfRunningActions(), 0u);
         EXPECT_EQ(stopAllCount(), stops + 1);
 
-        // The first item is met again and takes the move again.
+        // Met again, the first item keeps its move, and still keeps the second from being
+        // treated.
         moveFinger(onBoth - c.markerOffset + eng::Vec2(1, 0));
-        EXPECT_EQ(items[0]->numberOfRunningActions(), 2u);
+        EXPECT_EQ(items[0]->numberOfRunningActions(), 1u);
         EXPECT_EQ(items[1]->numberOfRunningActions(), 0u);
+        EXPECT_EQ(items[1]->scale(), 1.0f);
+        EXPECT_EQ(stopAllCount(), stops + 2);
+
+        // Rubbed on over it, it is gone a second after it was first met.
+        const eng::Vec2 onFirst = items[0]->position() - c.markerOffset;
+        for (int i = 0; i < 59; ++i) moveFinger(onFirst + eng::Vec2(float(i % 2), 0));
+        EXPECT_EQ(items[0]->scale(), 0.0f);
         EXPECT_EQ(items[1]->scale(), 1.0f);
         lift();
     }

@@ -1,0 +1,282 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "screens/front/settings_panel.h"
+#include "spa_fixture.h"
+
+namespace {
+
+using Spa = spa_screen_playarea;
+using Field = eng::Node* Spa::*;
+
+/// The drops' patches of the face: the forehead, the eyes, the left and the right cheek.
+constexpr eng::Vec2 kDropPatches[] = {{384, 810}, {380, 680}, {300, 540}, {485, 570}};
+/// A child works each patch a second with short strokes to and fro, and goes on over the
+/// last one.
+constexpr double kSecondsPerPatch = 1.0;
+constexpr float kStrokeHalfWidth = 20;
+constexpr double kStrokesPerSecond = 2;
+/// The drops in the order a single wipe passes them: across the forehead, down the nose,
+/// round the cheeks and back up.
+constexpr std::size_t kDropTour[] = {0, 1, 2, 9, 8, 7, 6, 5, 4, 3};
+
+/// How a child rubs a tool: the patches of the face it works over, and how far the finger
+/// stands from the point that the tool's work spot covers.
+struct Rub {
+    enum class Over {
+        Drops,
+        Pimples,
+        Hairs,
+        DarkCircles,
+        FirstMask,
+        SecondMask,
+        LeftEye,
+        RightEye
+    };
+    Over over;
+    eng::Vec2 fromFace{};
+};
+constexpr Rub kDrops{Rub::Over::Drops};
+// The shower's picture hangs up and to the left of the finger (anchor 0.9, 0.1), and it is
+// that picture that meets the drops.
+constexpr Rub kDropsWithTheShower{Rub::Over::Drops, {64, -64}};
+// Hit markers hang off the finger as each tool's tip does.
+constexpr Rub kPimplesWithTheRemover{Rub::Over::Pimples, {110, -15}};
+constexpr Rub kPimplesWithTheDotRemover{Rub::Over::Pimples, {70, -5}};
+
+std::vector<eng::Vec2> patchesOf(const Spa* spa, Rub::Over over) {
+    auto positions = [](auto nodes) {
+        std::vector<eng::Vec2> points;
+        for (const eng::Node* node : nodes) points.push_back(node->position());
+        return points;
+    };
+    using Nodes = std::vector<const eng::Node*>;
+    switch (over) {
+        case Rub::Over::Drops:
+            return {std::begin(kDropPatches), std::end(kDropPatches)};
+        case Rub::Over::Pimples:
+            return positions(spa->pimples);
+        case Rub::Over::Hairs:
+            return positions(Nodes{spa->brow_hair_1, spa->brow_hair_2, spa->brow_hair_3,
+                                   spa->brow_hair_4, spa->brow_hair_5, spa->brow_hair_6});
+        case Rub::Over::DarkCircles:
+            return positions(Nodes{spa->left_dark_circle, spa->right_dark_circle});
+        case Rub::Over::FirstMask:
+            return {spa->cream1_mask->position()};
+        case Rub::Over::SecondMask:
+            return {spa->cream2_mask->position()};
+        case Rub::Over::LeftEye:
+            return {spa->left_cucumber_on_eye->position()};
+        case Rub::Over::RightEye:
+            return {spa->right_cucumber_on_eye->position()};
+    }
+    return {};
+}
+
+class SpaProgressTest : public SpaTest {
+protected:
+    /// Rubs the held tool over the face as `rub` says, without a pause; the screen hears of
+    /// the finger every `framesPerMove` frames. Stops as soon as `over()` holds (true, with
+    /// the finger still down) or after `seconds` (false).
+    bool scrub(const Spa* spa, Rub rub, int framesPerMove, double seconds,
+               const std::function<bool()>& over) {
+        const std::vector<eng::Vec2> patches = patchesOf(spa, rub.over);
+        const double every = framesPerMove / 60.0;
+        for (double t = 0; t < seconds; t += every) {
+            const std::size_t patch =
+                std::min(patches.size() - 1, std::size_t(t / kSecondsPerPatch));
+            // A triangle wave: across and back once a stroke.
+            const double phase = std::fmod(t * kStrokesPerSecond, 1.0);
+            const float across = float(phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
+            moveFinger(patches[patch] + rub.fromFace + eng::Vec2(across * kStrokeHalfWidth, 0));
+            advance(every - 1.0 / 60.0);
+            if (over()) return true;
+        }
+        return false;
+    }
+
+    /// Wipes the towel once over every drop, a frame a drop.
+    void wipeOnce(const Spa* spa) {
+        for (std::size_t k : kDropTour) moveFinger(spa->water_drops[k]->position());
+    }
+
+    static int dropsAbove(const Spa* spa, float scale) {
+        return int(std::count_if(spa->water_drops.begin(), spa->water_drops.end(),
+                                 [scale](const eng::Node* d) { return d->scale() > scale; }));
+    }
+
+    /// The window rectangle in which `node` is drawn lies inside the window.
+    static bool drawnInWindow(const eng::Node* node) {
+        const eng::Rect r = drawnRect(node);
+        return r.minX() >= 0 && r.maxX() <= 768 && r.minY() >= 0 && r.maxY() <= 1024;
+    }
+};
+
+// --- steady rubbing ----------------------------------------------------------------------
+
+/// A step whose drops a steady rub must finish, and what its done moment shows.
+struct RubbedStep {
+    const char* at;
+    Field icon;
+    Rub rub;
+    const char* doneSound;
+    /// Stars, a locked screen and, for the towels, the advance at the next release.
+    bool starsAndLock;
+    /// The strip slides on to the next page.
+    bool slides;
+};
+
+void PrintTo(const RubbedStep& c, std::ostream* os) {
+    *os << c.at;
+}
+
+class SteadyRubbing : public SpaProgressTest, public ::testing::WithParamInterface<RubbedStep> {};
+
+TEST_P(SteadyRubbing, FinishesTheStepWhileTheFingerStillRubs) {
+    const RubbedStep& c = GetParam();
+    // Every move, every second, fourth and eighth frame.
+    for (const int framesPerMove : {1, 2, 4, 8}) {
+        SCOPED_TRACE(std::string(c.at) + " rubbed at " + std::to_string(60.0 / framesPerMove) +
+                     " Hz");
+        auto* spa = playUntil(c.at);
+        ASSERT_NE(spa, nullptr);
+        const int step = spa->tool_needto_use;
+        advance(1.6);  // the strip has come to rest
+        hold(spa->*c.icon);
+        ASSERT_EQ(spa->tool_using, step);
+        audio().clear();
+        const auto* stars = spa->completion_stars;
+        const float stripX = spa->tool_strip->positionX();
+
+        ASSERT_TRUE(scrub(spa, c.rub, framesPerMove, 8.0, [&] { return spa->tool_using != step; }))
+            << "the step is still not done after eight seconds of rubbing";
+        EXPECT_EQ(effectCount(c.doneSound), 1);
+        EXPECT_EQ(spa->completion_stars != stars, c.starsAndLock);
+        EXPECT_EQ(inputOn(), !c.starsAndLock);
+        if (step == Spa::kLastStep) {
+            ASSERT_NE(::Setting_Playarea, nullptr);
+            EXPECT_TRUE(::Setting_Playarea->isOpen()) << "the end of the spa opens the panel";
+        }
+        if (!c.starsAndLock) {
+            // The steamer's done moment is its advance; the last towel pulses.
+            EXPECT_EQ(spa->tool_needto_use, step + 1);
+            EXPECT_EQ(spa->towel4_icon->numberOfRunningActions(), 1u);
+            lift();
+            continue;
+        }
+        releaseAfterLock();
+        EXPECT_EQ(spa->tool_needto_use, step + 1);
+        advance(1.6);
+        EXPECT_FLOAT_EQ(spa->tool_strip->positionX(), stripX - (c.slides ? 768.0f : 0.0f));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spa, SteadyRubbing,
+    ::testing::Values(RubbedStep{"step 3", &Spa::towel1_icon, kDrops, "nice1.mp3", true, true},
+                      RubbedStep{"step 9", &Spa::shower3_icon, kDropsWithTheShower, "cool.mp3",
+                                 true, false},
+                      RubbedStep{"step 11", &Spa::pimple_remover_icon, kPimplesWithTheRemover,
+                                 "ohwow.mp3", true, false},
+                      RubbedStep{"step 12", &Spa::dot_remover_icon, kPimplesWithTheDotRemover,
+                                 "ohwow.mp3", true, false},
+                      RubbedStep{"step 16", &Spa::steamer_icon, kDrops, "ohwow.mp3", false, false},
+                      RubbedStep{"step 17", &Spa::towel4_icon, kDrops, "nice1.mp3", true, false}),
+    [](const auto& info) { return std::string("Step") + (info.param.at + 5); });
+
+TEST_F(SpaProgressTest, AChildRubbingWithoutAPauseFinishesTheWholeSpa) {
+    struct ChildStep {
+        Field icon;
+        Rub rub;
+    };
+    const ChildStep steps[] = {
+        {&Spa::cream1_icon, {Rub::Over::FirstMask}},
+        {&Spa::shower1_icon, {Rub::Over::FirstMask, {65, -15}}},
+        {&Spa::towel1_icon, kDrops},
+        {&Spa::cream2_icon, {Rub::Over::SecondMask}},
+        {&Spa::shower2_icon, {Rub::Over::SecondMask, {65, -15}}},
+        {&Spa::towel2_icon, kDrops},
+        {&Spa::cucumber1_icon, {Rub::Over::LeftEye}},
+        {&Spa::cucumber2_icon, {Rub::Over::RightEye}},
+        {&Spa::shower3_icon, kDropsWithTheShower},
+        {&Spa::towel3_icon, kDrops},
+        {&Spa::pimple_remover_icon, kPimplesWithTheRemover},
+        {&Spa::dot_remover_icon, kPimplesWithTheDotRemover},
+        {&Spa::tweezers_icon, {Rub::Over::Hairs, {80, -10}}},
+        {&Spa::dark_remover_icon, {Rub::Over::DarkCircles, {45, -80}}},
+        {&Spa::lotion_icon, {Rub::Over::FirstMask}},
+        {&Spa::steamer_icon, kDrops},
+        {&Spa::towel4_icon, kDrops},
+    };
+    static_assert(std::size(steps) == Spa::kLastStep);
+    auto* spa = openSpa();
+    ASSERT_NE(spa, nullptr);
+    for (int step = 1; step <= Spa::kLastStep; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        ASSERT_EQ(spa->tool_needto_use, step);
+        advance(1.6);  // the strip comes to rest
+        eng::Node* icon = spa->*steps[step - 1].icon;
+        EXPECT_TRUE(drawnInWindow(icon)) << "the current tool is on screen";
+        hold(icon);
+        ASSERT_EQ(spa->tool_using, step) << "the current tool answers where it is drawn";
+        EXPECT_TRUE(scrub(spa, steps[step - 1].rub, 1, 10.0, [&] {
+            return spa->tool_using != step || spa->tool_needto_use != step;
+        })) << "the tool goes back while the child still rubs";
+        lift();
+        // That release is lost in the done moment's lock. The child touches the next tool
+        // (the face after the last) until the spa moves on; the cucumbers and the lotion
+        // move on by themselves.
+        for (int touches = 0; touches < 3 && spa->tool_needto_use == step; ++touches) {
+            advance(1.1);
+            if (spa->tool_needto_use != step) break;
+            if (step < Spa::kLastStep) {
+                tap(drawnCentre(spa->*steps[step].icon));
+            } else {
+                tap(384, 600);
+            }
+        }
+    }
+    EXPECT_EQ(spa->tool_needto_use, Spa::kFinished);
+    ASSERT_NE(::Setting_Playarea, nullptr);
+    EXPECT_TRUE(::Setting_Playarea->isOpen());
+}
+
+// --- after the steamer ---------------------------------------------------------------------
+
+TEST_F(SpaProgressTest, DropsTheLastTowelDriesStayDry) {
+    // Held still until every drop is out and then moved once, or scrubbed without a pause.
+    for (const int framesPerMove : {0, 2}) {
+        SCOPED_TRACE(framesPerMove ? "steamer scrubbed" : "steamer held still, then moved");
+        auto* spa = playUntil("step 16");
+        ASSERT_NE(spa, nullptr);
+        advance(1.6);
+        hold(spa->steamer_icon);
+        if (framesPerMove) {
+            scrub(spa, kDrops, framesPerMove, 8.0, [&] { return spa->tool_needto_use == 17; });
+        } else {
+            moveFinger({384, 600});
+            advance(3.8);
+            moveFinger({390, 600});
+        }
+        ASSERT_EQ(spa->tool_needto_use, 17);
+        lift();
+
+        hold(spa->towel4_icon);
+        wipeOnce(spa);
+        advance(0.55);
+        moveFinger(m_finger + eng::Vec2(2, 0));
+        EXPECT_EQ(spa->tool_using, Spa::kNoTool) << "the last towel's done moment";
+        int wetFrames = 0;
+        for (int frames = 0; frames < 4 * 60; ++frames) {
+            frame();
+            if (dropsAbove(spa, 0.0f) > 0) ++wetFrames;
+        }
+        EXPECT_EQ(wetFrames, 0) << "a drop came back after the towel";
+    }
+}
+
+}  // namespace
