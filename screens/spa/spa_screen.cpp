@@ -190,17 +190,15 @@ struct Park {
     bool raw = false;
 };
 
-/// What happens at the moment the face shows the step's result.
+/// What happens at the moment the face shows the step's result. After these the strip shows
+/// the next step's page, and once the last step is done the settings panel opens.
 struct Done {
     bool stopsAll = false;
     const char* sound = nullptr;
     NodeField pulse = nullptr;
-    bool slides = false;
     bool particle = false;
     Lock lock = Lock::None;
     OneShot timer{};
-    /// Presses the settings panel's toggle button: the spa is over.
-    bool endsSpa = false;
 };
 
 /// What the end of a touch does while the step is current.
@@ -296,7 +294,7 @@ constexpr ToolStep kSteps[] = {
      .inHand = &S::towel1_use, .park = kTowelPark,
      .workSpot = &S::towel1_use, .items = Items::Drops,
      .loopSound = kTowelLoop, .loopStart = LoopStart::FirstMoveAfterStop,
-     .done = {.stopsAll = true, .sound = kNice, .slides = true, .particle = true, .lock = Lock::Restarted},
+     .done = {.stopsAll = true, .sound = kNice, .particle = true, .lock = Lock::Restarted},
      .release = kTowelRelease},
     {.step = 4, .family = Family::Cream,
      .icon = {&S::cream2_icon, "Cream 2.png", {154, 187.55f}, 0.9f, true},
@@ -319,7 +317,7 @@ constexpr ToolStep kSteps[] = {
      .inHand = &S::towel2_use, .park = kTowelPark,
      .workSpot = &S::towel2_use, .items = Items::Drops,
      .loopSound = kTowelLoop, .loopStart = LoopStart::FirstMoveAfterStop,
-     .done = {.stopsAll = true, .sound = kNice, .slides = true, .particle = true, .lock = Lock::Restarted},
+     .done = {.stopsAll = true, .sound = kNice, .particle = true, .lock = Lock::Restarted},
      .release = kTowelRelease},
     {.step = 7, .family = Family::Cucumber,
      .icon = {&S::cucumber1_icon, "Cuce 1 Plate.png", {1646, 230.42f}},
@@ -346,7 +344,7 @@ constexpr ToolStep kSteps[] = {
      .inHand = &S::towel3_use, .park = kTowelPark,
      .workSpot = &S::towel3_use, .items = Items::Drops,
      .loopSound = kTowelLoop, .loopStart = LoopStart::FirstMoveAfterStop,
-     .done = {.stopsAll = true, .sound = kNice, .slides = true, .particle = true, .lock = Lock::Restarted},
+     .done = {.stopsAll = true, .sound = kNice, .particle = true, .lock = Lock::Restarted},
      .release = kTowelRelease},
     {.step = 11, .family = Family::Remover,
      .icon = {&S::pimple_remover_icon, "Pimple Remover Penal.png", {2458, 177.55f}},
@@ -367,7 +365,7 @@ constexpr ToolStep kSteps[] = {
      .inHand = &S::tweezers_use, .park = {{660.54f, -2000}},
      .companions = {follower(&S::tweezers_marker, {-80, 10})},
      .workSpot = &S::tweezers_marker, .items = Items::BrowHairs,
-     .done = {.stopsAll = true, .sound = kOhWow, .pulse = &S::tweezers_icon, .slides = true, .lock = Lock::Restarted},
+     .done = {.stopsAll = true, .sound = kOhWow, .pulse = &S::tweezers_icon, .lock = Lock::Restarted},
      .release = {.advanceStopsAll = true, .advanceSound = kNice, .advanceLocks = true}},
     {.step = 14, .family = Family::DarkRemover,
      .icon = {&S::dark_remover_icon, "Eye Dark Part Remover.png", {3222, 220.42f}, 0.9f},
@@ -395,7 +393,7 @@ constexpr ToolStep kSteps[] = {
      .inHand = &S::towel4_use, .park = kTowelPark,
      .workSpot = &S::towel4_use, .items = Items::Drops,
      .loopSound = kTowelLoop, .loopStart = LoopStart::FirstMoveAfterStop,
-     .done = {.stopsAll = true, .sound = kNice, .particle = true, .lock = Lock::Restarted, .endsSpa = true},
+     .done = {.stopsAll = true, .sound = kNice, .particle = true, .lock = Lock::Restarted},
      .release = {.resetsSound = true, .advanceStopsAll = true, .advanceSound = kNice}},
 };
 // clang-format on
@@ -442,6 +440,13 @@ constexpr const char* kClick = "click.mp3";
 constexpr int kStripZOrder = 100;
 constexpr eng::Vec2 kStripPosition{0, 10};
 constexpr int kLastPage = 5;
+
+/// The strip page that holds a step's icon (the page-1 icons stand after the window width,
+/// one page at the design size).
+constexpr int pageOf(int step) {
+    const StripIcon& icon = kSteps[std::clamp(step, 1, S::kLastStep) - 1].icon;
+    return int((icon.position.x + (icon.xAfterWindowWidth ? kPageWidth : 0.0f)) / kPageWidth);
+}
 
 // Family work.
 constexpr int kOpacityStep = 2;
@@ -797,7 +802,7 @@ bool spa_screen_playarea::allItemsAt(Items which, float scale) const {
 void spa_screen_playarea::doneMoment(const ToolStep& row) {
     const Done& done = row.done;
     if (row.family == Family::Shower) eng::log("water... drop....");
-    if (row.family == Family::Steamer) tool_needto_use = row.step + 1;
+    if (row.family == Family::Steamer) goToStep(row.step + 1);
     if (row.family == Family::Cucumber) {
         // The slice stays on the eye; its icon does not come back.
         putBack(row, false, false);
@@ -811,14 +816,13 @@ void spa_screen_playarea::doneMoment(const ToolStep& row) {
     if (done.stopsAll) stopAllEffects();
     if (done.sound) playSound(done.sound);
     if (done.pulse) startPulse(this->*done.pulse);
-    if (done.slides) slideStrip();
     if (done.particle) complition_particle();
     if (done.lock != Lock::None) stepLock(unlock_delay, done.lock == Lock::Restarted);
     if (done.timer.member) {
         auto call = done.timer.call;
         after(done.timer.seconds, done.timer.member, [this, call] { (this->*call)(0); });
     }
-    if (done.endsSpa) pressSettingsToggle();
+    showNextStep(row.step + 1);
 }
 
 // --- release -----------------------------------------------------------------------------
@@ -849,7 +853,7 @@ void spa_screen_playarea::release(const ToolStep& row) {
     if (r.advanceSound) playSound(r.advanceSound);
     if (r.advanceLocks) stepLock(kShortLockSeconds, false);
     if (row.items == Items::Drops) stopDrops();
-    tool_needto_use = row.step + 1;
+    goToStep(row.step + 1);
 }
 
 bool spa_screen_playarea::releaseTestHolds(const ToolStep& row) const {
@@ -891,10 +895,25 @@ void spa_screen_playarea::putBack(const ToolStep& row, bool iconBack, bool onRel
 
 // --- shared effects and one-shot callbacks -----------------------------------------------
 
-void spa_screen_playarea::slideStrip() {
+void spa_screen_playarea::slideStrip(int pages) {
     tool_strip->runAction(
         eng::sequence(eng::delay(kSlideDelaySeconds),
-                      eng::easeBackInOut(eng::moveBy(kSlideSeconds, {-kPageWidth, 0}))));
+                      eng::easeBackInOut(eng::moveBy(kSlideSeconds, {-kPageWidth * pages, 0}))));
+}
+
+void spa_screen_playarea::goToStep(int step) {
+    tool_needto_use = step;
+    showNextStep(step);
+}
+
+void spa_screen_playarea::showNextStep(int step) {
+    // The done moment announces the next step and the release's advance makes it current;
+    // either may come without the other, and both together slide the strip once.
+    if (step <= m_stripStep) return;
+    const int pages = pageOf(step) - pageOf(m_stripStep);
+    m_stripStep = step;
+    if (pages > 0) slideStrip(pages);
+    if (step == kFinished) pressSettingsToggle();
 }
 
 void spa_screen_playarea::startPulse(eng::Node* icon) {
@@ -931,13 +950,13 @@ void spa_screen_playarea::complition_particle() {
 }
 
 void spa_screen_playarea::cucumber_method(float) {
-    tool_needto_use = 8;
+    goToStep(8);
     cucumber1_icon->setPosition(kParked);
     startPulse(cucumber2_icon);
 }
 
 void spa_screen_playarea::cucumber_method2(float) {
-    tool_needto_use = 9;
+    goToStep(9);
     playSound(kCool);
     for (eng::Node* slice :
          {cucumber2_use, right_cucumber_on_eye, cucumber1_use, left_cucumber_on_eye})
@@ -951,8 +970,7 @@ void spa_screen_playarea::finel_change_var(float) {
     putBack(stepRow(15), true, true);
     startPulse(steamer_icon);
     complition_particle();
-    tool_needto_use = 16;
-    slideStrip();
+    goToStep(16);
     stepLock(1.0f, false);
 }
 

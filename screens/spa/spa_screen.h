@@ -183,8 +183,13 @@ private:
     /// Shows every drop at `scale` at once, ending their moves.
     void setDrops(float scale);
 
-    /// The strip's slide to the next page (0.5 s delay, 1 s eased move).
-    void slideStrip();
+    /// The strip's slide on by `pages` (0.5 s delay, 1 s eased move).
+    void slideStrip(int pages = 1);
+    /// Makes `step` current; the strip follows.
+    void goToStep(int step);
+    /// Brings the strip to the page of `step`, the step the player takes up next, once
+    /// however many paths announce it; the step after the last opens the settings panel.
+    void showNextStep(int step);
     /// Pulses an icon until it is picked up; a pulse already running is replaced.
     void startPulse(eng::Node* icon);
     /// Switches input off; `settouchenable_true` switches it on after `seconds`. A restarted
@@ -197,6 +202,9 @@ private:
     std::array<float, 10> m_dropGoals{};
     std::array<float, 6> m_pimpleGoals{};
     std::array<float, 6> m_dotGoals{};
+    /// The step whose page the strip shows or slides to: the next step from its done moment
+    /// on.
+    int m_stripStep = 1;
     std::array<eng::Node*, 6> m_browHairs{};
     std::array<eng::Node*, 2> m_darkCircles{};
 };

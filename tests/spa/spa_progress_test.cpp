@@ -245,6 +245,70 @@ TEST_F(SpaProgressTest, AChildRubbingWithoutAPauseFinishesTheWholeSpa) {
     EXPECT_TRUE(::Setting_Playarea->isOpen());
 }
 
+// --- an advance on release ----------------------------------------------------------------
+
+TEST_F(SpaProgressTest, AnAdvanceOnReleaseBringsTheNextToolOnScreenAndTheEndOpensThePanel) {
+    struct Case {
+        const char* at;
+        Field towel;
+        /// The icon of the step that comes next; none after the last towel.
+        Field nextIcon;
+        bool slides;
+    };
+    const Case cases[] = {
+        {"step 3", &Spa::towel1_icon, &Spa::cream2_icon, true},
+        {"step 6", &Spa::towel2_icon, &Spa::cucumber1_icon, true},
+        {"step 10", &Spa::towel3_icon, &Spa::pimple_remover_icon, true},
+        {"step 17", &Spa::towel4_icon, nullptr, false},
+    };
+    // The finger leaves before the last drops are dry, so the face is judged only at the next
+    // release; or it stays for the done moment and is lifted while that locks the screen.
+    for (const bool liftBeforeDry : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.at) + (liftBeforeDry
+                                                  ? ", lifted before the drops were dry"
+                                                  : ", lifted during the done moment's lock"));
+            auto* spa = playUntil(c.at);
+            ASSERT_NE(spa, nullptr);
+            const int step = spa->tool_needto_use;
+            advance(1.6);
+            const float stripX = spa->tool_strip->positionX();
+            const eng::Vec2 nextArrow = spa->next_arrow->position();
+            const eng::Vec2 backArrow = spa->back_arrow->position();
+            hold(spa->*c.towel);
+            wipeOnce(spa);
+            if (liftBeforeDry) {
+                lift();
+                advance(0.6);
+                ASSERT_EQ(dropsAbove(spa, 0.0f), 0);
+                ASSERT_EQ(spa->tool_needto_use, step) << "judged only at a release";
+                tap(384, 600);
+            } else {
+                advance(0.55);
+                moveFinger(m_finger + eng::Vec2(2, 0));
+                ASSERT_EQ(spa->tool_using, Spa::kNoTool) << "the done moment";
+                releaseAfterLock();
+            }
+            EXPECT_EQ(spa->tool_needto_use, step + 1);
+            advance(1.6);
+            EXPECT_FLOAT_EQ(spa->tool_strip->positionX(), stripX - (c.slides ? 768.0f : 0.0f))
+                << "one slide a step, whichever way the step moved on";
+            EXPECT_EQ(spa->page_index, 0);
+            EXPECT_EQ(spa->next_arrow->position(), nextArrow);
+            EXPECT_EQ(spa->back_arrow->position(), backArrow);
+            if (!c.nextIcon) {
+                ASSERT_NE(::Setting_Playarea, nullptr);
+                EXPECT_TRUE(::Setting_Playarea->isOpen()) << "the end of the spa opens the panel";
+                continue;
+            }
+            EXPECT_TRUE(drawnInWindow(spa->*c.nextIcon));
+            hold(spa->*c.nextIcon);
+            EXPECT_EQ(spa->tool_using, step + 1) << "the next tool answers where it is drawn";
+            lift();
+        }
+    }
+}
+
 // --- after the steamer ---------------------------------------------------------------------
 
 TEST_F(SpaProgressTest, DropsTheLastTowelDriesStayDry) {
