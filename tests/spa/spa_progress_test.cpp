@@ -118,13 +118,14 @@ protected:
 
 // --- steady rubbing ----------------------------------------------------------------------
 
-/// A step whose drops a steady rub must finish, and what its done moment shows.
+/// A step that a steady rub must finish, and what its done moment shows.
 struct RubbedStep {
     const char* at;
     Field icon;
     Rub rub;
     const char* doneSound;
-    /// Stars, a locked screen and, for the towels, the advance at the next release.
+    /// Stars and a locked screen, and the advance at the next release; without them the
+    /// done moment is the advance itself (the steamer).
     bool starsAndLock;
     /// The strip slides on to the next page.
     bool slides;
