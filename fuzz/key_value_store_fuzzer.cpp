@@ -14,6 +14,7 @@ namespace {
 class NoDiskWait : public eng::SaveCalls {
 public:
     int flush(int) override { return 0; }
+    int flushFolder(const std::string&) override { return 0; }
 };
 
 }  // namespace

@@ -236,6 +236,10 @@ bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t
         errno = error;
         return fail("replacing the old file");
     }
+    // The rename lives in the folder, which has its own blocks to write: until they are on
+    // the disk, a power cut can bring back the old file (or none) after a save said done.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (calls.flushFolder(folder.empty() ? "." : folder) != 0) return fail("syncing the folder");
     return true;
 }
 
@@ -273,6 +277,19 @@ int SaveCalls::flush(int fd) {
 
 int SaveCalls::rename(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str());
+}
+
+int SaveCalls::flushFolder(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int result = ::fsync(fd);
+    // A file system that cannot sync a folder at all says EINVAL: nothing failed, and there
+    // is nothing more to be had.
+    if (result != 0 && errno == EINVAL) result = 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
 }
 
 SaveCalls* setSaveCalls(SaveCalls* calls) {

@@ -43,8 +43,10 @@ std::optional<std::vector<unsigned char>> readFile(const std::string& path);
 
 /// Writes `bytes` to `path` through a temporary file in the same folder, flushed to the disk
 /// and renamed over the old file, so a reader never sees half a file and a failed write
-/// leaves the old file whole. Every step is checked; on failure one log line gives the path
-/// and the system's reason, the temporary is removed and the result is false.
+/// leaves the old file whole; the folder is then flushed too, so the new name outlives a
+/// power cut. Every step is checked; on failure one log line gives the path and the
+/// system's reason, the temporary is removed and the result is false. (A folder that fails
+/// its flush holds the new file, but whether it stays there is not known.)
 [[nodiscard]] bool writeFileAtomically(const std::string& path, const void* bytes,
                                        std::size_t size);
 
@@ -64,6 +66,8 @@ public:
     virtual int flush(int fd);
     /// rename(2): 0, or -1 with errno set.
     virtual int rename(const std::string& from, const std::string& to);
+    /// fsync(2) of the folder `dir`, which a rename changed: 0, or -1 with errno set.
+    virtual int flushFolder(const std::string& dir);
 };
 
 /// Makes every save go through `calls` (null: the system's own); returns the previous ones.

@@ -123,7 +123,7 @@ TEST_F(FilesTest, EveryReaderGivenAFolderLogsItAndCarriesOnAsIfTheFileWereMissin
 // through when the failing step is the write.
 class FailingCalls : public eng::SaveCalls {
 public:
-    enum class Step { MakeTemporary, Write, Flush, Rename };
+    enum class Step { MakeTemporary, Write, Flush, Rename, FlushFolder };
     FailingCalls(Step step, int error, std::size_t allowedBytes = 0)
         : m_step(step), m_error(error), m_allowed(allowedBytes) {}
 
@@ -141,6 +141,9 @@ public:
     int flush(int fd) override { return m_step == Step::Flush ? fail() : SaveCalls::flush(fd); }
     int rename(const std::string& from, const std::string& to) override {
         return m_step == Step::Rename ? fail() : SaveCalls::rename(from, to);
+    }
+    int flushFolder(const std::string& dir) override {
+        return m_step == Step::FlushFolder ? fail() : SaveCalls::flushFolder(dir);
     }
 
 private:
@@ -198,6 +201,59 @@ TEST_F(FilesTest, ASaveThatFailsAtAnyStepKeepsTheOldFileWholeAndSaysWhy) {
             EXPECT_NE(m_log[0].find(words), std::string::npos) << m_log[0];
         }
     }
+}
+
+// The rename is only on the disk once the folder is: without that flush a power cut could
+// bring back the old file after the save was reported done.
+TEST_F(FilesTest, ASaveFlushesTheFileThenRenamesItThenFlushesItsFolder) {
+    struct Recording : eng::SaveCalls {
+        int flush(int fd) override { return said("file"), SaveCalls::flush(fd); }
+        int rename(const std::string& from, const std::string& to) override {
+            return said("rename"), SaveCalls::rename(from, to);
+        }
+        int flushFolder(const std::string& dir) override {
+            return said("folder " + dir), SaveCalls::flushFolder(dir);
+        }
+        void said(const std::string& what) { calls += (calls.empty() ? "" : ", ") + what; }
+        std::string calls;
+    };
+    std::filesystem::create_directory(file("photos"));
+    const std::string cwd = std::filesystem::current_path();
+    struct Case {
+        std::string path;
+        std::string folder;
+    };
+    const Case cases[] = {{file("photos/Image_Save.png"), file("photos")},
+                          {"store.txt", "."}};  // a bare name lies in the current folder
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Recording calls;
+        SaveCallsInPlace inPlace(&calls);
+        std::filesystem::current_path(dir());
+        const bool saved = eng::writeFileAtomically(c.path, "new", 3);
+        std::filesystem::current_path(cwd);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(calls.calls, "file, rename, folder " + c.folder);
+    }
+    EXPECT_EQ(readText("store.txt"), "new");
+    EXPECT_TRUE(m_log.empty());
+}
+
+// After the rename the new file is in place, but a folder that fails its flush may yet lose
+// it: the save is reported as failed, with the reason.
+TEST_F(FilesTest, AFolderThatCannotBeFlushedAfterTheRenameFailsTheSaveWithTheReason) {
+    writeText("Image_Save.png", "the old picture");
+    m_log.clear();
+    FailingCalls calls(FailingCalls::Step::FlushFolder, EIO);
+    SaveCallsInPlace inPlace(&calls);
+    EXPECT_FALSE(eng::writeFileAtomically(file("Image_Save.png"), "the new picture", 15));
+    EXPECT_EQ(readText("Image_Save.png"), "the new picture");
+    EXPECT_EQ(entries(), std::vector<std::string>{"Image_Save.png"});
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_EQ(linesMentioning("cannot save " + file("Image_Save.png") +
+                              ": syncing the folder failed: " + std::strerror(EIO)),
+              1)
+        << m_log[0];
 }
 
 // Writes at most a few bytes a call and is interrupted every other call, as a slow disk or
