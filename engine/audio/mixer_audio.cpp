@@ -149,8 +149,10 @@ private:
         }
         const std::string path = assetPath(m_requestedMusic);
         // From a stream, so the decoder is chosen by the content and not by the extension.
-        SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+        std::string why;
+        SDL_RWops* stream = openSoundFile(path, why);
         if (!stream) {
+            SDL_SetError("%s", why.c_str());
             warnOnce(path, "cannot open the music file");
             return;
         }
@@ -175,10 +177,11 @@ private:
         const auto found = m_effects.find(file);
         if (found != m_effects.end()) return found->second;
         const std::string path = assetPath(file);
-        SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+        std::string why;
+        SDL_RWops* stream = openSoundFile(path, why);
         Mix_Chunk* chunk = nullptr;
         if (!stream) {
-            logWarning("cannot load the sound %s: %s", path.c_str(), SDL_GetError());
+            logWarning("cannot load the sound %s: %s", path.c_str(), why.c_str());
         } else if (const auto problem = soundFileProblem(stream, kMaxEffectFileBytes)) {
             SDL_RWclose(stream);
             logWarning("refusing the sound %s: %s", path.c_str(), problem->c_str());

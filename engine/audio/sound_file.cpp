@@ -1,6 +1,7 @@
 #include "engine/audio/sound_file.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -124,6 +125,19 @@ std::optional<std::string> chunkedProblem(SDL_RWops* stream, Sint64 size, const 
 }
 
 }  // namespace
+
+SDL_RWops* openSoundFile(const std::string& path, std::string& why) {
+    // The C library opens a folder for reading like a file; its size then reads as the
+    // largest offset there is, and its first bytes cannot be read.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        why = "it is a folder, not a file";
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+    if (!stream) why = SDL_GetError();
+    return stream;
+}
 
 std::optional<std::string> soundFileProblem(SDL_RWops* stream, std::int64_t maxBytes) {
     if (!stream) return std::string("no file");

@@ -11,6 +11,10 @@ namespace eng {
 /// The longest effect file the mixer decodes whole into memory (music is streamed).
 inline constexpr std::int64_t kMaxEffectFileBytes = 16 << 20;
 
+/// Opens a sound file for reading; null, with the reason in `why` ("it is a folder, not a
+/// file", or the system's), when it cannot be read as one.
+SDL_RWops* openSoundFile(const std::string& path, std::string& why);
+
 /// Checks a sound file's header before the mixer sees it. A WAV or AIFF file must state
 /// 1 to 8 channels, a rate of 4,000 to 384,000 Hz and a sample size, and each of its chunks,
 /// the sound data among them, must fit inside the file; other formats are the mixer's to

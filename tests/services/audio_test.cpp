@@ -273,15 +273,32 @@ TEST_F(MixerAudioTest, EveryEffectStartsAtItsVolumeAlsoOnChannelsAddedAsTheMixer
     EXPECT_TRUE(m_log.empty()) << m_log.front();
 }
 
-TEST_F(MixerAudioTest, AMissingFileWarnsOnceAndPlaysNothing) {
+// Each says why in its one line per use: a folder used to be "9223372036854775807 bytes
+// long" as an effect, and as music the mixer "Couldn't read first 12 bytes".
+TEST_F(MixerAudioTest, AMissingFileOrAFolderInItsPlaceWarnsOnceWithWhyAndPlaysNothing) {
     auto mixer = eng::makeMixerAudio();
     if (!Mix_QuerySpec(nullptr, nullptr, nullptr)) GTEST_SKIP() << "no audio device here";
-    EXPECT_EQ(mixer->playEffect("missing.mp3", false, 1.0f, 0.0f, 1.0f), 0u);
-    EXPECT_EQ(mixer->playEffect("missing.mp3", false, 1.0f, 0.0f, 1.0f), 0u);
-    mixer->playMusic("missing.mp3", true);
-    mixer->resumeMusic();
-    EXPECT_EQ(m_log.size(), 2u);  // one for the effect, one for the music
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    std::filesystem::create_directories(file("folder.mp3/inside"));
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {{"missing.mp3", "missing.mp3"},
+                          {"folder.mp3", ": it is a folder, not a file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_log.clear();
+        EXPECT_EQ(mixer->playEffect(c.file, false, 1.0f, 0.0f, 1.0f), 0u);
+        EXPECT_EQ(mixer->playEffect(c.file, false, 1.0f, 0.0f, 1.0f), 0u);
+        mixer->playMusic(c.file, true);
+        mixer->resumeMusic();
+        EXPECT_EQ(Mix_PlayingMusic(), 0);
+        ASSERT_EQ(m_log.size(), 2u);  // one for the effect, one for the music
+        for (const char* use : {"cannot load the sound ", "cannot open the music file "}) {
+            EXPECT_EQ(linesMentioning(use + file(c.file)), 1) << m_log[0] << "\n" << m_log[1];
+        }
+        EXPECT_EQ(linesMentioning(c.reason), 2) << m_log[0] << "\n" << m_log[1];
+    }
 }
 
 // Sound files whose headers would upset the mixer are refused before it sees them: one
