@@ -33,10 +33,35 @@ std::string withTrailingSlash(std::string dir) {
     return dir;
 }
 
+// The part of `dir` that is there but is no folder (a file in its place, or in place of a
+// folder above it); empty when there is none.
+std::filesystem::path fileInTheWay(const std::string& dir) {
+    std::error_code ignored;
+    for (std::filesystem::path p = std::filesystem::path(dir).lexically_normal(); !p.empty();
+         p = p.parent_path()) {
+        if (p.filename().empty()) continue;  // the trailing slash
+        const auto status = std::filesystem::status(p, ignored);
+        if (std::filesystem::exists(status)) {
+            return std::filesystem::is_directory(status) ? std::filesystem::path() : p;
+        }
+        if (p == p.parent_path()) break;
+    }
+    return {};
+}
+
+// Makes the folder when it is missing. Every save and setting asks for it, so why it cannot
+// be had is said once per folder.
 void ensureDirectory(const std::string& dir) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    if (error) logWarning("cannot create the folder %s: %s", dir.c_str(), error.message().c_str());
+    static std::set<std::string> reported;
+    if (!error || !reported.insert(dir).second) return;
+    if (const auto file = fileInTheWay(dir); !file.empty()) {
+        logWarning("cannot create the folder %s: %s is a file, not a folder", dir.c_str(),
+                   file.c_str());
+    } else {
+        logWarning("cannot create the folder %s: %s", dir.c_str(), error.message().c_str());
+    }
 }
 
 constexpr const char* kTemporaryMark = ".tmp-";

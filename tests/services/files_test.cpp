@@ -119,6 +119,34 @@ TEST_F(FilesTest, EveryReaderGivenAFolderLogsItAndCarriesOnAsIfTheFileWereMissin
     eng::setAssetRoot("");
 }
 
+// Every setting and save asks for the data folder; one with a file in its way used to log
+// "cannot create the folder ...: File exists" at each ask, five times in one visit.
+TEST_F(FilesTest, ADataFolderWithAFileInItsPlaceIsReportedOnceAsSuch) {
+    std::ofstream(file("a file")) << "not a folder";
+    struct Case {
+        std::string folder;
+        std::string says;
+    };
+    const Case cases[] = {
+        {file("a file"), file("a file") + "/: " + file("a file") + " is a file, not a folder"},
+        {file("a file/data"),
+         file("a file/data") + "/: " + file("a file") + " is a file, not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        m_log.clear();
+        eng::setWritableDir(c.folder);
+        for (int ask = 0; ask < 3; ++ask) EXPECT_EQ(eng::writableDir(), c.folder + "/");
+        eng::KeyValueStore store;
+        store.setInteger("set_language", 2);
+        EXPECT_FALSE(store.flush());
+        EXPECT_FALSE(eng::writeFileAtomically(eng::writableDir() + "Image_Save.png", "png", 3));
+        EXPECT_EQ(linesMentioning("cannot create the folder"), 1);
+        EXPECT_EQ(linesMentioning("cannot create the folder " + c.says), 1) << m_log[0];
+    }
+    eng::setWritableDir(dir());
+}
+
 // Makes one step of every save fail as the system would, after letting `allowedBytes`
 // through when the failing step is the write.
 class FailingCalls : public eng::SaveCalls {
