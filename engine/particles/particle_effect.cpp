@@ -228,6 +228,13 @@ std::shared_ptr<const EmitterConfig> parseEmitterConfig(std::span<const unsigned
     for (const IntKey& k : kIntKeys) {
         cfg.*k.field = int(std::lround(value(k.key, cfg.*k.field, k.range)));
     }
+    // A particle lives for its lifespan give or take the variance, and never less than 0 s:
+    // with both 0 not one lives to be drawn.
+    if (cfg.maxParticles >= 1 && cfg.lifespan + std::fabs(cfg.lifespanVariance) <= 0.0f) {
+        note(problems,
+             "particleLifespan and particleLifespanVariance are both 0, so the effect shows "
+             "nothing");
+    }
     for (const VecKey& k : kVecKeys) {
         Vec2& v = cfg.*k.field;
         v.x = float(value(std::string(k.prefix) + "x", v.x, kAnyValue));

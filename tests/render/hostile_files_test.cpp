@@ -98,6 +98,12 @@ TEST_F(HostileFilesTest, ParticleValuesOutOfRangeAreHeldWithOneWarningPerFile) {
          100,
          &EmitterConfig::lifespan,
          0.0f},
+        {"no_life.plist",
+         {{"particleLifespan", real(0)}, {"particleLifespanVariance", real(0)}},
+         "particleLifespan and particleLifespanVariance are both 0, so the effect shows nothing",
+         100,
+         &EmitterConfig::lifespan,
+         0.0f},
         {"huge_speed.plist",
          {{"speedVariance", real(1e30)}},
          "kept at 100000",
@@ -120,6 +126,11 @@ TEST_F(HostileFilesTest, ParticleValuesOutOfRangeAreHeldWithOneWarningPerFile) {
         EXPECT_EQ(linesMentioning(c.file), 1) << firstLine();
         EXPECT_NE(lineAbout(c.file).find(c.reason), std::string::npos) << lineAbout(c.file);
     }
+    // Particles of no lifespan but some variance live up to the variance: nothing is wrong.
+    writeFile(assets() + "short_lives.plist",
+              plist({{"particleLifespan", real(0)}, {"particleLifespanVariance", real(0.5)}}));
+    scene->addChild(ParticleEffect::create("short_lives.plist"));
+    EXPECT_EQ(linesMentioning("short_lives.plist"), 0) << lineAbout("short_lives.plist");
 }
 
 // What is not a particle file, and embedded pictures that would cost far more than they are
