@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,39 @@ std::string temporaryTemplateFor(const std::string& path) {
 void sweepOnce(const std::string& dir) {
     static std::set<std::string> swept;
     if (swept.insert(dir).second) removeLeftoverTemporaries(dir);
+}
+
+// A save holds an advisory lock on its temporary from the moment it makes it until the file
+// has its final name, and a sweep removes only temporaries it can lock: another game's save
+// in progress is left alone, while the kernel drops the lock of a writer that was killed.
+// Where the file system has no locks, neither side gets one and the sweep removes as before.
+constexpr int kTemporaryAttempts = 3;
+
+// Locks a temporary just made; false when a sweep removed it before the lock was taken.
+bool holdAgainstSweeps(int fd) {
+    int locked = 0;
+    do {
+        locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    struct stat info {};
+    return locked != 0 || ::fstat(fd, &info) != 0 || info.st_nlink > 0;
+}
+
+// Removes a leftover temporary unless a live save holds it.
+bool removeIfAbandoned(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    bool removed = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) {
+        // The name may have been given to the file since it was opened: only that file goes.
+        struct stat held {
+        }, named{};
+        removed = ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                  held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
+                  ::unlink(path.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
 }
 
 // Writes every byte, riding out short writes and interrupted calls; false with errno set.
@@ -232,15 +266,38 @@ bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t
         return false;
     };
     // The temporary lies beside the target: rename is atomic only within one file system.
-    std::string temp = temporaryTemplateFor(path);
-    const int fd = calls.makeTemporary(temp);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < kTemporaryAttempts && fd < 0; ++attempt) {
+        temp = temporaryTemplateFor(path);
+        fd = calls.makeTemporary(temp);
+        if (fd < 0) return fail("making a temporary file");
+        if (!holdAgainstSweeps(fd)) {
+            ::close(fd);
+            fd = -1;
+            errno = EAGAIN;
+        }
+    }
     if (fd < 0) return fail("making a temporary file");
+    // The lock belongs to the open file, which this second descriptor keeps open past the
+    // checked close below, until the rename is done.
+    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const auto releaseLock = [lockFd] {
+        if (lockFd >= 0) ::close(lockFd);
+    };
+    // Gives up after `step`: the temporary goes, and errno stays the step's.
+    const auto discard = [&](const char* step) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        releaseLock();
+        errno = error;
+        return fail(step);
+    };
     const auto abandon = [&](const char* step) {
         const int error = errno;
         ::close(fd);
-        ::unlink(temp.c_str());
         errno = error;
-        return fail(step);
+        return discard(step);
     };
     if (!writeAll(calls, fd, static_cast<const unsigned char*>(bytes), size)) {
         return abandon("writing");
@@ -249,18 +306,10 @@ bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t
     if (calls.flush(fd) != 0) return abandon("flushing to the disk");
     // mkstemp makes the file owner-only; a saved picture or setting needs no such secrecy.
     (void)::fchmod(fd, 0644);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        errno = error;
-        return fail("closing");
-    }
-    if (calls.rename(temp, path) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        errno = error;
-        return fail("replacing the old file");
-    }
+    if (::close(fd) != 0) return discard("closing");
+    if (calls.rename(temp, path) != 0) return discard("replacing the old file");
+    // Renamed, the temporary is gone: no sweep can find it now.
+    releaseLock();
     // The rename lives in the folder, which has its own blocks to write: until they are on
     // the disk, a power cut can bring back the old file (or none) after a save said done.
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -279,7 +328,7 @@ int removeLeftoverTemporaries(const std::string& dir) {
             !isLeftoverTemporary(entry.path().filename().string())) {
             continue;
         }
-        if (std::filesystem::remove(entry.path(), ignored)) ++removed;
+        if (removeIfAbandoned(entry.path())) ++removed;
     }
     if (removed > 0) {
         log("removed %d temporary file%s left by an interrupted save in %s", removed,

@@ -51,7 +51,9 @@ std::optional<std::vector<unsigned char>> readFile(const std::string& path);
                                        std::size_t size);
 
 /// Removes the temporary files writeFileAtomically leaves behind when the process is killed
-/// in the middle of a save (one log line when it finds any). Returns how many it removed.
+/// in the middle of a save (one log line when it finds any). A temporary that a save still
+/// writes, in this process or another game's on the same folder, holds a lock and stays.
+/// Returns how many it removed.
 int removeLeftoverTemporaries(const std::string& dir);
 
 /// The system calls a save goes through. Tests put one in place that fails a chosen step.

@@ -45,6 +45,40 @@ TEST_P(KillTest, KilledAtAnyMomentOfItsSavesTheFileIsAlwaysOneVersionWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Files, KillTest, ::testing::Values("settings", "photo"));
 
+// Each game sweeps its data folder and its shots folder of the temporaries that kills leave
+// behind; a temporary that a running game is still writing is its save in progress.
+class SharedFolderTest : public RunnerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SharedFolderTest, AGameKeepsEverySaveWhileTwentyOtherGamesStartAndStopOnItsFolder) {
+    const std::string file = GetParam();
+    const std::string data = path("data");
+    const std::string brief = write("brief.replay", "wait 0.1\n");
+    std::vector<int> others;
+    const RunnerRun saver =
+        runRunner({"--headless", "--save-loop", file, "--data-dir", data}, without({}),
+                  [&](pid_t runner, const std::string& output) {
+                      if (!others.empty() || output.find("save-loop: saving") == output.npos)
+                          return;
+                      while (others.size() < 20) {
+                          others.push_back(runRunner({"--headless", "--data-dir", data, "--shots",
+                                                      data, "--script", brief},
+                                                     without({}))
+                                               .status);
+                      }
+                      ::kill(runner, SIGTERM);
+                  });
+    EXPECT_EQ(others, std::vector<int>(20, 0));
+    EXPECT_EQ(saver.status, 128 + SIGTERM) << saver.output;
+    EXPECT_EQ(count(saver.output, "cannot save"), 0) << saver.output;
+    EXPECT_EQ(count(saver.output, " saves, the last one failed"), 0) << saver.output;
+    EXPECT_EQ(count(saver.output, " saves\n"), 1) << saver.output;
+    const RunnerRun check =
+        runRunner({"--headless", "--save-loop", "check", "--data-dir", data}, without({}));
+    EXPECT_EQ(check.status, 0) << check.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SharedFolderTest, ::testing::Values("settings", "photo"));
+
 // The language popup saves the chosen language; the photo view's camera saves the photo.
 constexpr const char* kSavingVisit = R"(wait 2.5
 # the globe, then French

@@ -312,6 +312,55 @@ TEST_F(FilesTest, ShortAndInterruptedWritesStillSaveEveryByte) {
     EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
+// Another game starting on the same folder sweeps it while a save is under way, at each
+// moment of the save; the sweep used to take the temporary, and the rename then failed.
+class SweptMidSave : public eng::SaveCalls {
+public:
+    enum class Moment { AfterMaking, MidWrite, BeforeRename };
+    SweptMidSave(Moment moment, std::string dir) : m_moment(moment), m_dir(std::move(dir)) {}
+
+    int makeTemporary(std::string& pathTemplate) override {
+        const int fd = SaveCalls::makeTemporary(pathTemplate);
+        sweepAt(Moment::AfterMaking);
+        return fd;
+    }
+    ssize_t write(int fd, const void* bytes, std::size_t size) override {
+        const ssize_t written = SaveCalls::write(fd, bytes, std::min<std::size_t>(size, 100));
+        sweepAt(Moment::MidWrite);
+        return written;
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        sweepAt(Moment::BeforeRename);
+        return SaveCalls::rename(from, to);
+    }
+
+private:
+    void sweepAt(Moment moment) {
+        if (moment != m_moment || m_swept) return;
+        m_swept = true;
+        (void)eng::removeLeftoverTemporaries(m_dir);
+    }
+    Moment m_moment;
+    std::string m_dir;
+    bool m_swept = false;
+};
+
+TEST_F(FilesTest, ASweepByAnotherGameAtAnyMomentOfASaveLeavesTheSaveWhole) {
+    using Moment = SweptMidSave::Moment;
+    const std::string text(1000, 's');
+    for (const Moment moment : {Moment::AfterMaking, Moment::MidWrite, Moment::BeforeRename}) {
+        SCOPED_TRACE(int(moment));
+        writeText("store.txt", "set_language=3\n");
+        m_log.clear();
+        SweptMidSave calls(moment, dir());
+        SaveCallsInPlace inPlace(&calls);
+        EXPECT_TRUE(eng::writeFileAtomically(file("store.txt"), text.data(), text.size()));
+        EXPECT_EQ(readText("store.txt"), text);
+        EXPECT_EQ(entries(), std::vector<std::string>{"store.txt"}) << "no temporary is left";
+        EXPECT_EQ(linesMentioning("cannot save"), 0);
+    }
+}
+
 TEST_F(FilesTest, TemporariesLeftByAKilledSaveAreRemovedAtTheNextStart) {
     const std::string next = dir() + "/next/";
     std::filesystem::create_directory(next);
