@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/platform/files.h"
 #include "engine/render/texture.h"
 #include "tools/make_assets/manifest.h"
 
@@ -12,15 +11,12 @@ namespace {
 constexpr std::size_t kNamesShown = 3;
 }
 
-AssetCheck checkAssets(const std::string& assetDir, const std::string& manifestPath) {
+AssetCheck checkAssets(const std::string& assetDir, std::string_view manifestText) {
     std::error_code error;
     if (!std::filesystem::is_directory(assetDir, error)) {
         return {"the asset folder " + assetDir + " does not exist", true};
     }
-    const auto text = eng::readFile(manifestPath);
-    if (!text) return {};
-    const assets::Manifest manifest = assets::parseManifest(
-        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    const assets::Manifest manifest = assets::parseManifest(manifestText);
     std::vector<std::string> missing;
     for (const assets::Entry& entry : manifest.entries) {
         const auto path = std::filesystem::path(assetDir) / entry.file;
@@ -40,11 +36,8 @@ AssetCheck checkAssets(const std::string& assetDir, const std::string& manifestP
     return {line, wrongFolder};
 }
 
-int loadEveryPicture(const std::string& manifestPath) {
-    const auto text = eng::readFile(manifestPath);
-    if (!text) return 0;
-    const assets::Manifest manifest = assets::parseManifest(
-        std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+int loadEveryPicture(std::string_view manifestText) {
+    const assets::Manifest manifest = assets::parseManifest(manifestText);
     eng::Engine& engine = eng::Engine::get();
     int loaded = 0;
     for (const assets::Entry& entry : manifest.entries) {

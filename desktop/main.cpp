@@ -14,6 +14,7 @@
 #include "desktop/asset_check.h"
 #include "desktop/demo_scene.h"
 #include "desktop/devices.h"
+#include "desktop/embedded_files.h"
 #include "desktop/game_boot.h"
 #include "desktop/options.h"
 #include "desktop/runner.h"
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
     // few files plays on without them, and each is reported where the game first asks for it.
     const std::string assetDir = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
     if (!options.demo) {
-        const AssetCheck check = checkAssets(assetDir, MIRAVELLE_ASSET_MANIFEST);
+        const AssetCheck check = checkAssets(assetDir, embeddedManifest());
         if (check.wrongFolder) {
             std::fprintf(stderr, "%s: %s\n", program.c_str(), check.missing.c_str());
             return 2;
@@ -184,8 +185,8 @@ int main(int argc, char** argv) {
             options.headless = true;
             std::string plan = "running headless";
             if (options.script.empty() && options.monkeyEvents == 0 && !options.demo) {
-                options.script = MIRAVELLE_DEMO_REPLAY;
-                plan += ", playing the demo replay " + options.script;
+                options.demoReplay = true;
+                plan += ", playing the demo replay (desktop/demo.replay, built into the runner)";
             }
             say("no display found (" + why + "): " + plan);
             if (options.dataDir.empty()) {

@@ -11,6 +11,8 @@
 struct RunnerOptions {
     bool headless = false;
     std::string script;
+    /// Plays the demo replay built into the runner (no display was found).
+    bool demoReplay = false;
     std::optional<std::uint64_t> seed;
     std::string language;
     std::string dataDir;

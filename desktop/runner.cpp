@@ -26,6 +26,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "desktop/asset_check.h"
+#include "desktop/embedded_files.h"
 #include "desktop/monkey.h"
 #include "desktop/monkey_checks.h"
 #include "desktop/save_loop.h"
@@ -262,16 +263,16 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
 bool playRequestedReplay(const RunnerOptions& options, RunnerDriver& driver,
                          double fallbackSeconds) {
     if (options.loadAllPictures) {
-        std::printf("miravelle: %d pictures loaded\n", loadEveryPicture(MIRAVELLE_ASSET_MANIFEST));
+        std::printf("miravelle: %d pictures loaded\n", loadEveryPicture(embeddedManifest()));
     }
     bool ok = true;
     if (!options.script.empty()) ok = driver.playFile(options.script);
+    if (options.demoReplay) ok = driver.playText("the demo replay", embeddedDemoReplay());
     if (options.monkeyEvents > 0 && !driver.stopRequested()) {
         ok = playMonkey(options, driver) && ok;
     }
-    if (options.script.empty() && options.monkeyEvents == 0 && fallbackSeconds > 0) {
-        driver.advance(fallbackSeconds);
-    }
+    const bool played = !options.script.empty() || options.demoReplay || options.monkeyEvents > 0;
+    if (!played && fallbackSeconds > 0) driver.advance(fallbackSeconds);
     return ok;
 }
 

@@ -83,10 +83,14 @@ bool FixedStepDriver::playFile(const std::string& path) {
         logWarning("cannot read the replay script %s: %s", path.c_str(), file.reason.c_str());
         return false;
     }
-    const auto script = parseReplayScript(
-        std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    return playText(path, std::string_view(reinterpret_cast<const char*>(file.bytes.data()),
+                                           file.bytes.size()));
+}
+
+bool FixedStepDriver::playText(const std::string& name, std::string_view text) {
+    const auto script = parseReplayScript(text);
     for (const std::string& problem : script.errors) {
-        logWarning("%s: %s", path.c_str(), problem.c_str());
+        logWarning("%s: %s", name.c_str(), problem.c_str());
     }
     runReplay(script, *this);
     return script.errors.empty();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/replay_script.h"
 
@@ -37,6 +38,9 @@ public:
     /// Plays a replay script file; false (with a log line per problem) when it cannot be
     /// read or has unreadable lines.
     bool playFile(const std::string& path);
+    /// Plays a replay script given as text; problems are logged under `name`, as playFile
+    /// logs them under the file's path.
+    bool playText(const std::string& name, std::string_view text);
 
 protected:
     /// Runs one frame; a window driver also shows it and keeps real time.

@@ -2,8 +2,11 @@
 
 // Starts the desktop runner the build made as its own process, as a person or a phone does,
 // and gathers its console and exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,11 +35,48 @@ struct RunnerRun {
 /// What the runner's environment changes: a value, or nullopt to remove the variable.
 using Environment = std::map<std::string, std::optional<std::string>>;
 
-// Starts the runner, gathers its console, and calls `watch` with what it printed so far, as
-// it prints and at least every 0.2 s (the signal tests stop it from there). A runner that
-// never ends is killed after a minute.
-inline RunnerRun runRunner(const std::vector<std::string>& args, const Environment& environment,
-                           const std::function<void(pid_t, const std::string&)>& watch = {}) {
+/// What a runner started with the source tree hidden prints when the system allows no
+/// mount namespace for it.
+constexpr const char* kCannotHideSourceTree = "[the source tree cannot be hidden here]";
+
+namespace runner_process {
+
+inline bool writeProcFile(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return written;
+}
+
+// Hides the source and build tree from this process (a child about to start a copied runner),
+// as on a machine the runner was installed on: in a mount namespace of its own, an empty file
+// system lies over the tree. As root the namespace comes at once; others get one in a user
+// namespace of their own, where they keep their ids.
+inline bool hideSourceTree() {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const std::string uid = std::to_string(::getuid()), gid = std::to_string(::getgid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            !writeProcFile("/proc/self/uid_map", uid + " " + uid + " 1") ||
+            !writeProcFile("/proc/self/setgroups", "deny") ||
+            !writeProcFile("/proc/self/gid_map", gid + " " + gid + " 1")) {
+            return false;
+        }
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", MIRAVELLE_SOURCE_DIR, "tmpfs", MS_RDONLY, "size=4k") == 0;
+}
+
+}  // namespace runner_process
+
+// Starts `program` (a runner), gathers its console, and calls `watch` with what it printed so
+// far, as it prints and at least every 0.2 s (the signal tests stop it from there). A runner
+// that never ends is killed after a minute. With `hideSourceTree` the runner finds nothing of
+// the source and build tree (it prints kCannotHideSourceTree where that cannot be).
+inline RunnerRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                            const Environment& environment,
+                            const std::function<void(pid_t, const std::string&)>& watch = {},
+                            bool hideSourceTree = false) {
     int out[2];
     if (::pipe(out) != 0) return {};
     const pid_t child = ::fork();
@@ -44,6 +85,11 @@ inline RunnerRun runRunner(const std::vector<std::string>& args, const Environme
         ::dup2(out[1], 2);
         ::close(out[0]);
         ::close(out[1]);
+        if (hideSourceTree && !runner_process::hideSourceTree()) {
+            std::fputs(kCannotHideSourceTree, stdout);
+            std::fflush(stdout);
+            ::_exit(125);
+        }
         // The runner loads the GL driver, whose allocations live until the process ends.
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         for (const auto& [name, value] : environment) {
@@ -53,10 +99,10 @@ inline RunnerRun runRunner(const std::vector<std::string>& args, const Environme
                 ::unsetenv(name.c_str());
             }
         }
-        std::vector<char*> argv{const_cast<char*>(MIRAVELLE_RUNNER)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        ::execv(MIRAVELLE_RUNNER, argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -86,6 +132,12 @@ inline RunnerRun runRunner(const std::vector<std::string>& args, const Environme
     run.peakKilobytes = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+/// Starts the runner the build made (runProgram).
+inline RunnerRun runRunner(const std::vector<std::string>& args, const Environment& environment,
+                           const std::function<void(pid_t, const std::string&)>& watch = {}) {
+    return runProgram(MIRAVELLE_RUNNER, args, environment, watch);
 }
 
 inline int count(const std::string& text, const std::string& part) {
@@ -140,6 +192,15 @@ protected:
 inline std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// The whole line of `output` that holds `part` (without its line break), or "".
+inline std::string lineHolding(const std::string& output, const std::string& part) {
+    const auto at = output.find(part);
+    if (at == std::string::npos) return {};
+    const auto start = output.rfind('\n', at);
+    const auto from = start == std::string::npos ? 0 : start + 1;
+    return output.substr(from, output.find('\n', at) - from);
 }
 
 /// The line of `output` that starts with `start` (without its line break), or "".

@@ -65,6 +65,46 @@ TEST_F(RunnerTest, AWrongAssetFolderIsCaughtAtStartWithOneLineAndStatusTwo) {
     }
 }
 
+// A runner installed away from the build, on a machine without its source tree, carries what
+// it reads besides the pack beside it: the manifest of the asset check and of
+// --load-all-pictures, and the demo replay. It used to skip the check, load no picture and
+// find no demo.
+TEST_F(RunnerTest, AnInstalledRunnerStillChecksItsAssetsLoadsEveryPictureAndPlaysTheDemo) {
+    const std::string installed = path("installed/miravelle");
+    fs::create_directories(path("installed"));
+    fs::copy_file(MIRAVELLE_RUNNER, installed);
+    fs::copy(MIRAVELLE_TEST_ASSETS, path("installed/assets"), fs::copy_options::recursive);
+    fs::create_directories(path("not assets/fonts"));
+    const std::vector<std::string> loadAll = {"--headless", "--load-all-pictures", "--data-dir",
+                                              path("data")};
+    const std::string loaded =
+        lineHolding(runRunner(loadAll, without({})).output, " pictures loaded");
+    ASSERT_NE(loaded, "");
+    ASSERT_NE(loaded, "miravelle: 0 pictures loaded");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a wrong asset folder",
+         {"--headless", "--assets", path("not assets")},
+         2,
+         "lacks 453 of the 453 files the game names"},
+        {"every picture loaded", loadAll, 0, loaded},
+        {"no display", {"--shots", path("shots")}, 0, "playing the demo replay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunnerRun run = runProgram(installed, c.args, without({}), {}, true);
+        if (count(run.output, kCannotHideSourceTree) > 0) GTEST_SKIP() << run.output;
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_EQ(count(run.output, c.says), 1) << run.output;
+    }
+    EXPECT_EQ(shots(path("shots")).size(), 7u) << "the demo's seven shots";
+}
+
 // The headless runner read no SDL events, and SDL had turned the signals into quit events.
 // Frames drawn off-screen used to pile up unfinished in the GL driver, which had to draw
 // them all before the run could end: two seconds of drawing took two more to stop.
