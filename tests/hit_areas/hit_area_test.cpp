@@ -1,8 +1,6 @@
 // Walks the states that the screens list (see hit_areas.h): draws each state, finds the pixels
 // each control shows, and taps a spread of them through the dispatcher.
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,15 +13,16 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/globals.h"
 #include "app/navigation.h"
-#include "engine/render/render_view.h"
 #include "engine/scene/button_menu.h"
 #include "engine/scene/image_node.h"
 #include "engine/storage/key_value_store.h"
 #include "hit_areas.h"
+#include "support/drawn_frame.h"
 
 namespace hit {
 
@@ -67,44 +66,6 @@ struct Pixel {
     bool operator<(const Pixel& o) const { return x != o.x ? x < o.x : y < o.y; }
     bool operator==(const Pixel&) const = default;
 };
-
-/// A frame as it was drawn: RGBA32, row 0 at the top.
-struct Frame {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
-
-/// How far apart two pixels' colours must be for a pixel to count as drawn by a control: a
-/// faint shadow or the outer rim of a soft edge is not where a player aims.
-constexpr int kDrawnDifference = 48;
-
-/// Draws the running scene as the render view shows it and reads the pixels back.
-Frame drawnFrame(eng::Engine& engine) {
-    Frame frame;
-    eng::RenderView* view = engine.renderView();
-    if (!view || !view->sdlRenderer() || !engine.runningScene()) return frame;
-    view->beginFrame();
-    engine.runningScene()->visit(view->renderer(), eng::Affine::identity());
-    view->renderer().flush();
-    frame.width = view->pixelWidth();
-    frame.height = view->pixelHeight();
-    frame.pixels.resize(std::size_t(frame.width) * std::size_t(frame.height));
-    if (SDL_RenderReadPixels(view->sdlRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32,
-                             frame.pixels.data(), frame.width * 4) != 0) {
-        frame = {};
-    }
-    view->endFrame();
-    return frame;
-}
-
-bool differs(std::uint32_t a, std::uint32_t b) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int ca = int((a >> shift) & 0xff), cb = int((b >> shift) & 0xff);
-        if (std::abs(ca - cb) >= kDrawnDifference) return true;
-    }
-    return false;
-}
 
 /// The picture that makes a node a control: an image button's normal picture, or an image
 /// node's own unless it is one of a button's pictures. Null for other nodes.
@@ -322,17 +283,9 @@ eng::Node* HitAreas::Run::find(const hit::Control& control) {
 }
 
 DrawnMask HitAreas::Run::drawnBy(eng::Node* node, const Frame& reference) {
-    const bool wasVisible = node->isVisible();
-    node->setVisible(false);
-    const Frame without = drawnFrame(game().engine());
-    node->setVisible(wasVisible);
-    DrawnMask mask{reference.width, reference.height, {}};
-    if (without.pixels.size() != reference.pixels.size()) return {};
-    mask.drawn.resize(reference.pixels.size());
-    for (std::size_t i = 0; i < reference.pixels.size(); ++i) {
-        mask.drawn[i] = differs(reference.pixels[i], without.pixels[i]);
-    }
-    return mask;
+    std::vector<std::uint8_t> drawn = ::drawnBy(game().engine(), node, reference);
+    if (drawn.empty()) return {};
+    return {reference.width, reference.height, std::move(drawn)};
 }
 
 eng::Vec2 HitAreas::Run::designPoint(Pixel pixel) {
