@@ -951,10 +951,17 @@ void blush(Canvas& c, const Entry& e, const ArtContext&) {
     int n = itemOf(e);
     Rgba col = rgb(e.colour);
     float cy = (r.lips.y + r.eyeL.y) / 2 + (r.lips.y - r.eyeL.y) * 0.1f;
+    // The makeup's cheeks are a choice the player makes, so there the blush has a firm core
+    // that shows on the skin; the dress-up's small face keeps a soft one.
+    bool chosen = e.option("rig", "dress") != "dress";
     for (int s = -1; s <= 1; s += 2) {
         V2 p{r.face.x + s * r.rx * 0.6f, cy};
         c.fill(ellipse(p, r.rx * 0.23f, r.ry * 0.1f),
                radial(withAlpha(col, 0.85f), withAlpha(col, 0.0f), p, r.rx * 0.23f));
+        if (chosen) {
+            c.fill(ellipse(p, r.rx * 0.17f, r.ry * 0.075f),
+                   radial(withAlpha(col, 0.9f), withAlpha(col, 0.55f), p, r.rx * 0.17f));
+        }
         if (n % 3 == 1) {
             for (int i = -1; i <= 1; ++i) {
                 c.fill(capsule(p + v(i * r.rx * 0.07f - r.rx * 0.02f, -r.ry * 0.03f),
@@ -1107,9 +1114,13 @@ void necklace(Canvas& c, const Entry& e, const ArtContext&) {
     int n = itemOf(e);
     Rgba col = rgb(e.colour);
     bool dress = e.option("rig", "dress") == "dress";
-    V2 neck = dress ? v(r.face.x, 812) : v(r.face.x + 4, r.face.y - r.ry * 1.55f);
-    float w = dress ? 40.0f : r.neckW * 1.15f, h = dress ? 28.0f : r.neckW * 0.85f;
-    float bead = w * 0.07f;
+    // The makeup's bar covers the bust below its top (234.6 in the squeezed layer) and its
+    // middle buttons reach 258, so there the necklace sits high, round the base of the neck,
+    // with its pendant in the neckline above them.
+    V2 neck = dress ? v(r.face.x, 812) : v(r.face.x + 4, r.face.y - r.ry * 1.2f);
+    float w = dress ? 40.0f : r.neckW * 0.62f, h = dress ? 28.0f : r.neckW * 0.5f;
+    float bead = dress ? w * 0.07f : r.neckW * 0.075f;
+    float pendant = dress ? w : r.neckW * 1.05f;
     for (int i = 0; i <= 16; ++i) {
         float a = kPi * (1.05f + 0.9f * i / 16.0f);
         V2 p = neck + v(std::cos(a) * w, std::sin(a) * h);
@@ -1118,30 +1129,30 @@ void necklace(Canvas& c, const Entry& e, const ArtContext&) {
     V2 drop = neck + v(0, -h - bead * 3);
     switch (n % 4) {
         case 0:
-            blob(c, heart(drop, w * 0.4f), col, 1.5f);
+            blob(c, heart(drop, pendant * 0.4f), col, 1.5f);
             break;
         case 1:
-            blob(c, star(drop, w * 0.3f, w * 0.13f, 5), col, 1.5f);
+            blob(c, star(drop, pendant * 0.3f, pendant * 0.13f, 5), col, 1.5f);
             break;
         case 2:
             blob(c,
-                 polygon({drop + v(0, w * 0.2f), drop + v(w * 0.2f, 0), drop + v(0, -w * 0.3f),
-                          drop + v(-w * 0.2f, 0)}),
+                 polygon({drop + v(0, pendant * 0.2f), drop + v(pendant * 0.2f, 0),
+                          drop + v(0, -pendant * 0.3f), drop + v(-pendant * 0.2f, 0)}),
                  col, 1.5f);
             break;
         default:
-            blob(c, circle(drop, w * 0.2f), col, 1.5f);
+            blob(c, circle(drop, pendant * 0.2f), col, 1.5f);
             break;
     }
-    gloss(c, drop + v(-w * 0.06f, w * 0.06f), w * 0.06f, w * 0.04f, 0.8f);
+    gloss(c, drop + v(-pendant * 0.06f, pendant * 0.06f), pendant * 0.06f, pendant * 0.04f, 0.8f);
 }
 
 void bindi(Canvas& c, const Entry& e, const ArtContext&) {
-    Box b = c.bounds();
-    V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    // in the layer's units, where the picture sits, so that a miniature draws it alike
+    V2 m{static_cast<float>(e.number("x", 0)), static_cast<float>(e.number("y", 0))};
     int n = itemOf(e);
     Rgba col = rgb(e.colour);
-    float s = std::min(b.x1 - b.x0, b.y1 - b.y0) * 0.3f;
+    float s = std::min(e.width, e.height) * 0.3f;
     if (n % 3 == 0) {
         blob(c,
              polygon({m + v(0, s * 1.3f), m + v(s * 0.6f, 0), m + v(0, -s * 0.9f),
@@ -1570,12 +1581,13 @@ void steamer(Canvas& c, const Entry& e, const ArtContext&) {
 // ---------------------------------------------------------------------------------------------
 // Miniatures and composites
 
-/// Where a picture's visible content lies (in layer units), from its alpha.
-Box contentBox(const Canvas& c, bool leftHalf) {
+/// Where a picture's content shows (in layer units): its pixels of half opacity or more, within
+/// the pixel columns [from, to). Soft glows fade out past it.
+Box contentBox(const Canvas& c, int from, int to) {
     int x0 = c.width(), y0 = c.height(), x1 = -1, y1 = -1;
     for (int y = 0; y < c.height(); ++y) {
-        for (int x = 0; x < (leftHalf ? c.width() / 2 : c.width()); ++x) {
-            if (c.at(x, y).a > 0.1f) {
+        for (int x = from; x < to; ++x) {
+            if (c.at(x, y).a >= 0.5f) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);
@@ -1589,27 +1601,34 @@ Box contentBox(const Canvas& c, bool leftHalf) {
     return {b.x0 + x0 / k, b.y1 - (y1 + 1) / k, b.x0 + (x1 + 1) / k, b.y1 - y0 / k};
 }
 
+/// What a thumbnail shows of its worn picture.
+enum class Shows {
+    Whole,
+    LeftOne,  ///< eyes, cheeks and shoes come in pairs: one, as large as the plate takes it
+    Pair,     ///< earrings: the two side by side, without the face between them
+};
+
 struct ThumbSource {
     const char* thumb;  // the thumbnail pattern
     const char* worn;   // the worn picture pattern
-    bool oneOfPair;     // eyes, cheeks and earrings come in pairs: the miniature shows the left one
+    Shows shows;
 };
 
 // Thumbnail patterns and the worn pictures they show, as the screens pair them.
 constexpr ThumbSource kThumbSources[] = {
-    {"Lence %d_Penal.png", "Lence %d_Use.png", true},
-    {"Eye Lash %d_Penal.png", "Eye Lash %d_Use.png", true},
-    {"Eye Shadow %d_Penal.png", "Eye Shadow %d_Use.png", true},
-    {"Hair %d_Penal.png", "makeupHair %d_Use.png", false},
-    {"Lip %d_Penal.png", "Lips %d_Use.png", false},
-    {"Blusher %d_Penal.png", "Blusher %d_Use.png", true},
-    {"Earing %d_Penal.png", "Earing %d_Use.png", true},
-    {"neckless_panel_%d.png", "Neckless %d_Use.png", false},
-    {"Makeup_Bindi %d_Penal.png", "Makeup_Bindi %d_Use.png", false},
-    {"Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png", false},
-    {"Dress %d_Penal.png", "Dress %d_Use.png", false},
-    {"Braclate %d_Penal.png", "Braclate %d_Use.png", false},
-    {"Shoe_panel_%d.png", "Shoe %d_use.png", false},
+    {"Lence %d_Penal.png", "Lence %d_Use.png", Shows::LeftOne},
+    {"Eye Lash %d_Penal.png", "Eye Lash %d_Use.png", Shows::LeftOne},
+    {"Eye Shadow %d_Penal.png", "Eye Shadow %d_Use.png", Shows::LeftOne},
+    {"Hair %d_Penal.png", "makeupHair %d_Use.png", Shows::Whole},
+    {"Lip %d_Penal.png", "Lips %d_Use.png", Shows::Whole},
+    {"Blusher %d_Penal.png", "Blusher %d_Use.png", Shows::LeftOne},
+    {"Earing %d_Penal.png", "Earing %d_Use.png", Shows::Pair},
+    {"neckless_panel_%d.png", "Neckless %d_Use.png", Shows::Whole},
+    {"Makeup_Bindi %d_Penal.png", "Makeup_Bindi %d_Use.png", Shows::Whole},
+    {"Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png", Shows::Whole},
+    {"Dress %d_Penal.png", "Dress %d_Use.png", Shows::Whole},
+    {"Braclate %d_Penal.png", "Braclate %d_Use.png", Shows::Whole},
+    {"Shoe_panel_%d.png", "Shoe %d_use.png", Shows::LeftOne},
 };
 
 std::string formatItem(const char* pattern, int n) {
@@ -1618,40 +1637,56 @@ std::string formatItem(const char* pattern, int n) {
     return buf;
 }
 
+/// A thumbnail: the worn picture's item as large as its plate takes it, on a plate of one flat
+/// colour in a gold rim, so that nothing but the item stands out on it. The plate fills the
+/// picture (or its body), which the manifest shapes to the item.
 void thumb(Canvas& c, const Entry& e, const ArtContext& ctx) {
     int n = itemOf(e);
-    const Entry* worn = nullptr;
-    bool half = false;
+    const ThumbSource* source = nullptr;
     for (const ThumbSource& s : kThumbSources) {
-        if (formatItem(s.thumb, n) == e.file) {
-            worn = ctx.find(formatItem(s.worn, n));
-            half = s.oneOfPair;
-        }
+        if (formatItem(s.thumb, n) == e.file) source = &s;
     }
     Box b = c.bounds();
     float w = b.x1 - b.x0, h = b.y1 - b.y0;
     V2 m = centreOf(c);
     Rgba col = rgb(e.colour);
-    Shape badge = roundBox(m, w / 2 - 4, h / 2 - 4, std::min(w, h) * 0.22f);
-    c.shadow(badge, v(0, -3), 4, 0.3f);
-    c.fill(grow(badge, 3), kGold);
-    c.fill(badge, radial(kWhite, lighter(col, 0.55f), m + v(0, h * 0.15f), std::max(w, h) * 0.7f));
+    Shape plate = roundBox(m, w / 2 - 4, h / 2 - 4, std::min(w, h) * 0.2f);
+    c.shadow(plate, v(0, -3), 4, 0.3f);
+    c.fill(grow(plate, 3), withAlpha(kGold, 0.92f));
+    c.fill(plate, lighter(col, 0.78f));
+    const Entry* worn = source ? ctx.find(formatItem(source->worn, n)) : nullptr;
     if (worn == nullptr) return;
-    // the miniature: the worn picture, framed on its visible content
     Canvas full(
         worn->width, worn->height,
         {static_cast<float>(worn->number("x", 0)), static_cast<float>(worn->number("y", 0))});
     drawInto(full, *worn, ctx);
-    Box content = contentBox(full, half);
-    float cw = content.x1 - content.x0, ch = content.y1 - content.y0;
-    float k = std::min((w - 16) / cw, (h - 16) / ch);
-    Canvas mini(c.width(), c.height(),
-                {(content.x0 + content.x1) / 2, (content.y0 + content.y1) / 2}, k);
-    drawInto(mini, *worn, ctx);
-    mini.clip(grow(
-        roundBox(mini.origin(), (w / 2 - 4) / k, (h / 2 - 4) / k, std::min(w, h) * 0.22f / k), 0));
-    c.over(mini);
-    c.fill(ring(badge, 3), withAlpha(kWhite, 0.8f));
+    // a pair splits down the middle of what the picture draws
+    const Box whole = contentBox(full, 0, full.width());
+    const int half = static_cast<int>(
+        std::lround(((whole.x0 + whole.x1) / 2 - full.bounds().x0) * full.pixelsPerUnit()));
+    std::vector<Box> parts;
+    if (source->shows == Shows::Whole) parts = {whole};
+    if (source->shows == Shows::LeftOne) parts = {contentBox(full, 0, half)};
+    if (source->shows == Shows::Pair) {
+        parts = {contentBox(full, 0, half), contentBox(full, half, full.width())};
+    }
+    // the parts side by side, a little apart, fitted into the plate 5 px clear of its edge
+    float across = 0, tall = 0;
+    for (const Box& p : parts) across += p.x1 - p.x0, tall = std::max(tall, p.y1 - p.y0);
+    const float gap = across * 0.06f;
+    across += gap * float(parts.size() - 1);
+    const float k = std::min((w - 18) / across, (h - 18) / tall);
+    float left = m.x - across * k / 2;
+    for (const Box& p : parts) {
+        const float pw = p.x1 - p.x0;
+        const V2 centre{(p.x0 + p.x1) / 2, (p.y0 + p.y1) / 2};
+        const V2 at{left + pw * k / 2, m.y};
+        Canvas mini(c.width(), c.height(), centre - (at - m) * (1 / k), k);
+        drawInto(mini, *worn, ctx);
+        mini.clip(roundBox(centre, pw / 2 + 2 / k, (p.y1 - p.y0) / 2 + 2 / k, 0));
+        c.over(mini);
+        left += (pw + gap) * k;
+    }
 }
 
 // The main-menu princess wears the dress-up defaults, drawn from those very pictures.
