@@ -16,21 +16,25 @@ extern char** environ;
 namespace bench {
 
 std::optional<std::string> runSelf(const std::vector<std::string>& arguments) {
+    return runProgram(std::filesystem::read_symlink("/proc/self/exe").string(), arguments);
+}
+
+std::optional<std::string> runProgram(const std::string& program,
+                                      const std::vector<std::string>& arguments) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> words{self};
+    std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
     for (std::string& word : words) args.push_back(word.data());
     args.push_back(nullptr);
     pid_t child = 0;
     const bool spawned =
-        posix_spawn(&child, self.c_str(), &actions, nullptr, args.data(), environ) == 0;
+        posix_spawnp(&child, program.c_str(), &actions, nullptr, args.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     std::string output;

@@ -12,6 +12,9 @@ namespace bench {
 /// Runs this program with `arguments` and returns what it wrote on stdout; nullopt when it
 /// could not be started or did not exit with status 0.
 std::optional<std::string> runSelf(const std::vector<std::string>& arguments);
+/// The same for another program, found on PATH when `program` has no '/'.
+std::optional<std::string> runProgram(const std::string& program,
+                                      const std::vector<std::string>& arguments);
 
 /// The child modes, by their first argument: `miravelle_bench OPTION ...`.
 struct ChildMode {
