@@ -8,16 +8,15 @@
 //
 // Chromium is the one named by MIRAVELLE_CHROMIUM, else the first of chromium or
 // chromium-browser on PATH. Exit status 0 when every check held.
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { PNG } from "pngjs";
-import puppeteer from "puppeteer-core";
 
 import { serve } from "../../web/serve.mjs";
+import { PageDriver, findChromium, launchChromium } from "./page_driver.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -39,6 +38,7 @@ function options() {
         out: "build/test/page_test",
         visit: path.join(here, "typical_visit.replay"),
         revisit: path.join(here, "return_visit.replay"),
+        language: path.join(here, "browser_language.replay"),
     };
     for (let i = 0; i < args.length; i += 2) {
         const key = args[i].replace(/^--/, "");
@@ -49,15 +49,6 @@ function options() {
         found[key] = args[i + 1];
     }
     return found;
-}
-
-function findChromium() {
-    if (process.env.MIRAVELLE_CHROMIUM) return process.env.MIRAVELLE_CHROMIUM;
-    for (const name of ["chromium", "chromium-browser"]) {
-        const found = spawnSync("sh", ["-c", "command -v " + name], { encoding: "utf8" });
-        if (found.status === 0 && found.stdout.trim()) return found.stdout.trim();
-    }
-    return null;
 }
 
 // --- checks -------------------------------------------------------------------------------
@@ -120,9 +111,9 @@ function matches(found) {
 
 // --- the native run -------------------------------------------------------------------------
 
-function runNative(opts, script, shots, data) {
+function runNative(opts, script, shots, data, language = "en") {
     execFileSync(path.resolve(opts.runner), ["--headless", "--script", script, "--shots", shots,
-        "--data-dir", data, "--seed", "1", "--lang", "en"], {
+        "--data-dir", data, "--seed", "1", "--lang", language], {
         env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy",
             ASAN_OPTIONS: "detect_leaks=0" },
         stdio: ["ignore", "ignore", "pipe"],
@@ -130,78 +121,6 @@ function runNative(opts, script, shots, data) {
 }
 
 // --- the page -------------------------------------------------------------------------------
-
-class PageDriver {
-    constructor(page, cdp) {
-        this.page = page;
-        this.cdp = cdp;
-        this.touching = false;
-    }
-
-    async open(url) {
-        await this.page.goto(url);
-        await this.page.waitForFunction("window.Miravelle && Miravelle.running", { timeout: 30000 });
-    }
-
-    // Design units (origin bottom left) to the page's pixels: the canvas fills the window.
-    async point(design) {
-        const size = await this.page.evaluate("[innerWidth, innerHeight]");
-        return { x: (design[0] * size[0]) / 768, y: ((1024 - design[1]) * size[1]) / 1024, id: 0 };
-    }
-
-    async touch(type, design) {
-        const touchPoints = type === "touchEnd" ? [] : [await this.point(design)];
-        if (type === "touchEnd" && design) {
-            // A lift where the finger is not: it moves there first.
-            const at = await this.point(design);
-            if (!this.last || this.last.x !== at.x || this.last.y !== at.y) {
-                await this.cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [at] });
-            }
-        }
-        await this.cdp.send("Input.dispatchTouchEvent", { type, touchPoints });
-        this.last = touchPoints[0] || null;
-    }
-
-    async key(name, code) {
-        await this.cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: name, code,
-            windowsVirtualKeyCode: 27 });
-        await this.cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: name, code,
-            windowsVirtualKeyCode: 27 });
-    }
-
-    async step(frames) {
-        await this.page.evaluate((n) => Miravelle.test.step(n), frames);
-    }
-
-    async screenshot() {
-        await this.step(0);
-        return await this.page.screenshot({ type: "png", captureBeyondViewport: false });
-    }
-
-    // Takes the steps of a replay; at each shot, `onShot(name, png)`.
-    async play(script, onShot) {
-        const plan = await this.page.evaluate((text) => Miravelle.test.replayPlan(text), script);
-        if (!plan) throw new Error("the page could not read the replay");
-        for (const step of plan) {
-            if (step === "back") await this.key("Escape", "Escape");
-            else if (step.frames !== undefined) await this.step(step.frames);
-            else if (step.down) await this.touch("touchStart", step.down);
-            else if (step.move) await this.touch("touchMove", step.move);
-            else if (step.up) await this.touch("touchEnd", step.up);
-            else if (step.shot) await onShot(step.shot, await this.screenshot());
-            else throw new Error("a step the page test cannot take: " + JSON.stringify(step));
-        }
-    }
-
-    async savedFile(name) {
-        await this.page.evaluate(() => Miravelle.test.savesSettled());
-        try {
-            return Buffer.from(await this.page.evaluate((n) => Miravelle.test.readSavedFile(n), name));
-        } catch (error) {
-            return null;
-        }
-    }
-}
 
 async function compareShots(driver, script, nativeShots, out) {
     await driver.play(fs.readFileSync(script, "utf8"), async (name, png) => {
@@ -215,6 +134,139 @@ async function compareShots(driver, script, nativeShots, out) {
 }
 
 // --- the test -------------------------------------------------------------------------------
+
+const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A page of its own context, whose console is kept: every line, and the errors apart.
+async function openPage(context) {
+    const page = await context.newPage();
+    // Input reaches only the tab in front.
+    await page.bringToFront();
+    const seen = { lines: [], errors: [] };
+    page.on("console", (message) => {
+        seen.lines.push(message.text());
+        if (message.type() === "error") seen.errors.push(message.text());
+    });
+    page.on("pageerror", (error) => seen.errors.push(String(error)));
+    return { page, seen, driver: await PageDriver.on(page) };
+}
+
+// The photo's share button after a capture: without a share sheet for files (headless
+// Chromium on Linux has none) the saved picture is downloaded, byte for byte.
+async function shareDownloadsThePicture(driver, photo, out) {
+    const downloads = path.join(out, "downloads");
+    fs.mkdirSync(downloads, { recursive: true });
+    await driver.cdp.send("Browser.setDownloadBehavior", { behavior: "allow",
+        downloadPath: downloads });
+    // The popup's Facebook button, where the photo view's squeeze draws it.
+    await driver.play("tap 260 315\nwait 0.2", async () => {});
+    const file = path.join(downloads, "Image_Save.png");
+    for (let i = 0; i < 50 && !fs.existsSync(file); i++) await wait(100);
+    check(fs.existsSync(file) && photo !== null && fs.readFileSync(file).equals(photo),
+        "the photo's share button downloads Image_Save.png");
+}
+
+// The host's links, the exit question and the back button, on the main menu.
+async function hostAnswers(browser, url, base) {
+    const { page, seen, driver } = await openPage(browser);
+    await driver.open(url);
+    const rateLink = base + "host.js?rate";
+    await page.evaluate((link) => { MiravelleConfig.links.rate = link; }, rateLink);
+    const opened = browser.waitForTarget((target) => target.url() === rateLink, { timeout: 5000 })
+        .then((target) => target, () => null);
+    // The settings row, then rate (a link is set) and more games (none is).
+    await driver.play("wait 3.1\ntap 700 247\nwait 1.5\ntap 700 349\nwait 1.0", async () => {});
+    const rated = await opened;
+    check(rated !== null, "rate opens the link the page's config names");
+    // The link's tab is in front, as on a phone; the player comes back to the game.
+    if (rated) await (await rated.page()).close();
+    await page.bringToFront();
+    const tabs = (await browser.pages()).length;
+    await driver.play("tap 700 656\nwait 0.3", async () => {});
+    check(seen.lines.includes("I/host: moreGames()"),
+        "more games without a link only logs its request");
+    await wait(300);
+    check((await browser.pages()).length === tabs, "more games without a link opens nothing");
+
+    await driver.play("back\nwait 0.1", async () => {});
+    check(await page.evaluate("Miravelle.test.dialogShown()"),
+        "the back key on the main menu shows the exit question in the page");
+    const before = seen.lines.filter((line) => line.startsWith("x= ")).length;
+    await driver.play("tap 384 247\nwait 1.2", async () => {});
+    check(seen.lines.filter((line) => line.startsWith("x= ")).length === before,
+        "while the question is up the game gets no touch");
+    await driver.key("Escape", "Escape");
+    check(!(await page.evaluate("Miravelle.test.dialogShown()")), "Esc answers no");
+
+    await page.evaluate(() => history.back());
+    await page.waitForFunction("history.state && history.state.miravelle", { timeout: 5000 });
+    await driver.step(2);
+    check(await page.evaluate("Miravelle.test.dialogShown()"),
+        "the browser's back button is the game's back key");
+    await page.click("#leave-yes");
+    check(await page.evaluate("document.body.classList.contains('left')"),
+        "yes leaves the game");
+    check(seen.errors.length === 0, "the host's answers put no error on the console",
+        seen.errors.join(" | "));
+    await page.close();
+}
+
+// Nothing stored and a browser in French: the title follows the browser's languages.
+async function browserLanguage(browser, url, script, nativeShots, out) {
+    const context = await browser.createBrowserContext();
+    const { driver } = await openPage(context);
+    await driver.cdp.send("Emulation.setUserAgentOverride", {
+        userAgent: await browser.userAgent(), acceptLanguage: "fr-FR,fr" });
+    await driver.open(url);
+    check(await driver.page.evaluate("navigator.language") === "fr-FR",
+        "the browser's language is French");
+    await compareShots(driver, script, nativeShots, out);
+    await context.close();
+}
+
+// The window turned on its side: the picture stretches to it, and a touch still lands where
+// the control is drawn (Play leads on to the chooser).
+async function followsTheWindow(browser, url) {
+    const context = await browser.createBrowserContext();
+    const { page, seen, driver } = await openPage(context);
+    await driver.open(url);
+    await page.setViewport({ width: 1024, height: 600, deviceScaleFactor: 2, isMobile: true,
+        hasTouch: true });
+    await driver.step(1);
+    const canvas = await page.evaluate(() => {
+        const c = document.getElementById("canvas");
+        const box = c.getBoundingClientRect();
+        return [c.width, c.height, box.width, box.height];
+    });
+    check(canvas.join() === "2048,1200,1024,600",
+        "the canvas fills a turned window at its pixel density", canvas.join(" "));
+    await driver.play("wait 3.1", async () => {});
+    const before = seen.lines.length;
+    await driver.play("tap 384 247\nwait 0.2", async () => {});
+    // The chooser asks for its full-screen ad as it starts.
+    check(seen.lines.slice(before).includes("I/host: showFullAd()"),
+        "a touch on Play in the turned window leads on to the chooser");
+    await context.close();
+}
+
+// A browser that refuses storage: one console line, and the game plays on without saving.
+async function refusedStorage(browser, url) {
+    const context = await browser.createBrowserContext();
+    const { page, seen, driver } = await openPage(context);
+    await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, "indexedDB", { get: () => undefined });
+    });
+    await driver.open(url);
+    // French is chosen, which saves.
+    await driver.play("wait 3.1\ntap 100 350\nwait 2.2\ntap 180 561\nwait 1.2", async () => {});
+    const refusals = seen.lines.filter((line) => /keeps no saves/.test(line));
+    check(refusals.length === 1, "a browser without storage gets one console line",
+        refusals.join(" | "));
+    const store = await driver.savedFile("store.txt");
+    check(store !== null && /set_language=4/.test(store.toString()) && seen.errors.length === 0,
+        "and the game plays on without saving", seen.errors.join(" | "));
+    await context.close();
+}
 
 async function main() {
     const opts = options();
@@ -236,29 +288,16 @@ async function main() {
     runNative(opts, opts.visit, path.join(out, "native"), nativeData);
     const nativePhoto = fs.readFileSync(path.join(nativeData, "Image_Save.png"));
     runNative(opts, opts.revisit, path.join(out, "native"), nativeData);
+    runNative(opts, opts.language, path.join(out, "native"), path.join(out, "native-fr"), "fr");
 
     const server = await serve(opts.page, "127.0.0.1", 0);
     const base = `http://127.0.0.1:${server.address().port}/`;
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "miravelle-chromium-"));
-    const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-        "--autoplay-policy=no-user-gesture-required", "--disable-background-networking",
-        "--disable-component-update", "--disable-sync", "--no-first-run", "--lang=en-US",
-        "--accept-lang=en-US"];
-    // Chromium's sandbox refuses root; as any other user it stays on.
-    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-    const browser = await puppeteer.launch({ executablePath: chromium, headless: false,
-        userDataDir: profile, args });
-    const errors = [];
+    const testClock = base + "?clock=manual&seed=1";
+    const { browser, profile } = await launchChromium(chromium);
+    let errors = [];
     try {
-        const page = await browser.newPage();
-        page.on("console", (message) => {
-            if (message.type() === "error") errors.push(message.text());
-        });
-        page.on("pageerror", (error) => errors.push(String(error)));
-        await page.setViewport({ width: 768, height: 1024, deviceScaleFactor: 1, isMobile: true,
-            hasTouch: true });
-        const driver = new PageDriver(page, await page.createCDPSession());
-        const testClock = base + "?clock=manual&seed=1";
+        const { page, seen, driver } = await openPage(browser);
+        errors = seen.errors;
 
         await driver.open(testClock);
         await compareShots(driver, opts.visit, path.join(out, "native"), out);
@@ -269,6 +308,9 @@ async function main() {
                 path.join(out, "diff", "Image_Save.png"));
             check(matches(found), "the page's Image_Save.png matches the native one", found.text);
         }
+        check(seen.lines.includes("miravelle: Image_Save.png is saved in the browser's storage"),
+            "the capture is reported saved once IndexedDB has it");
+        await shareDownloadsThePicture(driver, photo, out);
 
         // A reload: the storage gives back the language and the photo.
         await driver.open(testClock);
@@ -287,7 +329,7 @@ async function main() {
         await other.bringToFront();
         await page.waitForFunction("document.visibilityState === 'hidden'", { timeout: 5000 });
         const hiddenAt = await page.evaluate("Miravelle.test.frameCount()");
-        await new Promise((resolve) => setTimeout(resolve, 600));
+        await wait(600);
         const hiddenLater = await page.evaluate("Miravelle.test.frameCount()");
         check(hiddenLater === hiddenAt, "a hidden tab runs no frames",
             `${hiddenAt} then ${hiddenLater}`);
@@ -300,12 +342,18 @@ async function main() {
             () => check(false, "a tab shown again runs its frames"));
         check(await page.evaluate("Miravelle.test.loopRunning()"),
             "a tab shown again has brought the game to the foreground");
+        check(errors.length === 0, "the console shows no errors", errors.join(" | "));
+        await page.close();
+
+        await hostAnswers(browser, testClock, base);
+        await browserLanguage(browser, testClock, opts.language, path.join(out, "native"), out);
+        await followsTheWindow(browser, testClock);
+        await refusedStorage(browser, testClock);
     } finally {
         await browser.close();
         server.close();
         fs.rmSync(profile, { recursive: true, force: true });
     }
-    check(errors.length === 0, "the console shows no errors", errors.join(" | "));
     console.log(`${results.passed} passed, ${results.failed} failed`);
     return results.failed === 0 ? 0 : 1;
 }
