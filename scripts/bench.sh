@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
 
-./scripts/setup.sh
+./scripts/setup.sh --web
 cmake --preset release >/dev/null
 cmake --build --preset release --target miravelle_bench
 # The page, for the rows of its figures in Chromium.

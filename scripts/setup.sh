@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and any named as arguments,
-# when any is missing.
+# when any is missing. With --web first, also what the browser build and its test need
+# (emscripten, chromium, node and the test's npm modules).
 set -euo pipefail
 
 # The one list of what we need. Lobster is the game's label font; WenQuanYi Micro Hei and
@@ -26,15 +27,19 @@ PACKAGES=(
     fonts-lobster
     fonts-wqy-microhei
     fonts-dejavu-core
-    emscripten
-    node-acorn
-    chromium
-    dpkg-dev
 )
-# The browser build's optimiser and its test run on node; a machine that has node and npm
-# from elsewhere keeps them.
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-    PACKAGES+=(nodejs npm)
+
+# The browser build: emscripten (whose optimiser needs Debian's acorn), dpkg-dev for
+# apt-get source, and Chromium for its test. Its optimiser and the test run on node; a
+# machine that has node and npm from elsewhere keeps them.
+web=0
+if [[ "${1:-}" == "--web" ]]; then
+    web=1
+    shift
+    PACKAGES+=(emscripten node-acorn dpkg-dev chromium)
+    if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+        PACKAGES+=(nodejs npm)
+    fi
 fi
 
 # A script that needs more for its own work (the fuzzers' compiler, callgrind) names it.
@@ -50,6 +55,7 @@ done
 
 # The browser test's driver, from the npm registry at the versions the lock file names.
 installPageTestModules() {
+    [[ $web -eq 1 ]] || return 0
     local dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/web"
     if [[ ! -f "$dir/node_modules/.package-lock.json" ||
           "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]]; then

@@ -4,7 +4,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
 
-./scripts/setup.sh
+./scripts/setup.sh --web
 cmake --preset test
 cmake --build --preset test
 ctest --preset test

@@ -30,7 +30,7 @@ while [[ $# -gt 0 ]]; do
     shift
 done
 
-./scripts/setup.sh
+./scripts/setup.sh --web
 # emcc's optimiser runs on node and needs Debian's acorn, which node does not look for itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs="${MIRAVELLE_WEB_JOBS:-4}"
