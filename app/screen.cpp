@@ -1,5 +1,6 @@
 #include "app/screen.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -23,6 +24,10 @@ constexpr std::array<Reaction, 3> kReactions{{
     {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
     {"case3", "Perfect.mp3", "dress.plist"},
 }};
+/// Bursts reserved for the choices of one visit to a screen with item reactions, and how many
+/// run at once: a burst lasts up to 2.2 s, and choices come at most one per 0.7 s lock.
+constexpr std::size_t kReservedReactions = 64;
+constexpr std::size_t kReactionsAtOnce = 4;
 
 }  // namespace
 
@@ -76,7 +81,16 @@ void Screen::preload(const std::string& file) {
 }
 
 void Screen::preloadReactions() {
-    for (const Reaction& reaction : kReactions) preload(reaction.particleFile);
+    std::size_t particles = 0;
+    for (const Reaction& reaction : kReactions) {
+        preload(reaction.particleFile);
+        if (const auto config = eng::loadEmitterConfig(reaction.particleFile)) {
+            particles = std::max(particles, std::size_t(std::max(config->maxParticles, 0)));
+        }
+    }
+    // Every choice leaves its burst in the tree, and a few run at once; room for a visit's
+    // worth of them is made now, so a choice makes its effect without allocating.
+    eng::ParticleEffect::reserve(kReservedReactions, kReactionsAtOnce, particles);
 }
 
 void Screen::registerTouchListener() {
@@ -174,7 +188,7 @@ void Screen::pulse(eng::Node* node, float first, float second, float secondsEach
         eng::sequence(eng::scaleTo(secondsEach, first), eng::scaleTo(secondsEach, second))));
 }
 
-void Screen::playSound(const std::string& file) {
+void Screen::playSound(std::string_view file) {
     eng::Engine::get().audio().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
@@ -190,15 +204,19 @@ eng::ParticleEffect* Screen::playReaction(float lockSeconds, eng::Vec2 position,
     return addChild(std::move(effect), zOrder);
 }
 
-std::string Screen::itemFile(const std::string& pattern, int item) {
-    std::string name = pattern;
-    if (auto at = name.find("%d"); at != std::string::npos)
-        name.replace(at, 2, std::to_string(item));
+eng::NameBuffer Screen::itemFile(std::string_view pattern, int item) {
+    eng::NameBuffer name;
+    if (const auto at = pattern.find("%d"); at != std::string_view::npos) {
+        name.append(pattern.substr(0, at)).append(item).append(pattern.substr(at + 2));
+    } else {
+        name.append(pattern);
+    }
+    if (name.overflowed()) {
+        eng::logWarning("the file name of item %d of '%.*s' is too long; it shows nothing", item,
+                        int(pattern.size()), pattern.data());
+        return {};
+    }
     return name;
-}
-
-void Screen::after(float seconds, const std::string& member, std::function<void()> fn) {
-    scheduleOnce(member, seconds, [fn = std::move(fn)](float) { fn(); });
 }
 
 void Screen::lockInput(float seconds) {

@@ -4,9 +4,11 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "engine/actions/action.h"
 #include "engine/core/engine.h"
+#include "engine/core/name_buffer.h"
 #include "engine/input/touch.h"
 #include "engine/platform/log.h"
 #include "engine/scene/button_menu.h"
@@ -115,15 +117,20 @@ protected:
     static void pulse(eng::Node* node, float first, float second, float secondsEach);
 
     // --- behaviour helpers ----------------------------------------------------------------
-    void playSound(const std::string& file);
+    void playSound(std::string_view file);
     /// The reaction to an item choice (makeup and dress-up): input off for `lockSeconds`, then
     /// one of three log lines, sounds and particle effects drawn from the random source; the
     /// effect is fitted and added at `position` with `zOrder`. Null when it cannot be made.
     eng::ParticleEffect* playReaction(float lockSeconds, eng::Vec2 position, int zOrder);
-    /// `pattern` with its "%d" replaced by `item` ("Hair %d_Penal.png", 3 → "Hair 3_Penal.png").
-    static std::string itemFile(const std::string& pattern, int item);
+    /// `pattern` with its "%d" replaced by `item` ("Hair %d_Penal.png", 3 → "Hair 3_Penal.png"),
+    /// built without allocating; an empty name (and a log line) when it would not fit.
+    static eng::NameBuffer itemFile(std::string_view pattern, int item);
     /// After `seconds`, calls `fn` once (a one-shot timer on this layer keyed by `member`).
-    void after(float seconds, const std::string& member, std::function<void()> fn);
+    /// Small callables (a pointer or two) are kept in the timer itself, allocating nothing.
+    template <class F>
+    void after(float seconds, std::string_view member, F fn) {
+        scheduleOnce(member, seconds, [fn = std::move(fn)](float) { fn(); });
+    }
     /// Switches input off; `set_touch_enable` switches it on after `seconds`. A lock whose
     /// timer is already pending keeps its due time.
     void lockInput(float seconds);
@@ -136,7 +143,7 @@ protected:
     /// frame of the screen waits for it. Its own nodes' pictures need no call: the start-up
     /// uploads every picture of the built tree.
     static void preload(const std::string& file);
-    /// The particle files of the item reactions (playReaction).
+    /// The particle files of the item reactions (playReaction), and room for their effects.
     static void preloadReactions();
 
     float m_scaleX = 0.0f;

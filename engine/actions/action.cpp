@@ -192,7 +192,7 @@ private:
 
 class Sequence final : public TimedAction {
 public:
-    explicit Sequence(std::vector<TimedActionPtr> actions)
+    explicit Sequence(ActionList actions)
         : TimedAction(totalDuration(actions)), m_actions(std::move(actions)) {}
 
     void start(Node* target) override {
@@ -242,14 +242,14 @@ public:
     }
 
     std::unique_ptr<Action> clone() const override {
-        std::vector<TimedActionPtr> copies;
+        ActionList copies;
         copies.reserve(m_actions.size());
         for (const auto& action : m_actions) copies.push_back(cloneTimed<TimedAction>(action));
         return std::make_unique<Sequence>(std::move(copies));
     }
 
 private:
-    static float totalDuration(const std::vector<TimedActionPtr>& actions) {
+    static float totalDuration(const ActionList& actions) {
         float total = 0.0f;
         for (const auto& action : actions) total += action->duration();
         return total;
@@ -259,7 +259,7 @@ private:
         m_reached = std::max(m_reached, i + 1);
     }
 
-    std::vector<TimedActionPtr> m_actions;
+    ActionList m_actions;
     std::size_t m_index = 0;
     std::size_t m_reached = 0;
 };
@@ -448,7 +448,7 @@ TimedActionPtr callBack(std::function<void()> fn) {
     return std::make_unique<CallBack>(std::move(fn));
 }
 
-TimedActionPtr sequence(std::vector<TimedActionPtr> actions) {
+TimedActionPtr sequence(ActionList actions) {
     for (auto& action : actions) action = orNothing(std::move(action), "sequence");
     return std::make_unique<Sequence>(std::move(actions));
 }

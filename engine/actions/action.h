@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/elapsed_time.h"
+#include "engine/core/small_object_pool.h"
 #include "engine/math/geometry.h"
 
 namespace eng {
@@ -15,8 +16,9 @@ class Node;
 
 /// Something a node does over time. An action captures its start values when it starts
 /// (when it is run, or when a sequence reaches it) and a timed action's last step sets
-/// exactly its end value.
-class Action {
+/// exactly its end value. Actions come from the engine's small-object pool, so the ones a tap
+/// starts reuse the memory of those that finished.
+class Action : public PoolAllocated {
 public:
     virtual ~Action() = default;
 
@@ -79,6 +81,8 @@ protected:
 
 using ActionPtr = std::unique_ptr<Action>;
 using TimedActionPtr = std::unique_ptr<TimedAction>;
+/// The members of a sequence, kept in pooled memory as the actions are.
+using ActionList = std::vector<TimedActionPtr, PoolAllocator<TimedActionPtr>>;
 
 /// Frames of a frame animation: asset names shown one after another.
 struct FrameAnimation {
@@ -100,10 +104,11 @@ TimedActionPtr show();
 /// Calls `fn` (instant).
 TimedActionPtr callBack(std::function<void()> fn);
 /// Runs the actions one after another.
-TimedActionPtr sequence(std::vector<TimedActionPtr> actions);
+TimedActionPtr sequence(ActionList actions);
 template <class... A>
 TimedActionPtr sequence(A&&... actions) {
-    std::vector<TimedActionPtr> list;
+    ActionList list;
+    list.reserve(sizeof...(A));
     (list.push_back(std::forward<A>(actions)), ...);
     return sequence(std::move(list));
 }

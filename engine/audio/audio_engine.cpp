@@ -20,7 +20,7 @@ public:
     void resumeMusic() override {}
     void pauseMusic() override {}
     void stopMusic() override {}
-    unsigned playEffect(const std::string&, bool, float, float, float) override { return 0; }
+    unsigned playEffect(std::string_view, bool, float, float, float) override { return 0; }
     void stopEffect(unsigned) override {}
     void stopAllEffects() override {}
     void pauseEffects() override {}
@@ -66,7 +66,7 @@ void AudioEngine::stopBackgroundMusic() {
     m_backend->stopMusic();
 }
 
-unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan,
+unsigned AudioEngine::playEffect(std::string_view file, bool loop, float pitch, float pan,
                                  float gain) {
     const unsigned id = m_backend->playEffect(file, loop, pitch,
                                               std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f),
@@ -133,9 +133,9 @@ void RecordingAudio::stopMusic() {
     m_calls.push_back({"stopMusic", {}, false, 0.0f, 0});
 }
 
-unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float, float, float gain) {
+unsigned RecordingAudio::playEffect(std::string_view file, bool loop, float, float, float gain) {
     const unsigned id = m_nextId++;
-    m_calls.push_back({"playEffect", file, loop, gain, id});
+    m_calls.push_back({"playEffect", std::string(file), loop, gain, id});
     return id;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -15,8 +16,9 @@ public:
     virtual void resumeMusic() = 0;
     virtual void pauseMusic() = 0;
     virtual void stopMusic() = 0;
-    /// Returns an effect id (0 when nothing plays).
-    virtual unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+    /// Returns an effect id (0 when nothing plays). A file already played is found again
+    /// without building a string.
+    virtual unsigned playEffect(std::string_view file, bool loop, float pitch, float pan,
                                 float gain) = 0;
     virtual void stopEffect(unsigned id) = 0;
     virtual void stopAllEffects() = 0;
@@ -45,7 +47,7 @@ public:
     void resumeBackgroundMusic();
     void pauseBackgroundMusic();
     void stopBackgroundMusic();
-    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+    unsigned playEffect(std::string_view file, bool loop = false, float pitch = 1.0f,
                         float pan = 0.0f, float gain = 1.0f);
     void stopEffect(unsigned id);
     void stopAllEffects();
@@ -104,7 +106,7 @@ public:
     void resumeMusic() override;
     void pauseMusic() override;
     void stopMusic() override;
-    unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+    unsigned playEffect(std::string_view file, bool loop, float pitch, float pan,
                         float gain) override;
     void stopEffect(unsigned id) override;
     void stopAllEffects() override;

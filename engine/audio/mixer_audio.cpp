@@ -72,7 +72,7 @@ public:
         m_requestedMusic.clear();
     }
 
-    unsigned playEffect(const std::string& file, bool loop, float, float pan, float gain) override {
+    unsigned playEffect(std::string_view file, bool loop, float, float pan, float gain) override {
         Mix_Chunk* chunk = effect(file);
         if (!chunk) return 0;
         int channel = Mix_GroupAvailable(-1);
@@ -88,7 +88,7 @@ public:
             channel = Mix_GroupAvailable(-1);
         }
         if (channel < 0) {
-            logWarning("cannot play %s: no free sound channel", file.c_str());
+            logWarning("cannot play %.*s: no free sound channel", int(file.size()), file.data());
             return 0;
         }
         // Volume and panning first: a channel keeps the volume of its last sound, and the
@@ -99,7 +99,7 @@ public:
         Mix_SetPanning(channel, left, right);
         if (effectStartHook()) effectStartHook()(channel);
         if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-            logWarning("cannot play %s: %s", file.c_str(), Mix_GetError());
+            logWarning("cannot play %.*s: %s", int(file.size()), file.data(), Mix_GetError());
             return 0;
         }
         Channel& slot = m_channels[static_cast<std::size_t>(channel)];
@@ -173,9 +173,10 @@ private:
         }
     }
 
-    Mix_Chunk* effect(const std::string& file) {
-        const auto found = m_effects.find(file);
+    Mix_Chunk* effect(std::string_view name) {
+        const auto found = m_effects.find(name);
         if (found != m_effects.end()) return found->second;
+        const std::string file(name);
         const std::string path = assetPath(file);
         std::string why;
         SDL_RWops* stream = openSoundFile(path, why);
@@ -203,7 +204,7 @@ private:
     Mix_Music* m_music = nullptr;
     std::string m_requestedMusic;
     bool m_requestedLoop = true;
-    std::map<std::string, Mix_Chunk*> m_effects;
+    std::map<std::string, Mix_Chunk*, std::less<>> m_effects;
     std::set<std::string> m_warnedMusic;
     std::vector<Channel> m_channels;
     unsigned m_nextId = 1;

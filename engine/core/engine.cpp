@@ -62,7 +62,8 @@ Engine::~Engine() {
     m_running.reset();
     m_retiredScenes.clear();
     m_deferred.clear();
-    m_deferredObjects.clear();
+    m_deferredActions.clear();
+    m_deferredListeners.clear();
     // Pictures let go of their GPU copies while the renderer that made them still exists.
     m_textures->clear();
     if (m_view) Texture::releaseGpuCopies(m_view->sdlRenderer());
@@ -308,8 +309,12 @@ void Engine::deferDestruction(std::unique_ptr<Node> node) {
     if (node) m_deferred.push_back(std::move(node));
 }
 
-void Engine::deferRelease(std::shared_ptr<void> object) {
-    if (object) m_deferredObjects.push_back(std::move(object));
+void Engine::deferRelease(std::unique_ptr<Action> action) {
+    if (action) m_deferredActions.push_back(std::move(action));
+}
+
+void Engine::deferRelease(std::unique_ptr<TouchListener> listener) {
+    if (listener) m_deferredListeners.push_back(std::move(listener));
 }
 
 Engine::TreeWalk::TreeWalk(Engine* engine) : m_engine(engine) {
@@ -323,19 +328,26 @@ Engine::TreeWalk::~TreeWalk() {
 }
 
 void Engine::releaseDeferred(bool withScenes) {
-    if (m_walking > 0) return;
-    // Destructors run outside any walk; loop in case one of them retires more.
-    while (!m_deferred.empty() || !m_deferredObjects.empty() ||
+    // A destructor below that walks the tree ends its walk here: what it removed is picked
+    // up by the loop, which runs until nothing is left.
+    if (m_walking > 0 || m_releasing) return;
+    m_releasing = true;
+    // Destructors run outside any walk; loop in case one of them retires more. Scenes go
+    // first, then actions and listeners, then nodes.
+    while (!m_deferred.empty() || !m_deferredActions.empty() || !m_deferredListeners.empty() ||
            (withScenes && !m_retiredScenes.empty())) {
-        auto nodes = std::move(m_deferred);
-        auto objects = std::move(m_deferredObjects);
-        m_deferred.clear();
-        m_deferredObjects.clear();
+        m_releasingNodes.swap(m_deferred);
+        m_releasingActions.swap(m_deferredActions);
+        m_releasingListeners.swap(m_deferredListeners);
         if (withScenes) {
-            auto scenes = std::move(m_retiredScenes);
-            m_retiredScenes.clear();
+            m_releasingScenes.swap(m_retiredScenes);
+            m_releasingScenes.clear();
         }
+        m_releasingListeners.clear();
+        m_releasingActions.clear();
+        m_releasingNodes.clear();
     }
+    m_releasing = false;
 }
 
 // --- start frames -----------------------------------------------------------------------

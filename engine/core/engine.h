@@ -11,6 +11,7 @@
 
 namespace eng {
 
+class Action;
 class AudioEngine;
 class KeyValueStore;
 class Node;
@@ -18,6 +19,7 @@ class RenderView;
 class Renderer;
 class Scene;
 class TextureCache;
+class TouchListener;
 
 enum class FitPolicy { ExactFit };
 
@@ -123,8 +125,9 @@ public:
 
     /// Keeps a node detached during a tree walk alive until the walk ends (engine use).
     void deferDestruction(std::unique_ptr<Node> node);
-    /// Keeps any object (a stopped action, a removed listener) alive until the walk ends.
-    void deferRelease(std::shared_ptr<void> object);
+    /// Keeps a stopped action, or a removed listener, alive until the walk ends.
+    void deferRelease(std::unique_ptr<Action> action);
+    void deferRelease(std::unique_ptr<TouchListener> listener);
     /// True while the tree is being walked (input, actions, timers, drawing, enter and exit).
     bool isWalkingTree() const { return m_walking > 0; }
 
@@ -162,8 +165,16 @@ private:
     std::unique_ptr<Scene> m_running;
     std::unique_ptr<Scene> m_pending;
     std::vector<std::unique_ptr<Node>> m_deferred;
-    std::vector<std::shared_ptr<void>> m_deferredObjects;
+    std::vector<std::unique_ptr<Action>> m_deferredActions;
+    std::vector<std::unique_ptr<TouchListener>> m_deferredListeners;
     std::vector<std::unique_ptr<Scene>> m_retiredScenes;
+    /// What releaseDeferred is destroying: swapped with the lists above, so both keep their
+    /// room and a walk that stops an action allocates nothing.
+    std::vector<std::unique_ptr<Node>> m_releasingNodes;
+    std::vector<std::unique_ptr<Action>> m_releasingActions;
+    std::vector<std::unique_ptr<TouchListener>> m_releasingListeners;
+    std::vector<std::unique_ptr<Scene>> m_releasingScenes;
+    bool m_releasing = false;
     // Kept from frame to frame: the nodes a frame walks and the timers it finds due.
     std::vector<Node*> m_walkNodes;
     std::vector<Node::DueTimer> m_dueTimers;

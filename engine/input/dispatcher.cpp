@@ -18,8 +18,7 @@ struct Dispatcher::Claim {
 };
 
 struct Dispatcher::ActiveTouch {
-    explicit ActiveTouch(int id, Vec2 location) : touch(id, location) {}
-    Touch touch;
+    Touch touch{0, {}};
     std::vector<Claim> claims;
 };
 
@@ -38,8 +37,33 @@ void collectInDrawingOrder(Node* node, std::vector<Node*>& out) {
 
 }  // namespace
 
+Dispatcher::Dispatcher() = default;
+Dispatcher::~Dispatcher() = default;
+
 void Dispatcher::reset() {
-    m_active.clear();
+    while (!m_active.empty()) forget(m_active.back().get());
+}
+
+Dispatcher::ActiveTouch* Dispatcher::beginTouch(int id, Vec2 location) {
+    std::unique_ptr<ActiveTouch> record;
+    if (m_spare.empty()) {
+        record = std::make_unique<ActiveTouch>();
+    } else {
+        record = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    record->touch = Touch(id, location);
+    record->claims.clear();
+    m_active.push_back(std::move(record));
+    return m_active.back().get();
+}
+
+void Dispatcher::forget(ActiveTouch* touch) {
+    auto found = std::find_if(m_active.begin(), m_active.end(),
+                              [touch](const auto& t) { return t.get() == touch; });
+    if (found == m_active.end()) return;
+    m_spare.push_back(std::move(*found));
+    m_active.erase(found);
 }
 
 void Dispatcher::deliver(Node* root, const std::function<bool()>& rootGone) {
@@ -65,20 +89,22 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
     using Kind = InputEvent::Kind;
     auto found = std::find_if(m_active.begin(), m_active.end(),
                               [&event](const auto& t) { return t->touch.id() == event.touchId; });
-    std::shared_ptr<ActiveTouch> active = found != m_active.end() ? *found : nullptr;
-    auto forget = [this, &active] { std::erase(m_active, active); };
+    // Records are only reused by a later touch's beginning, so this one stays good for the
+    // whole event, even when a handler resets the dispatcher.
+    ActiveTouch* active = found != m_active.end() ? found->get() : nullptr;
 
     switch (event.kind) {
         case Kind::TouchBegan: {
-            if (active) forget();
+            if (active) forget(active);
             // A touch that begins while dispatch is off is never tracked, so none of its later
             // events reaches anyone, even once dispatch is back.
             if (!m_enabled || !root) return;
-            active = std::make_shared<ActiveTouch>(event.touchId, event.location);
-            m_active.push_back(active);
-            std::vector<Node*> nodes;
+            active = beginTouch(event.touchId, event.location);
+            std::vector<Node*>& nodes = m_nodes;
+            nodes.clear();
             collectInDrawingOrder(root, nodes);
-            std::vector<Claim> candidates;
+            std::vector<Claim>& candidates = m_candidates;
+            candidates.clear();
             for (Node* node : nodes) {
                 for (const auto& listener : node->touchListeners()) {
                     candidates.push_back({listener->watch(), listener.get(), node});
@@ -99,8 +125,8 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
         case Kind::TouchMoved: {
             if (!active || !m_enabled) return;
             active->touch.moveTo(event.location);
-            const std::vector<Claim> claims = active->claims;
-            for (const Claim& claim : claims) {
+            // Only a touch's beginning adds claims, so the list holds still while it is walked.
+            for (const Claim& claim : active->claims) {
                 if (interrupted()) break;
                 if (!claim.live() || !claim.listener->onMoved) continue;
                 auto onMoved = claim.listener->onMoved;
@@ -111,7 +137,7 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
         case Kind::TouchEnded:
         case Kind::TouchCancelled: {
             if (!active) return;
-            forget();
+            forget(active);
             if (!m_enabled) return;
             active->touch.moveTo(event.location);
             const bool ended = event.kind == Kind::TouchEnded;
@@ -125,7 +151,8 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
         }
         case Kind::KeyReleased: {
             if (!m_enabled || !root) return;
-            std::vector<Node*> nodes;
+            std::vector<Node*>& nodes = m_nodes;
+            nodes.clear();
             collectInDrawingOrder(root, nodes);
             for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
                 if (interrupted()) break;

@@ -26,6 +26,11 @@ struct InputEvent {
 /// handler that switches it off stops the event's walk at once: no later listener gets it.
 class Dispatcher {
 public:
+    Dispatcher();
+    ~Dispatcher();  // in dispatcher.cpp, where the touch records are complete
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
 
@@ -41,7 +46,13 @@ public:
 
 private:
     struct Claim;
+    struct ActiveTouch;
     void deliverOne(Node* root, const InputEvent& event);
+    /// A touch record for a touch that begins, reusing one whose touch has ended.
+    ActiveTouch* beginTouch(int id, Vec2 location);
+    /// Ends tracking of `touch`; the record stays whole until a later touch reuses it, so the
+    /// event being delivered may go on reading it.
+    void forget(ActiveTouch* touch);
     /// True when the walk of the current event must stop now.
     bool interrupted() const { return !m_enabled || (m_rootGone && (*m_rootGone)()); }
 
@@ -50,8 +61,12 @@ private:
     std::vector<InputEvent> m_delivering;
     bool m_enabled = true;
     const std::function<bool()>* m_rootGone = nullptr;
-    struct ActiveTouch;
-    std::vector<std::shared_ptr<ActiveTouch>> m_active;
+    std::vector<std::unique_ptr<ActiveTouch>> m_active;
+    /// Records of ended touches, with their claim lists' room, for the next touches.
+    std::vector<std::unique_ptr<ActiveTouch>> m_spare;
+    // Kept from event to event: the walk's nodes and the listeners a touch may reach.
+    std::vector<Node*> m_nodes;
+    std::vector<Claim> m_candidates;
 };
 
 }  // namespace eng

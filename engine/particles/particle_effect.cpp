@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "engine/core/engine.h"
+#include "engine/core/interned_name.h"
 #include "engine/particles/property_list.h"
 #include "engine/platform/device.h"
 #include "engine/platform/files.h"
@@ -308,23 +309,144 @@ std::uint8_t toByte(float unit) {
 
 }  // namespace
 
-std::shared_ptr<const EmitterConfig> loadEmitterConfig(const std::string& assetName) {
-    // By full path, so a different asset root never serves another pack's settings. A file
-    // that failed stays failed (reported once), as pictures do.
-    static std::map<std::string, std::shared_ptr<const EmitterConfig>> cache;
-    const std::string path = assetPath(assetName);
-    if (const auto found = cache.find(path); found != cache.end()) return found->second;
-    auto config = readEmitterConfig(assetName);
-    cache.emplace(path, config);
-    return config;
+namespace {
+
+using EmitterFiles = std::map<std::string, std::shared_ptr<const EmitterConfig>, std::less<>>;
+
+// The settings read for a particle file, by asset folder and name, so a different asset root
+// never serves another pack's settings. A file that failed stays failed (reported once), as
+// pictures do. The entry's name is the effect's lasting copy of its file name.
+const EmitterFiles::value_type& emitterFile(std::string_view assetName) {
+    static std::map<std::string, EmitterFiles, std::less<>> cache;
+    EmitterFiles& files = cache[assetRoot()];
+    if (const auto found = files.find(assetName); found != files.end()) return *found;
+    std::string name(assetName);
+    auto config = readEmitterConfig(name);
+    return *files.emplace(std::move(name), std::move(config)).first;
 }
 
-std::unique_ptr<ParticleEffect> ParticleEffect::create(const std::string& assetName) {
+}  // namespace
+
+std::shared_ptr<const EmitterConfig> loadEmitterConfig(std::string_view assetName) {
+    return emitterFile(assetName).second;
+}
+
+namespace {
+
+// The two triangles of each particle's quad, for at least `quads` quads. Every effect's are
+// the same, so buffers passed on keep theirs.
+void coverQuads(std::vector<int>& indices, std::size_t quads) {
+    static constexpr int kCornerIndices[6] = {0, 1, 2, 0, 2, 3};
+    if (indices.size() >= quads * 6) return;
+    const std::size_t from = indices.size() / 6;
+    indices.resize(quads * 6);
+    for (std::size_t q = from; q < quads; ++q) {
+        for (int k = 0; k < 6; ++k) indices[q * 6 + k] = int(q * 4) + kCornerIndices[k];
+    }
+}
+
+}  // namespace
+
+struct ParticleEffect::Buffers {
+    std::vector<Particle> particles;
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+    std::size_t bytes() const {
+        return particles.capacity() * sizeof(Particle) + vertices.capacity() * sizeof(Vertex) +
+               indices.capacity() * sizeof(int);
+    }
+};
+
+std::vector<ParticleEffect::Buffers>& ParticleEffect::spareBuffers() {
+    // Effects are nodes, made and finished on the game's thread only. Never destroyed: an
+    // effect may go after the statics do.
+    static auto* const spares = [] {
+        auto* list = new std::vector<Buffers>;
+        list->reserve(kMaxSpareBuffers);
+        return list;
+    }();
+    return *spares;
+}
+
+std::size_t ParticleEffect::spareBufferBytes() {
+    std::size_t bytes = 0;
+    for (const Buffers& spare : spareBuffers()) bytes += spare.bytes();
+    return bytes;
+}
+
+void ParticleEffect::takeSpareBuffers(std::size_t particles) {
+    auto& spares = spareBuffers();
+    if (spares.empty()) return;
+    // The latest spare with room enough, else the latest: it grows once and stays grown.
+    std::size_t chosen = spares.size() - 1;
+    for (std::size_t i = spares.size(); i-- > 0;) {
+        if (spares[i].particles.capacity() >= particles) {
+            chosen = i;
+            break;
+        }
+    }
+    Buffers& spare = spares[chosen];
+    m_particles = std::move(spare.particles);
+    m_vertices = std::move(spare.vertices);
+    m_indices = std::move(spare.indices);
+    m_particles.clear();
+    spares.erase(spares.begin() + std::ptrdiff_t(chosen));
+}
+
+void ParticleEffect::giveBackBuffers() {
+    Buffers buffers{std::move(m_particles), std::move(m_vertices), std::move(m_indices)};
+    m_particles = {};
+    m_vertices = {};
+    m_indices = {};
+    auto& spares = spareBuffers();
+    if (buffers.bytes() == 0 || spares.size() >= kMaxSpareBuffers ||
+        spareBufferBytes() + buffers.bytes() > kMaxSpareBytes) {
+        return;  // freed here
+    }
+    spares.push_back(std::move(buffers));
+}
+
+ParticleEffect::ParticleEffect() {
+    static const std::string& none = internName("");
+    m_file = &none;
+}
+
+ParticleEffect::~ParticleEffect() {
+    giveBackBuffers();
+}
+
+std::unique_ptr<ParticleEffect> ParticleEffect::create(std::string_view assetName) {
     // The reader has said once what is wrong with the file.
-    auto config = loadEmitterConfig(assetName);
-    auto effect = create(config ? std::move(config) : emptyConfig());
-    effect->m_file = assetName;
+    const auto& [name, config] = emitterFile(assetName);
+    auto effect = create(config ? config : emptyConfig());
+    effect->m_file = &name;
     return effect;
+}
+
+void ParticleEffect::reserve(std::size_t effects, std::size_t alive, std::size_t particles) {
+    SmallObjectPool::reserve(sizeof(ParticleEffect), effects);
+    particles = std::min(particles, std::size_t(kMaxParticles));
+    auto& spares = spareBuffers();
+    std::size_t ready = 0;
+    // Spares too small for such an effect grow; more are made while there is room for them.
+    for (Buffers& spare : spares) {
+        if (ready == alive) break;
+        if (spare.particles.capacity() < particles) {
+            spare.particles.reserve(particles);
+            spare.vertices.reserve(particles * 4);
+            coverQuads(spare.indices, particles);
+        }
+        ++ready;
+    }
+    while (ready < alive && spares.size() < kMaxSpareBuffers) {
+        Buffers spare;
+        spare.particles.reserve(particles);
+        spare.vertices.reserve(particles * 4);
+        coverQuads(spare.indices, particles);
+        if (spareBufferBytes() + spare.bytes() > kMaxSpareBytes) break;
+        spares.push_back(std::move(spare));
+        ++ready;
+    }
 }
 
 std::unique_ptr<ParticleEffect> ParticleEffect::create(
@@ -342,7 +464,9 @@ std::unique_ptr<ParticleEffect> ParticleEffect::create(
                    kMaxParticles);
     }
     effect->m_active = effect->m_maxParticles > 0;
-    effect->m_particles.reserve(std::size_t(std::min(effect->m_maxParticles, 512)));
+    const auto room = std::size_t(std::min(effect->m_maxParticles, 512));
+    if (room > 0) effect->takeSpareBuffers(room);
+    effect->m_particles.reserve(room);
     effect->scheduleUpdate();
     return effect;
 }
@@ -365,10 +489,9 @@ void ParticleEffect::resetSystem() {
 
 void ParticleEffect::retire() {
     // A finished effect stays in the tree for good (the screens keep every burst), so it
-    // gives back its buffers and leaves the frame's updates until it is reset.
-    std::vector<Particle>().swap(m_particles);
-    std::vector<Vertex>().swap(m_vertices);
-    std::vector<int>().swap(m_indices);
+    // gives back its buffers, for the next effect made, and leaves the frame's updates until
+    // it is reset.
+    giveBackBuffers();
     unscheduleUpdate();
 }
 
@@ -467,19 +590,12 @@ void ParticleEffect::update(float dt) {
 
 void ParticleEffect::draw(Renderer& renderer, const Affine& world) {
     if (m_particles.empty()) return;
-    static constexpr int kCornerIndices[6] = {0, 1, 2, 0, 2, 3};
     static constexpr float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     static constexpr float kUv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
     const std::size_t count = m_particles.size();
     m_vertices.resize(count * 4);
-    if (m_indices.size() < count * 6) {
-        const std::size_t from = m_indices.size() / 6;
-        m_indices.resize(count * 6);
-        for (std::size_t q = from; q < count; ++q) {
-            for (int k = 0; k < 6; ++k) m_indices[q * 6 + k] = int(q * 4) + kCornerIndices[k];
-        }
-    }
+    coverQuads(m_indices, count);
     const float fade = float(opacity()) / 255.0f;
     for (std::size_t q = 0; q < count; ++q) {
         const Particle& p = m_particles[q];

@@ -4,8 +4,10 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/core/small_object_pool.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 
@@ -44,8 +46,9 @@ struct EmitterConfig {
 };
 
 /// Reads a property-list particle file (an asset name); nullopt-like empty pointer with one
-/// warning when the file is missing or broken.
-std::shared_ptr<const EmitterConfig> loadEmitterConfig(const std::string& assetName);
+/// warning when the file is missing or broken. Each file is read once for an asset folder;
+/// asking again finds its settings without allocating.
+std::shared_ptr<const EmitterConfig> loadEmitterConfig(std::string_view assetName);
 /// Reads particle settings from the bytes of a file named `assetName` (for the log lines and
 /// the pictures it names); an empty pointer with one warning when they are broken.
 std::shared_ptr<const EmitterConfig> parseEmitterConfig(std::span<const unsigned char> bytes,
@@ -54,7 +57,11 @@ std::shared_ptr<const EmitterConfig> parseEmitterConfig(std::span<const unsigned
 /// A particle effect. It emits for its duration (or for ever) and, once finished and empty,
 /// stays in the tree and costs next to nothing. Drawn with one batched call. Its particles
 /// draw from their own random stream (ParticleRandom), never from the game's.
-class ParticleEffect : public Node {
+///
+/// Effects come from the engine's small-object pool, and a finished effect hands its particle
+/// and vertex buffers to the next effect made, so a burst that a tap starts allocates nothing
+/// once earlier ones have ended.
+class ParticleEffect : public Node, public PoolAllocated {
 public:
     /// The most particles one effect keeps alive, however it was made; more is a broken
     /// file or a slip, not an effect.
@@ -67,7 +74,7 @@ public:
 
     /// From a particle file. A missing or broken file gives an empty effect that shows
     /// nothing (finished from the start) and one warning, as pictures do; never null.
-    static std::unique_ptr<ParticleEffect> create(const std::string& assetName);
+    static std::unique_ptr<ParticleEffect> create(std::string_view assetName);
     /// From settings made in code; no settings give the same empty effect and a warning.
     static std::unique_ptr<ParticleEffect> create(std::shared_ptr<const EmitterConfig> config);
 
@@ -90,10 +97,24 @@ public:
     /// How many particles may live at once: the settings' count within kMaxParticles.
     int maxParticles() const { return m_maxParticles; }
     const EmitterConfig& config() const { return *m_config; }
-    const std::string& fileName() const { return m_file; }
+    const std::string& fileName() const { return *m_file; }
     void stopSystem() { m_active = false; }
     /// Starts emitting afresh (a finished effect too).
     void resetSystem();
+
+    ParticleEffect();
+    ~ParticleEffect() override;
+
+    /// The most buffers finished effects keep for the next ones, and the most bytes they hold
+    /// together; beyond that a finished effect's buffers are freed.
+    static constexpr std::size_t kMaxSpareBuffers = 16;
+    static constexpr std::size_t kMaxSpareBytes = std::size_t(1) << 20;
+    /// The bytes the spare buffers hold now.
+    static std::size_t spareBufferBytes();
+    /// Makes room ahead, for a screen whose taps each leave an effect in its tree: nodes for
+    /// `effects` more effects, and buffers for `alive` of them running at once with up to
+    /// `particles` particles each (within the spares' bounds). Those taps then allocate nothing.
+    static void reserve(std::size_t effects, std::size_t alive, std::size_t particles);
 
 private:
     struct Particle {
@@ -103,12 +124,20 @@ private:
         float size, deltaSize, rotation, deltaRotation, timeToLive;
         float angle, degreesPerSecond, radius, deltaRadius;
     };
+    /// An effect's buffers while they wait for the next effect.
+    struct Buffers;
+    static std::vector<Buffers>& spareBuffers();
+    /// Takes spare buffers into this effect, those with room for `particles` if any.
+    void takeSpareBuffers(std::size_t particles);
+    /// Hands this effect's buffers to the spares (or frees them) and leaves it with none.
+    void giveBackBuffers();
     void emit();
     void retire();
     std::shared_ptr<const EmitterConfig> m_config;
-    std::string m_file;
+    const std::string* m_file;  ///< interned
     std::vector<Particle> m_particles;
     std::vector<Vertex> m_vertices;
+    /// The quads' corner indices: the same for every effect, so spares keep them as they are.
     std::vector<int> m_indices;
     float m_elapsed = 0.0f;
     float m_emitCounter = 0.0f;

@@ -1,8 +1,10 @@
 #include "engine/platform/log.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -11,11 +13,29 @@
 namespace eng {
 namespace {
 
+// Each sink in its own allocation: a sink that adds another while it runs stays where it is.
+template <class SinkFunction>
+struct Entry {
+    int id;
+    SinkFunction sink;
+    /// The line being written when it was removed; it still hears that one.
+    std::uint64_t removedAtLine = kNotRemoved;
+    static constexpr std::uint64_t kNotRemoved = ~std::uint64_t(0);
+    bool removed() const { return removedAtLine != kNotRemoved; }
+};
+
+template <class SinkFunction>
+using SinkList = std::vector<std::unique_ptr<Entry<SinkFunction>>>;
+
 struct LogState {
     // Recursive so that a sink which itself logs cannot deadlock the process.
     std::recursive_mutex mutex;
-    std::vector<std::pair<int, Log::Sink>> sinks;
-    std::vector<std::pair<int, Log::PlatformSink>> platformSinks;
+    SinkList<Log::Sink> sinks;
+    SinkList<Log::PlatformSink> platformSinks;
+    /// Lines being handed to sinks now (a sink may log); sinks removed meanwhile go after.
+    int writing = 0;
+    /// Lines handed out so far; the latest is the one a removal happens in.
+    std::uint64_t lines = 0;
     int nextId = 1;
     std::ofstream file;
     bool stderrEnabled = true;
@@ -26,24 +46,48 @@ LogState& state() {
     return s;
 }
 
-// Formats into a buffer that grows for long lines, so nothing is ever cut off.
-std::string formatLine(const char* prefix, const char* format, va_list args) {
-    std::string line = prefix;
-    const std::size_t start = line.size();
-    char stackBuffer[512];
+// Hands a line to the sinks there were when it came, without copying the list: a sink may
+// add sinks (they get the lines after) or remove any (it still gets this line, no later one,
+// and goes once no line is being written). Called with the state's lock held.
+template <class SinkFunction, class Call>
+void callSinks(LogState& s, SinkList<SinkFunction>& sinks, const Call& call) {
+    const std::size_t count = sinks.size();
+    const std::uint64_t line = ++s.lines;
+    ++s.writing;
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry<SinkFunction>& entry = *sinks[i];
+        if (entry.removedAtLine >= line) call(entry.sink);
+    }
+    if (--s.writing == 0) {
+        std::erase_if(s.sinks, [](const auto& e) { return e->removed(); });
+        std::erase_if(s.platformSinks, [](const auto& e) { return e->removed(); });
+    }
+}
+
+// Formats one line behind its prefix and writes it. A line that fits the stack buffer (nearly
+// every line) builds no string; a longer one grows a string, so nothing is ever cut off.
+void writeFormatted(const char* prefix, const char* format, va_list args) {
+    char buffer[1024];
+    const int start = std::snprintf(buffer, sizeof buffer, "%s", prefix);
+    const auto room = sizeof buffer - static_cast<std::size_t>(start);
     va_list copy;
     va_copy(copy, args);
-    const int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, copy);
+    const int needed = std::vsnprintf(buffer + start, room, format, copy);
     va_end(copy);
-    if (needed < 0) return line + "(unformattable log line)";
-    if (static_cast<std::size_t>(needed) < sizeof stackBuffer) {
-        line.append(stackBuffer, static_cast<std::size_t>(needed));
-    } else {
-        line.resize(start + static_cast<std::size_t>(needed) + 1);
-        std::vsnprintf(line.data() + start, static_cast<std::size_t>(needed) + 1, format, args);
-        line.resize(start + static_cast<std::size_t>(needed));
+    if (needed < 0) {
+        Log::write(std::string(prefix) + "(unformattable log line)");
+        return;
     }
-    return line;
+    const auto length = static_cast<std::size_t>(needed);
+    if (length < room) {
+        Log::write(std::string_view(buffer, static_cast<std::size_t>(start) + length));
+        return;
+    }
+    std::string line = prefix;
+    line.resize(static_cast<std::size_t>(start) + length + 1);
+    std::vsnprintf(line.data() + start, length + 1, format, args);
+    line.resize(static_cast<std::size_t>(start) + length);
+    Log::write(line);
 }
 
 std::string_view withoutTrailingNewlines(std::string_view line) {
@@ -56,32 +100,25 @@ std::string_view withoutTrailingNewlines(std::string_view line) {
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string line = formatLine("", format, args);
+    writeFormatted("", format, args);
     va_end(args);
-    Log::write(line);
 }
 
 void logWarning(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string line = formatLine("warning: ", format, args);
+    writeFormatted("warning: ", format, args);
     va_end(args);
-    Log::write(line);
 }
 
 void platformLog(const char* level, const char* tag, const char* message) {
     const std::string_view text = withoutTrailingNewlines(message ? message : "");
     const char* lvl = level ? level : "D";
     const char* tg = tag ? tag : "";
-    std::vector<std::pair<int, Log::PlatformSink>> sinks;
-    bool toStderr = false;
-    {
-        std::lock_guard lock(state().mutex);
-        sinks = state().platformSinks;
-        toStderr = state().stderrEnabled;
-    }
-    for (const auto& [id, sink] : sinks) sink(lvl, tg, text);
-    if (toStderr) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    callSinks(s, s.platformSinks, [&](const Log::PlatformSink& sink) { sink(lvl, tg, text); });
+    if (s.stderrEnabled) {
         std::fprintf(stderr, "%s/%s: %.*s\n", lvl, tg, static_cast<int>(text.size()), text.data());
         std::fflush(stderr);
     }
@@ -91,7 +128,7 @@ int Log::addSink(Sink sink) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     const int id = s.nextId++;
-    s.sinks.emplace_back(id, std::move(sink));
+    s.sinks.push_back(std::make_unique<Entry<Sink>>(Entry<Sink>{id, std::move(sink)}));
     return id;
 }
 
@@ -99,15 +136,28 @@ int Log::addPlatformSink(PlatformSink sink) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     const int id = s.nextId++;
-    s.platformSinks.emplace_back(id, std::move(sink));
+    s.platformSinks.push_back(
+        std::make_unique<Entry<PlatformSink>>(Entry<PlatformSink>{id, std::move(sink)}));
     return id;
 }
 
 void Log::removeSink(int id) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    std::erase_if(s.sinks, [id](const auto& entry) { return entry.first == id; });
-    std::erase_if(s.platformSinks, [id](const auto& entry) { return entry.first == id; });
+    const auto matches = [id](const auto& entry) { return entry->id == id; };
+    if (s.writing > 0) {
+        // A line is being handed out (perhaps by this very sink): it goes after.
+        const auto mark = [&](auto& list) {
+            for (auto& entry : list) {
+                if (matches(entry) && !entry->removed()) entry->removedAtLine = s.lines;
+            }
+        };
+        mark(s.sinks);
+        mark(s.platformSinks);
+        return;
+    }
+    std::erase_if(s.sinks, matches);
+    std::erase_if(s.platformSinks, matches);
 }
 
 bool Log::openFile(const std::string& path) {
@@ -143,9 +193,7 @@ void Log::write(std::string_view line) {
         s.file.put('\n');
         s.file.flush();
     }
-    // A copy, so a sink may add or remove sinks while it runs.
-    const auto sinks = s.sinks;
-    for (const auto& [id, sink] : sinks) sink(line);
+    callSinks(s, s.sinks, [line](const Sink& sink) { sink(line); });
 }
 
 }  // namespace eng

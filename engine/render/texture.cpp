@@ -260,7 +260,14 @@ struct TextureCache::Impl {
         std::shared_ptr<Texture> texture;
         std::uint64_t lastAsked = 0;
     };
-    std::unordered_map<std::string, Entry> textures;
+    // Looked up by string_view: a name held already builds no string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> textures;
     std::uint64_t asked = 0;
     // Names already reported, so a missing picture is reported once even after clear().
     std::unordered_set<std::string> reported;
@@ -277,12 +284,13 @@ std::size_t pixelBytes(const Texture& texture) {
 
 }  // namespace
 
-std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
-    auto found = m_impl->textures.find(assetName);
+std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
+    auto found = m_impl->textures.find(name);
     if (found != m_impl->textures.end()) {
         found->second.lastAsked = ++m_impl->asked;
         return found->second.texture;
     }
+    const std::string assetName(name);
     std::shared_ptr<Texture> texture =
         assetName.empty() ? Texture::empty() : Texture::load(assetPath(assetName), assetName);
     if (texture->isEmpty() && m_impl->reported.insert(assetName).second) {
@@ -293,7 +301,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
     return texture;
 }
 
-std::shared_ptr<Texture> TextureCache::find(const std::string& assetName) const {
+std::shared_ptr<Texture> TextureCache::find(std::string_view assetName) const {
     auto found = m_impl->textures.find(assetName);
     return found != m_impl->textures.end() ? found->second.texture : nullptr;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/math/geometry.h"
 
@@ -95,14 +96,15 @@ private:
 void unpremultiplyPixels(SDL_Surface* rgba32);
 
 /// Textures by asset name. A missing or broken file yields an empty texture and one warning
-/// line in the log (once per name), never null.
+/// line in the log (once per name), never null. A name already held is found without
+/// building a string, so a picture swapped in a touch frame allocates nothing.
 class TextureCache {
 public:
     TextureCache();  // defined in texture.cpp, where Impl is complete
     ~TextureCache();
-    std::shared_ptr<Texture> get(const std::string& assetName);
+    std::shared_ptr<Texture> get(std::string_view assetName);
     /// The texture of that name if it is held already, else null (nothing is loaded).
-    std::shared_ptr<Texture> find(const std::string& assetName) const;
+    std::shared_ptr<Texture> find(std::string_view assetName) const;
     /// Drops every texture (their GPU copies go with them).
     void clear();
     std::size_t count() const;

@@ -8,11 +8,11 @@ namespace eng {
 
 namespace {
 
-std::shared_ptr<Texture> textureNamed(const std::string& assetName) {
+std::shared_ptr<Texture> textureNamed(std::string_view assetName) {
     if (Engine* engine = Engine::instance()) return engine->textures().get(assetName);
-    logWarning("picture '%s' asked for before the engine exists; showing nothing",
-               assetName.c_str());
-    return Texture::empty(assetName);
+    logWarning("picture '%.*s' asked for before the engine exists; showing nothing",
+               int(assetName.size()), assetName.data());
+    return Texture::empty(std::string(assetName));
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ ImageNode::ImageNode() : m_texture(Texture::empty()) {
     m_anchor = {0.5f, 0.5f};
 }
 
-std::unique_ptr<ImageNode> ImageNode::create(const std::string& assetName) {
+std::unique_ptr<ImageNode> ImageNode::create(std::string_view assetName) {
     auto node = std::make_unique<ImageNode>();
     node->setTexture(assetName);
     return node;
@@ -33,7 +33,7 @@ std::unique_ptr<ImageNode> ImageNode::createWithTexture(std::shared_ptr<Texture>
     return node;
 }
 
-void ImageNode::setTexture(const std::string& assetName) {
+void ImageNode::setTexture(std::string_view assetName) {
     setTexture(textureNamed(assetName));
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
@@ -16,11 +17,11 @@ public:
     ImageNode();
     /// From an asset name through the texture cache. A missing or broken file gives an
     /// empty (0 x 0) node and one warning, never null.
-    static std::unique_ptr<ImageNode> create(const std::string& assetName);
+    static std::unique_ptr<ImageNode> create(std::string_view assetName);
     static std::unique_ptr<ImageNode> createWithTexture(std::shared_ptr<Texture> texture);
 
     /// Swaps the picture (through the texture cache); the node takes the new size.
-    void setTexture(const std::string& assetName);
+    void setTexture(std::string_view assetName);
     void setTexture(std::shared_ptr<Texture> texture);
     const std::shared_ptr<Texture>& texture() const { return m_texture; }
     /// The asset name of the picture shown ("" for a canvas texture).

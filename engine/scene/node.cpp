@@ -5,6 +5,7 @@
 #include "engine/actions/action.h"
 #include "engine/core/elapsed_time.h"
 #include "engine/core/engine.h"
+#include "engine/core/interned_name.h"
 #include "engine/input/touch.h"
 #include "engine/platform/log.h"
 #include "engine/scene/layer.h"
@@ -28,15 +29,40 @@ bool walking() {
 template <class T>
 void release(std::unique_ptr<T> object) {
     if (!object) return;
-    if (walking()) {
-        Engine::instance()->deferRelease(std::shared_ptr<T>(std::move(object)));
-    }
+    if (walking()) Engine::instance()->deferRelease(std::move(object));
 }
+
+// A list of nodes for a walk over children that may change under it. Each walk takes its own
+// stretch of one kept list (a hook may start another walk), so walks allocate nothing once
+// the list has grown.
+class ChildSnapshot {
+public:
+    explicit ChildSnapshot(const std::vector<std::unique_ptr<Node>>& children)
+        : m_from(list().size()) {
+        for (const auto& child : children) list().push_back(child.get());
+        m_to = list().size();
+    }
+    ~ChildSnapshot() { list().resize(m_from); }
+    ChildSnapshot(const ChildSnapshot&) = delete;
+    ChildSnapshot& operator=(const ChildSnapshot&) = delete;
+
+    std::size_t size() const { return m_to - m_from; }
+    Node* operator[](std::size_t i) const { return list()[m_from + i]; }
+
+private:
+    static std::vector<Node*>& list() {
+        static thread_local std::vector<Node*> nodes;
+        return nodes;
+    }
+    std::size_t m_from;
+    std::size_t m_to;
+};
 
 }  // namespace
 
-struct Node::Timer {
-    std::string key;
+// From the pool: a tap that locks input schedules one.
+struct Node::Timer : PoolAllocated {
+    const std::string* key = nullptr;  ///< interned
     float delaySeconds = 0.0f;
     ElapsedTime elapsed;
     std::function<void(float)> callback;
@@ -186,12 +212,14 @@ Action* Node::runAction(std::unique_ptr<Action> action) {
 }
 
 void Node::stopAllActions() {
-    std::vector<std::unique_ptr<Action>> stopped;
-    stopped.swap(m_actions);
-    for (auto& action : stopped) {
+    // Within a walk the stopped actions go once the list is clear, never under it; the list
+    // keeps its room for the node's next actions.
+    Engine::TreeWalk walk;
+    for (auto& action : m_actions) {
         action->cancel();
         release(std::move(action));
     }
+    m_actions.clear();
 }
 
 void Node::stopAction(Action* action) {
@@ -245,15 +273,16 @@ void Node::stepActions(float dt) {
 
 // --- one-shot timers --------------------------------------------------------------------
 
-void Node::scheduleOnce(const std::string& key, float delaySeconds,
+void Node::scheduleOnce(std::string_view key, float delaySeconds,
                         std::function<void(float)> callback) {
     if (!callback) {
-        logWarning("scheduleOnce(%s): no callback given; nothing scheduled", key.c_str());
+        logWarning("scheduleOnce(%.*s): no callback given; nothing scheduled", int(key.size()),
+                   key.data());
         return;
     }
     if (isScheduled(key)) return;
     auto timer = std::make_unique<Timer>();
-    timer->key = key;
+    timer->key = &internName(key);
     timer->delaySeconds = delaySeconds > 0.0f ? delaySeconds : 0.0f;
     timer->callback = std::move(callback);
     timer->sequence = ++g_timerSequence;
@@ -261,13 +290,13 @@ void Node::scheduleOnce(const std::string& key, float delaySeconds,
     m_timers.push_back(std::move(timer));
 }
 
-void Node::unscheduleOnce(const std::string& key) {
-    std::erase_if(m_timers, [&key](const std::unique_ptr<Timer>& t) { return t->key == key; });
+void Node::unscheduleOnce(std::string_view key) {
+    std::erase_if(m_timers, [key](const std::unique_ptr<Timer>& t) { return *t->key == key; });
 }
 
-bool Node::isScheduled(const std::string& key) const {
+bool Node::isScheduled(std::string_view key) const {
     return std::any_of(m_timers.begin(), m_timers.end(),
-                       [&key](const std::unique_ptr<Timer>& t) { return t->key == key; });
+                       [key](const std::unique_ptr<Timer>& t) { return *t->key == key; });
 }
 
 void Node::stepTimers(float dt, std::vector<DueTimer>& due) {
@@ -283,9 +312,9 @@ void Node::stepTimers(float dt, std::vector<DueTimer>& due) {
     }
 }
 
-void Node::fireTimer(const std::string& key) {
+void Node::fireTimer(std::string_view key) {
     auto it = std::find_if(m_timers.begin(), m_timers.end(),
-                           [&key](const std::unique_ptr<Timer>& t) { return t->key == key; });
+                           [key](const std::unique_ptr<Timer>& t) { return *t->key == key; });
     if (it != m_timers.end()) fireTimer((*it)->sequence);
 }
 
@@ -347,9 +376,9 @@ void Node::update(float) {}
 void Node::onEnter() {
     Engine::TreeWalk walk;
     m_running = true;
-    std::vector<Node*> snapshot;
-    for (const auto& child : m_children) snapshot.push_back(child.get());
-    for (Node* child : snapshot) {
+    const ChildSnapshot snapshot(m_children);
+    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+        Node* child = snapshot[i];
         if (child->m_parent == this && !child->m_running) child->onEnter();
     }
 }
@@ -357,9 +386,9 @@ void Node::onEnter() {
 void Node::onExit() {
     Engine::TreeWalk walk;
     m_running = false;
-    std::vector<Node*> snapshot;
-    for (const auto& child : m_children) snapshot.push_back(child.get());
-    for (Node* child : snapshot) {
+    const ChildSnapshot snapshot(m_children);
+    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+        Node* child = snapshot[i];
         if (child->m_parent == this && child->m_running) child->onExit();
     }
 }

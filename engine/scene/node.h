@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/geometry.h"
@@ -128,11 +129,12 @@ public:
 
     /// Calls `callback(elapsedSeconds)` once, `delaySeconds` after now (counting only while
     /// the node's scene runs). Timers are keyed by (this node, key): scheduling a key that is
-    /// already pending keeps the pending due time and callback.
-    void scheduleOnce(const std::string& key, float delaySeconds,
+    /// already pending keeps the pending due time and callback. Keys are the game's member
+    /// names, kept once for the process (internName), so scheduling builds no string.
+    void scheduleOnce(std::string_view key, float delaySeconds,
                       std::function<void(float)> callback);
-    void unscheduleOnce(const std::string& key);
-    bool isScheduled(const std::string& key) const;
+    void unscheduleOnce(std::string_view key);
+    bool isScheduled(std::string_view key) const;
 
     // --- input --------------------------------------------------------------------------
 
@@ -180,7 +182,7 @@ public:
     void stepTimers(float dt, std::vector<DueTimer>& due);
     bool hasTimers() const { return !m_timers.empty(); }
     /// Runs a due timer's callback and forgets it (engine use).
-    void fireTimer(const std::string& key);
+    void fireTimer(std::string_view key);
     /// Fires the timer only if it is still the one scheduled as `sequence` (a callback earlier
     /// in the frame may have cancelled or rescheduled it); false when it did not fire.
     bool fireTimer(std::uint64_t sequence);

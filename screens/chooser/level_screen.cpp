@@ -100,7 +100,8 @@ bool level_screen::touchBegan(eng::Touch& touch) {
         }
         playSound("level_viewtap.mp3");
         after(0.1f, "particle", [this] { particle(0.1f); });
-        after(1.0f, tile.replaceMember, [this, replace = tile.replace] { (this->*replace)(1.0f); });
+        // The row, not its member pointer, goes into the timer: a pointer or two fit in it.
+        after(1.0f, tile.replaceMember, [this, &tile] { (this->*tile.replace)(1.0f); });
     }
     return true;
 }

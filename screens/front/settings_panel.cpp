@@ -170,7 +170,7 @@ void SettingsPanel::pulseButton(int tag) {
     eng::ImageButton* target = button(tag);
     const auto& steps = m_style.pulses[tag - 1];
     if (!target || steps.empty()) return;
-    std::vector<eng::TimedActionPtr> actions;
+    eng::ActionList actions;
     for (const PulseStep& step : steps) {
         actions.push_back(eng::scaleTo(step.seconds, step.factorOfAverage * averageScale()));
     }

@@ -631,8 +631,9 @@ void spa_screen_playarea::pickUp(const ToolStep& row) {
     }
     icon->setPosition(kParked);
     if (row.pickUpTimer.member) {
-        auto call = row.pickUpTimer.call;
-        after(row.pickUpTimer.seconds, row.pickUpTimer.member, [this, call] { (this->*call)(0); });
+        // The row, not its member pointer, goes into the timer: a pointer or two fit in it.
+        const OneShot& timer = row.pickUpTimer;
+        after(timer.seconds, timer.member, [this, &timer] { (this->*timer.call)(0); });
     }
 }
 
@@ -819,8 +820,8 @@ void spa_screen_playarea::doneMoment(const ToolStep& row) {
     if (done.particle) complition_particle();
     if (done.lock != Lock::None) stepLock(unlock_delay, done.lock == Lock::Restarted);
     if (done.timer.member) {
-        auto call = done.timer.call;
-        after(done.timer.seconds, done.timer.member, [this, call] { (this->*call)(0); });
+        const OneShot& timer = done.timer;
+        after(timer.seconds, timer.member, [this, &timer] { (this->*timer.call)(0); });
     }
     showNextStep(row.step + 1);
 }

@@ -241,6 +241,26 @@ TEST_F(InputTest, AButtonRemovedByItsOwnCallbackIsDestroyedSafelyAfterTheWalk) {
     EXPECT_EQ(screen->children().size(), 0u);
 }
 
+// Touches that come and go beside a held one each reach their own listeners, and the held one
+// keeps its claims to its end.
+TEST_F(InputTest, EachTouchKeepsItsOwnClaimsWhileOthersComeAndGo) {
+    button("b", {384, 300});
+    m_engine.queueTouchBegan(1, {10, 10});
+    frames(1);
+    for (int id = 2; id <= 4; ++id) {
+        m_engine.queueTouchBegan(id, {384, 300});
+        frames(1);
+        m_engine.queueTouchEnded(id, id == 3 ? Vec2{600, 600} : Vec2{384, 300});
+        frames(1);
+    }
+    m_engine.queueTouchMoved(1, {20, 20});
+    m_engine.queueTouchEnded(1, {30, 30});
+    frames(1);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"b", "b"})) << "the third ended off the button";
+    EXPECT_EQ(screen->events,
+              (std::vector<std::string>{"began 10,10", "moved 20,20", "ended 30,30"}));
+}
+
 TEST_F(InputTest, ASceneChangeDropsTouchesInProgressButNotTheNextOnes) {
     down({10, 10});
     auto next = eng::Scene::create();

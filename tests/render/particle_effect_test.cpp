@@ -193,6 +193,43 @@ TEST_F(ParticleEffectTest, MissingOrBrokenFilesGiveAnEmptyEffectAndOneWarning) {
 }
 
 // However an effect is made, it keeps no more particles than the limit.
+// A burst a tap starts takes the buffers of one that ended, so it allocates none; what the
+// finished effects keep for the next ones stays within its bounds.
+TEST_F(ParticleEffectTest, AFinishedEffectsBuffersGoToTheNextEffectMade) {
+    auto burst = std::make_shared<eng::EmitterConfig>();
+    burst->maxParticles = 40;
+    burst->duration = 0.1f;
+    burst->lifespan = 0.2f;
+    const std::size_t sparesBefore = ParticleEffect::spareBufferBytes();
+
+    auto first = ParticleEffect::create(burst);
+    simulate(*first, 0.1);
+    const std::size_t held = first->bufferBytes();
+    ASSERT_GT(held, 0u);
+    simulate(*first, 0.3);
+    ASSERT_TRUE(first->isFinished());
+    EXPECT_EQ(first->bufferBytes(), 0u);
+    EXPECT_EQ(ParticleEffect::spareBufferBytes(), sparesBefore + held) << "kept for the next";
+
+    auto second = ParticleEffect::create(burst);
+    EXPECT_EQ(second->bufferBytes(), held) << "the finished effect's buffers, before any particle";
+    EXPECT_EQ(ParticleEffect::spareBufferBytes(), sparesBefore);
+    simulate(*second, 0.1);
+    EXPECT_GT(second->particleCount(), 3u) << "and it emits into them as a fresh effect does";
+
+    // Many effects ending, and one too big to keep: the spares stay within their bounds.
+    auto flood = std::make_shared<eng::EmitterConfig>(*burst);
+    flood->maxParticles = ParticleEffect::kMaxParticles;
+    flood->lifespan = 0.05f;
+    std::vector<std::unique_ptr<ParticleEffect>> effects;
+    for (std::size_t i = 0; i < ParticleEffect::kMaxSpareBuffers + 4; ++i) {
+        effects.push_back(ParticleEffect::create(i == 0 ? flood : burst));
+        simulate(*effects.back(), 0.1);
+    }
+    for (auto& effect : effects) simulate(*effect, 0.3);
+    EXPECT_LE(ParticleEffect::spareBufferBytes(), ParticleEffect::kMaxSpareBytes);
+}
+
 TEST_F(ParticleEffectTest, TheParticleLimitHoldsForFilesAndForSettingsMadeInCode) {
     const int tooMany = ParticleEffect::kMaxParticles * 5;
     writeFile(assets() + "flood.plist",

@@ -31,6 +31,27 @@ TEST_F(LogTest, RemovedSinksHearNothingMoreAndEverySinkHearsEachLine) {
     EXPECT_EQ(m_log, (std::vector<std::string>{"both", "first only"}));
 }
 
+// Each line goes to the sinks there were when it came: one added meanwhile hears the lines
+// after it, one removed meanwhile still hears this one and nothing after; a sink may log.
+TEST_F(LogTest, ASinkMayAddRemoveAndLogWhileALineIsHandedOut) {
+    std::vector<std::string> removed, added;
+    int removedId = -1, addedId = -1;
+    const int changing = eng::Log::addSink([&](std::string_view line) {
+        if (line != "change") return;
+        eng::Log::removeSink(removedId);
+        addedId = eng::Log::addSink([&](std::string_view l) { added.emplace_back(l); });
+        eng::log("said while changing");
+    });
+    removedId = eng::Log::addSink([&](std::string_view line) { removed.emplace_back(line); });
+    eng::log("change");
+    eng::log("after");
+    eng::Log::removeSink(changing);
+    eng::Log::removeSink(addedId);
+    EXPECT_EQ(removed, std::vector<std::string>{"change"});
+    EXPECT_EQ(added, (std::vector<std::string>{"said while changing", "after"}));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"change", "said while changing", "after"}));
+}
+
 TEST_F(LogTest, LogFileHoldsOneLinePerEntryAsSoonAsItIsWritten) {
     ASSERT_TRUE(eng::Log::openFile(file("game.log")));
     eng::log("first");

@@ -11,12 +11,81 @@
 #include "engine/render/texture.h"
 #include "engine/scene/button_menu.h"
 #include "engine/scene/image_node.h"
+#include "tools/allocation_counter/allocation_counter.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The test doubles keep what they are given in strings and lists. That is the double's work,
+// not the game's, so a program that counts the game's allocations leaves it out.
+template <class F>
+auto uncounted(F&& work) {
+    const allocation_counter::Uncounted scope;
+    return work();
+}
+
+class UncountedAudio final : public eng::AudioBackend {
+public:
+    eng::RecordingAudio& recording() { return m_recording; }
+    void playMusic(const std::string& file, bool loop) override {
+        uncounted([&] { m_recording.playMusic(file, loop); });
+    }
+    void resumeMusic() override {
+        uncounted([&] { m_recording.resumeMusic(); });
+    }
+    void pauseMusic() override {
+        uncounted([&] { m_recording.pauseMusic(); });
+    }
+    void stopMusic() override {
+        uncounted([&] { m_recording.stopMusic(); });
+    }
+    unsigned playEffect(std::string_view file, bool loop, float pitch, float pan,
+                        float gain) override {
+        return uncounted([&] { return m_recording.playEffect(file, loop, pitch, pan, gain); });
+    }
+    void stopEffect(unsigned id) override {
+        uncounted([&] { m_recording.stopEffect(id); });
+    }
+    void stopAllEffects() override {
+        uncounted([&] { m_recording.stopAllEffects(); });
+    }
+    void pauseEffects() override {
+        uncounted([&] { m_recording.pauseEffects(); });
+    }
+    void resumeEffects() override {
+        uncounted([&] { m_recording.resumeEffects(); });
+    }
+    void setMusicVolume(float volume) override {
+        uncounted([&] { m_recording.setMusicVolume(volume); });
+    }
+    void setEffectsVolume(float volume) override {
+        uncounted([&] { m_recording.setEffectsVolume(volume); });
+    }
+
+private:
+    eng::RecordingAudio m_recording;
+};
+
+class UncountedHost final : public bridge::HostInterface {
+public:
+    bridge::RecordingHost& recording() { return m_recording; }
+    bool callStatic(const char* className, const char* method, const char* signature,
+                    std::optional<std::int64_t> argument) override {
+        return uncounted(
+            [&] { return m_recording.callStatic(className, method, signature, argument); });
+    }
+
+private:
+    bridge::RecordingHost m_recording;
+};
+
+}  // namespace
+
 GameTest::GameTest() {
     eng::Log::setStderrEnabled(false);
-    m_sink = eng::Log::addSink([this](std::string_view line) { m_log.emplace_back(line); });
+    m_sink = eng::Log::addSink(
+        [this](std::string_view line) { uncounted([&] { m_log.emplace_back(line); }); });
     std::string pattern = (fs::temp_directory_path() / "miravelle-test-XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) m_dataDir = std::string(made) + "/";
 }
@@ -33,10 +102,10 @@ void GameTest::boot(const Boot& settings) {
     if (!settings.storedSettings.empty()) {
         std::ofstream(m_dataDir + "store.txt") << settings.storedSettings;
     }
-    auto recordingHost = std::make_unique<bridge::RecordingHost>();
-    m_recordingHost = recordingHost.get();
-    auto audio = std::make_unique<eng::RecordingAudio>();
-    m_audio = audio.get();
+    auto host = std::make_unique<UncountedHost>();
+    m_recordingHost = &host->recording();
+    auto audio = std::make_unique<UncountedAudio>();
+    m_audio = &audio->recording();
 
     HostOptions options;
     options.assetDir = MIRAVELLE_TEST_ASSETS;
@@ -46,7 +115,7 @@ void GameTest::boot(const Boot& settings) {
     options.view =
         settings.hostCreatesView ? HostOptions::View::Headless : HostOptions::View::GameChooses;
     options.audio = std::move(audio);
-    options.host = std::move(recordingHost);
+    options.host = std::move(host);
     options.shotDir = m_dataDir;
     options.drawEveryFrame = false;
     m_host = std::make_unique<GameHost>(std::move(options));

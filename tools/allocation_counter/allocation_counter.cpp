@@ -6,13 +6,8 @@
 
 namespace {
 
-// Counted only on the thread that turns counting on, so the audio and driver threads' work
-// stays out.
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-
 void* allocate(std::size_t size, std::size_t alignment = 0) {
-    if (t_counting) ++t_allocations;
+    allocation_counter::detail::noteAllocation();
     if (size == 0) size = 1;
     void* p = alignment > alignof(std::max_align_t)
                   ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
@@ -30,20 +25,6 @@ void* allocateOrNull(std::size_t size) noexcept {
 }
 
 }  // namespace
-
-namespace allocation_counter {
-
-void start() {
-    t_allocations = 0;
-    t_counting = true;
-}
-
-long stop() {
-    t_counting = false;
-    return t_allocations;
-}
-
-}  // namespace allocation_counter
 
 void* operator new(std::size_t size) {
     return allocate(size);
