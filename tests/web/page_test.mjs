@@ -137,6 +137,13 @@ async function compareShots(driver, script, nativeShots, out) {
 
 const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Console lines reach the test a moment after the page wrote them; on a busy machine a
+// moment can be long.
+async function logged(seen, line, ms = 5000) {
+    for (let waited = 0; !seen.lines.includes(line) && waited < ms; waited += 50) await wait(50);
+    return seen.lines.includes(line);
+}
+
 // A page of its own context, whose console is kept: every line, and the errors apart.
 async function openPage(context) {
     const page = await context.newPage();
@@ -161,7 +168,7 @@ async function shareDownloadsThePicture(driver, photo, out) {
     // The popup's Facebook button, where the photo view's squeeze draws it.
     await driver.play("tap 260 315\nwait 0.2", async () => {});
     const file = path.join(downloads, "Image_Save.png");
-    for (let i = 0; i < 50 && !fs.existsSync(file); i++) await wait(100);
+    for (let i = 0; i < 150 && !fs.existsSync(file); i++) await wait(100);
     check(fs.existsSync(file) && photo !== null && fs.readFileSync(file).equals(photo),
         "the photo's share button downloads Image_Save.png");
 }
@@ -172,7 +179,7 @@ async function hostAnswers(browser, url, base) {
     await driver.open(url);
     const rateLink = base + "host.js?rate";
     await page.evaluate((link) => { MiravelleConfig.links.rate = link; }, rateLink);
-    const opened = browser.waitForTarget((target) => target.url() === rateLink, { timeout: 5000 })
+    const opened = browser.waitForTarget((target) => target.url() === rateLink, { timeout: 15000 })
         .then((target) => target, () => null);
     // The settings row, then rate (a link is set) and more games (none is).
     await driver.play("wait 3.1\ntap 700 247\nwait 1.5\ntap 700 349\nwait 1.0", async () => {});
@@ -183,7 +190,7 @@ async function hostAnswers(browser, url, base) {
     await page.bringToFront();
     const tabs = (await browser.pages()).length;
     await driver.play("tap 700 656\nwait 0.3", async () => {});
-    check(seen.lines.includes("I/host: moreGames()"),
+    check(await logged(seen, "I/host: moreGames()"),
         "more games without a link only logs its request");
     await wait(300);
     check((await browser.pages()).length === tabs, "more games without a link opens nothing");
@@ -198,8 +205,11 @@ async function hostAnswers(browser, url, base) {
     await driver.key("Escape", "Escape");
     check(!(await page.evaluate("Miravelle.test.dialogShown()")), "Esc answers no");
 
-    await page.evaluate(() => history.back());
-    await page.waitForFunction("history.state && history.state.miravelle", { timeout: 5000 });
+    // The back button, and the page's answer to it, before the next frame.
+    await page.evaluate(() => new Promise((resolve) => {
+        addEventListener("popstate", () => setTimeout(resolve, 0), { once: true });
+        history.back();
+    }));
     await driver.step(2);
     check(await page.evaluate("Miravelle.test.dialogShown()"),
         "the browser's back button is the game's back key");
@@ -244,8 +254,32 @@ async function followsTheWindow(browser, url) {
     const before = seen.lines.length;
     await driver.play("tap 384 247\nwait 0.2", async () => {});
     // The chooser asks for its full-screen ad as it starts.
+    await logged(seen, "I/host: showFullAd()");
     check(seen.lines.slice(before).includes("I/host: showFullAd()"),
         "a touch on Play in the turned window leads on to the chooser");
+    await context.close();
+}
+
+// A phone's browser holds the sound back until a touch, and may hold it back again (a call,
+// another tab): the game plays on silent meanwhile, and the next finger lifted starts the
+// sound. Headless Chromium lets sound start at once, so the test holds it back itself, after
+// a first touch has used up what SDL listens for once.
+async function soundStartsAtATouch(browser, url) {
+    const context = await browser.createBrowserContext();
+    const { page, seen, driver } = await openPage(context);
+    await driver.open(url);
+    const state = () => page.evaluate("Module.SDL2.audioContext.state");
+    await driver.play("tap 384 600\nwait 0.1", async () => {});
+    await page.evaluate("Module.SDL2.audioContext.suspend()");
+    await driver.play("wait 3.1", async () => {});
+    check(await state() === "suspended" && await logged(seen, "I/host: showChartboost_FULLAD()"),
+        "held back, the sound stays off while the game goes on to the main menu");
+    await driver.play("tap 384 600\nwait 0.1", async () => {});
+    await page.waitForFunction("Module.SDL2.audioContext.state === 'running'", { timeout: 10000 })
+        .catch(() => {});
+    check(await state() === "running", "a touch starts the sound again", await state());
+    check(seen.errors.length === 0, "a silent game puts no error on the console",
+        seen.errors.join(" | "));
     await context.close();
 }
 
@@ -308,7 +342,7 @@ async function main() {
                 path.join(out, "diff", "Image_Save.png"));
             check(matches(found), "the page's Image_Save.png matches the native one", found.text);
         }
-        check(seen.lines.includes("miravelle: Image_Save.png is saved in the browser's storage"),
+        check(await logged(seen, "miravelle: Image_Save.png is saved in the browser's storage"),
             "the capture is reported saved once IndexedDB has it");
         await shareDownloadsThePicture(driver, photo, out);
 
@@ -324,10 +358,10 @@ async function main() {
 
         // On the browser's own clock: frames run, a hidden tab runs none, and they run again.
         await driver.open(base);
-        await page.waitForFunction("Miravelle.test.frameCount() > 10", { timeout: 10000 });
+        await page.waitForFunction("Miravelle.test.frameCount() > 10", { timeout: 20000 });
         const other = await browser.newPage();
         await other.bringToFront();
-        await page.waitForFunction("document.visibilityState === 'hidden'", { timeout: 5000 });
+        await page.waitForFunction("document.visibilityState === 'hidden'", { timeout: 15000 });
         const hiddenAt = await page.evaluate("Miravelle.test.frameCount()");
         await wait(600);
         const hiddenLater = await page.evaluate("Miravelle.test.frameCount()");
@@ -338,7 +372,7 @@ async function main() {
         await page.bringToFront();
         await other.close();
         await page.waitForFunction(`Miravelle.test.frameCount() > ${hiddenLater + 10}`,
-            { timeout: 10000 }).then(() => check(true, "a tab shown again runs its frames"),
+            { timeout: 20000 }).then(() => check(true, "a tab shown again runs its frames"),
             () => check(false, "a tab shown again runs its frames"));
         check(await page.evaluate("Miravelle.test.loopRunning()"),
             "a tab shown again has brought the game to the foreground");
@@ -349,6 +383,7 @@ async function main() {
         await browserLanguage(browser, testClock, opts.language, path.join(out, "native"), out);
         await followsTheWindow(browser, testClock);
         await refusedStorage(browser, testClock);
+        await soundStartsAtATouch(browser, testClock);
     } finally {
         await browser.close();
         server.close();
