@@ -1,6 +1,6 @@
-// Heap allocations per steady frame of each screen, counted by a replaced operator new on the
-// game's thread: the update (input, actions, particles, timers) allocates nothing, and the
-// whole frame with its drawing is shown beside it.
+// Heap allocations per steady frame of each screen, and per frame of touches a player repeats,
+// counted by a replaced operator new on the game's thread: the update (input, actions,
+// particles, timers) allocates nothing, and the whole frame with its drawing is shown beside it.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,6 +8,8 @@
 #include "bench/session.h"
 #include "bench/table.h"
 #include "engine/core/engine.h"
+#include "engine/core/replay_script.h"
+#include "tests/frames/touch_frames.h"
 #include "tools/allocation_counter/allocation_counter.h"
 
 namespace bench {
@@ -43,9 +45,42 @@ void allocations(benchmark::State& state, const ScreenRoute& screen) {
     record(kSection, screen.name, "update + draw (GL)", frame);
 }
 
+/// Allocations per frame while `touches` play, drawn or not.
+double allocationsPerTouchFrame(Session& session, const eng::ReplayScript& touches, bool drawn) {
+    session.engine().setDrawEveryFrame(drawn);
+    const std::uint64_t framesBefore = session.engine().frameCount();
+    allocation_counter::start();
+    eng::runReplay(touches, session.host().driver());
+    const long allocations = allocation_counter::stop();
+    const std::uint64_t frames = session.engine().frameCount() - framesBefore;
+    session.engine().setDrawEveryFrame(true);
+    return frames > 0 ? double(allocations) / double(frames) : 0.0;
+}
+
+void touchAllocations(benchmark::State& state, const TouchFrames& touches) {
+    double update = 0.0, frame = 0.0;
+    for (auto _ : state) {
+        Session session(Backend::OffscreenGl);
+        session.play(touches.route);
+        session.play(touches.warmUp);
+        const eng::ReplayScript counted = eng::parseReplayScript(touches.counted);
+        // Once drawn uncounted, so the drawing's first sight of the touches is warmed too.
+        session.engine().setDrawEveryFrame(true);
+        eng::runReplay(counted, session.host().driver());
+        update = allocationsPerTouchFrame(session, counted, false);
+        frame = allocationsPerTouchFrame(session, counted, true);
+    }
+    state.counters["update"] = update;
+    recordTarget(kSection, touches.name, "update", update, 0.0);
+    record(kSection, touches.name, "update + draw (GL)", frame);
+}
+
 const bool kRegistered = [] {
     for (const ScreenRoute& screen : kScreens) {
         registerOnce(std::string("allocations/") + screen.name, allocations, screen);
+    }
+    for (const TouchFrames& touches : touchFrames()) {
+        registerOnce(std::string("allocations/") + touches.name, touchAllocations, touches);
     }
     return true;
 }();

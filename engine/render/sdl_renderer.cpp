@@ -115,6 +115,14 @@ SDL_Color passColour(Color4B c, bool black) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
     if (!m_renderer) return;
+    // The lists the draws fill keep their room from frame to frame. They start with room for
+    // a busy screen's bursts in one batch, so effects that come and go with the touches (and
+    // grow a batch a little past its largest yet) make no frame allocate.
+    constexpr std::size_t kVerticesAhead = 4096;
+    m_scratch.reserve(kVerticesAhead);
+    m_colours.reserve(kVerticesAhead);
+    m_batchVertices.reserve(kVerticesAhead);
+    m_batchIndices.reserve(kVerticesAhead / 4 * 6);
     const SDL_BlendMode premultiplied = premultipliedBlendMode();
     m_premultipliedMode = static_cast<int>(premultiplied);
     m_premultipliedSupported = SDL_SetRenderDrawBlendMode(m_renderer, premultiplied) == 0;

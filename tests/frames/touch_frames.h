@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frames/routes.h"
+#include "tests/frames/routes.h"
 
 /// A kind of touch a player repeats, and the replay lines that play it.
 struct TouchFrames {
