@@ -347,16 +347,19 @@
         // Whether the host has `method` with `signature`; when it has, the request is made.
         // Nothing the host does is waited for.
         call(method, signature, argument) {
-            const run = Object.prototype.hasOwnProperty.call(methods, method) ? methods[method] : null;
-            if (!run || (signatures[method] || "()V") !== signature) return false;
+            if (!this.has(method, signature)) return false;
+            const run = methods[method];
             Promise.resolve().then(() => run(argument)).catch((error) =>
                 warn(method + " failed: " + error.message));
             return true;
         },
+        has(method, signature) {
+            return Object.prototype.hasOwnProperty.call(methods, method) &&
+                (signatures[method] || "()V") === signature;
+        },
         holdsInput() {
             return dialog.shown() || left;
         },
-        methods: Object.keys(methods),
     };
 
     // --- what a test drives -------------------------------------------------------------------

@@ -173,10 +173,23 @@ async function shareDownloadsThePicture(driver, photo, out) {
         "the photo's share button downloads Image_Save.png");
 }
 
+// Every host method the bridge may call, by the name and signature of its table, is one the
+// page's host has.
+async function hostHasEveryMethod(page) {
+    const table = fs.readFileSync(path.join(here, "..", "..", "bridge", "AdmobHelper.cpp"), "utf8");
+    const rows = [...table.matchAll(/\{Op::\w+, "(\w+)", "(\(J?\)V)"/g)].map((m) => [m[1], m[2]]);
+    const missing = await page.evaluate((all) => all.filter(([method, signature]) =>
+        !Miravelle.host.has(method, signature)).map(([method]) => method), rows);
+    check(rows.length >= 30 && missing.length === 0,
+        `the page's host has every one of the bridge's ${rows.length} host methods`,
+        missing.join(", "));
+}
+
 // The host's links, the exit question and the back button, on the main menu.
 async function hostAnswers(browser, url, base) {
     const { page, seen, driver } = await openPage(browser);
     await driver.open(url);
+    await hostHasEveryMethod(page);
     const rateLink = base + "host.js?rate";
     await page.evaluate((link) => { MiravelleConfig.links.rate = link; }, rateLink);
     const opened = browser.waitForTarget((target) => target.url() === rateLink, { timeout: 15000 })
