@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/navigation.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_effect.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
+#include "game/navigation.h"
 
 namespace {
 

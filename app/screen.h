@@ -41,7 +41,7 @@ using PanelBuilder = Screen* (*)(Screen& host, int zOrder);
 enum class TouchShift { None, Always30, Plus44FromMiddle };
 enum class BackKey { None, ExitDialog, MainMenu, Chooser };
 
-/// How a screen takes the common start-up steps. One row per screen, in app/screen_table.cpp,
+/// How a screen takes the common start-up steps. One row per screen, in game/screen_table.cpp,
 /// which stands above the screens: the framework itself knows no screen.
 struct ScreenOptions {
     ScreenId id;

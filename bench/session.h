@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/host_boot.h"
+#include "game/host_boot.h"
 
 struct SDL_Renderer;
 

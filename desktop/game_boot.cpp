@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "app/app_delegate.h"
-#include "bridge/desktop_host.h"
 #include "bridge/host_interface.h"
+#include "desktop/desktop_host.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_view.h"
+#include "game/app_delegate.h"
 
 bool bootGame(const std::function<void()>& makeView) {
     miravelle_native_entry(nullptr);

@@ -9,8 +9,8 @@
 #include "engine/core/engine.h"
 #include "engine/platform/files.h"
 #include "engine/storage/key_value_store.h"
+#include "screens/common/settings_panel.h"
 #include "screens/front/language_popup.h"
-#include "screens/front/settings_panel.h"
 
 namespace {
 

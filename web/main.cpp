@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "app/app_delegate.h"
 #include "bridge/host_interface.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_view.h"
+#include "game/app_delegate.h"
 #include "web/page.h"
 
 int main() {

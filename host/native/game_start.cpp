@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/host_boot.h"
 #include "bridge/host_interface.h"
 #include "engine/audio/audio_engine.h"
+#include "game/host_boot.h"
 
 bool startGameForHost(const HostStart& start) {
     HostOptions options;

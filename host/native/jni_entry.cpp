@@ -9,9 +9,9 @@
 
 #include "bridge/AdmobHelper.h"
 #include "bridge/host_interface.h"
-#include "bridge/jni_host.h"
 #include "engine/platform/log.h"
 #include "host/native/game_start.h"
+#include "host/native/jni_host.h"
 #include "org_miravelle_host_AppActivity.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/render/canvas.h"
+#include "screens/common/settings_panel.h"
 #include "screens/dressup/dress_up_figure.h"
-#include "screens/front/settings_panel.h"
 
 /// Everything the screen places, as tables walked once each.
 struct photo_view_playarea::Layout {

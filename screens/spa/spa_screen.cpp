@@ -7,7 +7,7 @@
 #include "bridge/AdmobHelper.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/platform/log.h"
-#include "screens/front/settings_panel.h"
+#include "screens/common/settings_panel.h"
 
 namespace spa {
 

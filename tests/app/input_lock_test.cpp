@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/screen.h"
-#include "screens/chooser/level_screen.h"
+#include "screens/chooser/chooser.h"
+#include "screens/common/settings_panel.h"
 #include "screens/front/main_menu.h"
-#include "screens/front/settings_panel.h"
 #include "support/game_fixture.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "bridge/AdmobHelper.h"
-#include "bridge/desktop_host.h"
 #include "bridge/host_interface.h"
-#include "bridge/recording_host.h"
 #include "bridge_cases.h"
+#include "desktop/desktop_host.h"
 #include "engine/platform/log.h"
+#include "support/recording_host.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/globals.h"
 #include "front_screens/front_screens_fixture.h"
-#include "screens/chooser/level_screen.h"
+#include "screens/chooser/chooser.h"
 #include "screens/dressup/dress_up.h"
 
 /// Plays into the dress-up screen through the chooser and taps its controls where they are

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "dressup_fixture.h"
-#include "screens/front/settings_panel.h"
+#include "screens/common/settings_panel.h"
 #include "screens/makeup/makeup_screen.h"
 #include "support/reactions.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/navigation.h"
-#include "screens/front/settings_panel.h"
+#include "game/navigation.h"
+#include "screens/common/settings_panel.h"
 #include "support/game_fixture.h"
 
 /// Boots to the main menu and moves between screens the way the panels' tests need.

@@ -5,7 +5,7 @@
 
 #include "app/globals.h"
 #include "panel_support.h"
-#include "screens/chooser/level_screen.h"
+#include "screens/chooser/chooser.h"
 
 namespace {
 

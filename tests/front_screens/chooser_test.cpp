@@ -1,10 +1,11 @@
+#include "screens/chooser/chooser.h"
+
 #include <algorithm>
 #include <string>
 
 #include "app/globals.h"
 #include "app/screen.h"
 #include "front_screens_fixture.h"
-#include "screens/chooser/level_screen.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/storage/key_value_store.h"
 #include "front_screens_fixture.h"
-#include "screens/chooser/level_screen.h"
+#include "screens/chooser/chooser.h"
 #include "screens/front/language_popup.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/globals.h"
 #include "front_screens_fixture.h"
-#include "screens/chooser/level_screen.h"
+#include "screens/chooser/chooser.h"
 #include "screens/front/description.h"
 #include "screens/front/language_popup.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "screens/chooser/level_screen.h"
+#include "screens/chooser/chooser.h"
 #include "screens/front/main_menu.h"
 #include "screens/makeup/makeup_screen.h"
 #include "support/game_fixture.h"

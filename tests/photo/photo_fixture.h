@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/navigation.h"
 #include "front_screens/front_screens_fixture.h"
+#include "game/navigation.h"
 #include "render/render_fixture.h"
-#include "screens/chooser/level_screen.h"
-#include "screens/front/settings_panel.h"
+#include "screens/chooser/chooser.h"
+#include "screens/common/settings_panel.h"
 #include "screens/photo/photo_view.h"
 
 /// Opens the photo view the ways a player does and reads what it saves.

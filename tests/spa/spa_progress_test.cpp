@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "screens/front/settings_panel.h"
+#include "screens/common/settings_panel.h"
 #include "spa_fixture.h"
 
 namespace {

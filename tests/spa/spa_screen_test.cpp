@@ -1,7 +1,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "screens/front/settings_panel.h"
+#include "screens/common/settings_panel.h"
 #include "spa_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "screens/chooser/level_screen.h"
-#include "screens/front/settings_panel.h"
+#include "screens/chooser/chooser.h"
+#include "screens/common/settings_panel.h"
 #include "spa_fixture.h"
 
 namespace {

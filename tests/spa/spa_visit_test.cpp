@@ -1,8 +1,8 @@
 #include <string>
 
 #include "app/globals.h"
-#include "screens/chooser/level_screen.h"
-#include "screens/front/settings_panel.h"
+#include "screens/chooser/chooser.h"
+#include "screens/common/settings_panel.h"
 #include "spa_fixture.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/host_boot.h"
-#include "bridge/recording_host.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
 #include "engine/scene/image_node.h"
 #include "engine/scene/layer.h"
+#include "game/host_boot.h"
+#include "support/recording_host.h"
 
 /// Boots the game exactly as a host does — headless, with a recording host and recording
 /// audio, a temporary writable directory, a seeded random source and a manual clock — and

@@ -1,7 +1,7 @@
-#include "app/navigation.h"
+#include "game/navigation.h"
 
 #include "app/stand_in_screen.h"
-#include "screens/chooser/level_screen.h"
+#include "screens/chooser/chooser.h"
 #include "screens/dressup/dress_up.h"
 #include "screens/front/description.h"
 #include "screens/front/main_menu.h"

@@ -1,4 +1,4 @@
-#include "bridge/jni_host.h"
+#include "host/native/jni_host.h"
 
 #include <cstring>
 #include <string>

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "app/screen.h"
-#include "screens/front/settings_panel.h"
+#include "screens/common/settings_panel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screens/chooser/level_screen.h"
+#include "screens/chooser/chooser.h"
 
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"

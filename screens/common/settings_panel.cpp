@@ -1,4 +1,4 @@
-#include "screens/front/settings_panel.h"
+#include "screens/common/settings_panel.h"
 
 #include <vector>
 

@@ -1,6 +1,5 @@
-#include "app/host_boot.h"
+#include "game/host_boot.h"
 
-#include "app/app_delegate.h"
 #include "app/globals.h"
 #include "bridge/host_interface.h"
 #include "engine/audio/audio_engine.h"
@@ -9,6 +8,7 @@
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
+#include "game/app_delegate.h"
 
 GameHost::GameHost(HostOptions options) {
     resetGlobals();

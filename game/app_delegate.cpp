@@ -1,13 +1,13 @@
-#include "app/app_delegate.h"
+#include "game/app_delegate.h"
 
 #include <memory>
 
 #include "app/globals.h"
-#include "app/navigation.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
 #include "engine/scene/layer.h"
+#include "game/navigation.h"
 
 namespace {
 // The delegate lives until the process ends; a host that boots again replaces it.

@@ -1,4 +1,4 @@
-#include "bridge/desktop_host.h"
+#include "desktop/desktop_host.h"
 
 #include <SDL.h>
 

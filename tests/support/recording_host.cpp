@@ -1,4 +1,4 @@
-#include "bridge/recording_host.h"
+#include "support/recording_host.h"
 
 namespace bridge {
 
