@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,12 @@ class FrameRecorder : public eng::DeviceCallObserver {
 public:
     void startFrame() { m_frames.emplace_back(); }
 
-    void geometry(SDL_Texture* texture, int blendMode, bool nearest,
+    void geometry(SDL_Texture* texture, int blendMode, bool nearest, const SDL_Rect* clip,
                   std::span<const SDL_Vertex> vertices, std::span<const int> indices) override {
         Frame& frame = m_frames.back();
         Call call;
         call.texture = texture;
+        call.clip = clip ? std::optional<SDL_Rect>(*clip) : std::nullopt;
         call.blendMode = blendMode;
         call.nearest = nearest;
         call.firstVertex = frame.vertices.size();
@@ -47,10 +49,12 @@ public:
         frame.indices.insert(frame.indices.end(), indices.begin(), indices.end());
     }
 
-    void copy(SDL_Texture* texture, int blendMode, eng::Color4B colour, const int (&source)[4],
-              const float (&destination)[4], double angleDegrees, int flip) override {
+    void copy(SDL_Texture* texture, int blendMode, eng::Color4B colour, const SDL_Rect* clip,
+              const int (&source)[4], const float (&destination)[4], double angleDegrees,
+              int flip) override {
         Call call;
         call.texture = texture;
+        call.clip = clip ? std::optional<SDL_Rect>(*clip) : std::nullopt;
         call.blendMode = blendMode;
         call.isCopy = true;
         call.colour = colour;
@@ -77,6 +81,7 @@ public:
         SDL_RenderClear(renderer);
         for (const Call& call : frame.calls) {
             const auto mode = static_cast<SDL_BlendMode>(call.blendMode);
+            SDL_RenderSetClipRect(renderer, call.clip ? &*call.clip : nullptr);
             if (call.isCopy) {
                 SDL_SetTextureBlendMode(call.texture, mode);
                 SDL_SetTextureColorMod(call.texture, call.colour.r, call.colour.g, call.colour.b);
@@ -98,6 +103,7 @@ public:
                                int(call.vertexCount), frame.indices.data() + call.firstIndex,
                                int(call.indexCount));
         }
+        SDL_RenderSetClipRect(renderer, nullptr);
         SDL_RenderPresent(renderer);
     }
 
@@ -108,6 +114,7 @@ private:
         std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
         bool isCopy = false;
         bool nearest = false;
+        std::optional<SDL_Rect> clip;
         eng::Color4B colour;
         int source[4] = {};
         float destination[4] = {};

@@ -59,7 +59,8 @@ std::unique_ptr<Canvas> Canvas::create(int pixelWidth, int pixelHeight) {
     impl.sdlRenderer = sdlRenderer;
     impl.texture = std::make_shared<Texture>(target, sdlRenderer, pixelWidth, pixelHeight);
     impl.renderer = std::make_unique<SdlRenderer>(sdlRenderer);
-    impl.renderer->setMapping({pixelWidth, pixelHeight, view->designSize(), false, true});
+    impl.renderer->setMapping(
+        {pixelWidth, pixelHeight, view->designSize(), false, true, impl.texture.get()});
     return canvas;
 }
 

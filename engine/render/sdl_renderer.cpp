@@ -22,6 +22,8 @@ namespace {
 
 // Quads are two triangles over the corners BL, BR, TR, TL.
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+// The opaque draws of a frame that later ones are checked against: the largest so many.
+constexpr std::size_t kMostOccluders = 8;
 
 SDL_BlendMode premultipliedBlendMode() {
     return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
@@ -123,6 +125,15 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
     m_colours.reserve(kVerticesAhead);
     m_batchVertices.reserve(kVerticesAhead);
     m_batchIndices.reserve(kVerticesAhead / 4 * 6);
+    // So do the frame's held draws and their pieces.
+    constexpr std::size_t kDrawsAhead = 256;
+    m_itemVertices.reserve(kVerticesAhead);
+    m_itemIndices.reserve(kVerticesAhead / 4 * 6);
+    m_items.reserve(kDrawsAhead);
+    m_pieces.reserve(2 * kDrawsAhead);
+    m_occluders.reserve(kMostOccluders);
+    for (auto* parts : {&m_rim, &m_cut}) parts->reserve(16);
+    for (auto* pieces : {&m_blendedPieces, &m_opaquePieces}) pieces->reserve(16);
     const SDL_BlendMode premultiplied = premultipliedBlendMode();
     m_premultipliedMode = static_cast<int>(premultiplied);
     m_premultipliedSupported = SDL_SetRenderDrawBlendMode(m_renderer, premultiplied) == 0;
@@ -283,35 +294,193 @@ void SdlRenderer::applyBlend(SDL_Texture* texture, int blendMode) {
     }
 }
 
-void SdlRenderer::append(SDL_Texture* texture, int blendMode, bool nearest,
-                         std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
-    if (!m_batchVertices.empty() && (texture != m_batchTexture || blendMode != m_batchMode ||
-                                     (texture && nearest != m_batchNearest))) {
-        flush();
-    }
-    m_batchTexture = texture;
-    m_batchMode = blendMode;
-    m_batchNearest = nearest;
-    const int base = int(m_batchVertices.size());
-    m_batchVertices.insert(m_batchVertices.end(), vertices.begin(), vertices.end());
-    for (const int index : indices) m_batchIndices.push_back(base + index);
+SdlRenderer::PixelRect SdlRenderer::PixelRect::intersection(const PixelRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
 }
 
-void SdlRenderer::flush() {
-    if (m_batchVertices.empty()) return;
-    applyBlend(m_batchTexture, m_batchMode);
-    if (m_batchTexture) setScaleMode(m_renderer, m_batchTexture, m_batchNearest);
-    if (SDL_RenderGeometry(m_renderer, m_batchTexture, m_batchVertices.data(),
-                           int(m_batchVertices.size()), m_batchIndices.data(),
-                           int(m_batchIndices.size())) == 0) {
-        ++m_drawCalls;
-        if (m_observer) {
-            m_observer->geometry(m_batchTexture, m_batchMode, m_batchNearest, m_batchVertices,
-                                 m_batchIndices);
-        }
+namespace {
+
+// More device calls cost the device too: a quad is split into clipped pieces only where
+// each piece more spares at least this many blended pixels.
+constexpr double kPixelsPerPiece = 16384.0;
+// Pictures say where they are opaque or transparent to the pixel; filtering reads a pixel's
+// neighbours, so the parts drawn without blending or left out keep this far inside them.
+constexpr float kFilterReachPixels = 1.5f;
+
+struct Box {
+    float minX, minY, maxX, maxY;
+};
+
+// Every pixel whose centre the box might reach, and one more all round: a draw held to
+// these draws every pixel it would have drawn whole.
+template <class PixelRect>
+PixelRect outerPixels(const Box& b) {
+    return {int(std::floor(b.minX)) - 1, int(std::floor(b.minY)) - 1, int(std::ceil(b.maxX)) + 1,
+            int(std::ceil(b.maxY)) + 1};
+}
+
+// The pixels whose centres lie a pixel or more inside the box: a draw covers these for sure.
+template <class PixelRect>
+PixelRect innerPixels(const Box& b) {
+    return {int(std::ceil(b.minX + 0.5f)), int(std::ceil(b.minY + 0.5f)),
+            int(std::floor(b.maxX - 0.5f)), int(std::floor(b.maxY - 0.5f))};
+}
+
+// Appends a minus b to `out` (at most four rectangles).
+template <class PixelRect>
+void subtract(const PixelRect& a, const PixelRect& b, std::vector<PixelRect>& out) {
+    const PixelRect cut = a.intersection(b);
+    if (cut.empty()) {
+        if (!a.empty()) out.push_back(a);
+        return;
     }
-    m_batchVertices.clear();
-    m_batchIndices.clear();
+    const PixelRect parts[4] = {{a.x0, a.y0, a.x1, cut.y0},
+                                {a.x0, cut.y1, a.x1, a.y1},
+                                {a.x0, cut.y0, cut.x0, cut.y1},
+                                {cut.x1, cut.y0, a.x1, cut.y1}};
+    for (const PixelRect& part : parts) {
+        if (!part.empty()) out.push_back(part);
+    }
+}
+
+// The area of a triangle or quad (`count` corners) within [x0, x1] x [y0, y1].
+double areaWithin(const SDL_FPoint* corners, int count, float x0, float y0, float x1, float y1) {
+    // Each side of the rectangle cuts the polygon in turn; a cut adds at most one corner.
+    SDL_FPoint polygon[8], cut[8];
+    int n = std::min(count, 4);
+    std::copy(corners, corners + n, polygon);
+    const auto clip = [&](auto inside, auto crossing) {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const SDL_FPoint p = polygon[i], q = polygon[(i + 1) % n];
+            const bool pIn = inside(p), qIn = inside(q);
+            if (pIn) cut[m++] = p;
+            if (pIn != qIn) cut[m++] = crossing(p, q);
+        }
+        n = m;
+        std::copy(cut, cut + m, polygon);
+    };
+    const auto atX = [](float x) {
+        return [x](SDL_FPoint p, SDL_FPoint q) {
+            return SDL_FPoint{x, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x)};
+        };
+    };
+    const auto atY = [](float y) {
+        return [y](SDL_FPoint p, SDL_FPoint q) {
+            return SDL_FPoint{p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y), y};
+        };
+    };
+    clip([x0](SDL_FPoint p) { return p.x >= x0; }, atX(x0));
+    clip([x1](SDL_FPoint p) { return p.x <= x1; }, atX(x1));
+    clip([y0](SDL_FPoint p) { return p.y >= y0; }, atY(y0));
+    clip([y1](SDL_FPoint p) { return p.y <= y1; }, atY(y1));
+    double twice = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const SDL_FPoint p = polygon[i], q = polygon[(i + 1) % n];
+        twice += double(p.x) * q.y - double(q.x) * p.y;
+    }
+    return std::fabs(twice) * 0.5;
+}
+
+// Corners BL, BR, TR, TL lie on an unturned rectangle (a quarter turn is unturned too).
+bool isUnturned(const float (&c)[4][2]) {
+    constexpr float kSlack = 1e-3f;
+    const bool level =
+        std::fabs(c[1][1] - c[0][1]) < kSlack && std::fabs(c[3][0] - c[0][0]) < kSlack;
+    const bool upright =
+        std::fabs(c[1][0] - c[0][0]) < kSlack && std::fabs(c[3][1] - c[0][1]) < kSlack;
+    return level || upright;
+}
+
+Box boxOf(const float (&c)[4][2]) {
+    Box b{c[0][0], c[0][1], c[0][0], c[0][1]};
+    for (const auto& p : c) {
+        b.minX = std::min(b.minX, p[0]), b.maxX = std::max(b.maxX, p[0]);
+        b.minY = std::min(b.minY, p[1]), b.maxY = std::max(b.maxY, p[1]);
+    }
+    return b;
+}
+
+Rect shrunk(const Rect& r, float by) {
+    return {r.minX() + by, r.minY() + by, r.size.width - 2 * by, r.size.height - 2 * by};
+}
+
+}  // namespace
+
+bool SdlRenderer::splitQuad(const QuadCommand& quad, const float (&corners)[4][2],
+                            bool opaqueAllowed, std::vector<Piece>& blendedPieces,
+                            std::vector<Piece>& opaquePieces) {
+    blendedPieces.clear();
+    opaquePieces.clear();
+    const Texture* texture = quad.texture;
+    if (!texture || !isUnturned(corners)) return false;
+    const PictureFacts& facts = texture->facts();
+    const float w = quad.size.width, h = quad.size.height;
+    const float toQuadX = w / texture->size().width, toQuadY = h / texture->size().height;
+    // A rectangle of the picture (content units) on the target, through the quad's corners.
+    const auto onTarget = [&](const Rect& r) {
+        float x0 = r.minX() * toQuadX, x1 = r.maxX() * toQuadX;
+        float y0 = r.minY() * toQuadY, y1 = r.maxY() * toQuadY;
+        if (quad.flipX) std::tie(x0, x1) = std::pair(w - x1, w - x0);
+        if (quad.flipY) std::tie(y0, y1) = std::pair(h - y1, h - y0);
+        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        float points[4][2];
+        for (int i = 0; i < 4; ++i) {
+            for (int axis = 0; axis < 2; ++axis) {
+                points[i][axis] = corners[0][axis] +
+                                  xs[i] / w * (corners[1][axis] - corners[0][axis]) +
+                                  ys[i] / h * (corners[3][axis] - corners[0][axis]);
+            }
+        }
+        return boxOf(points);
+    };
+    const PixelRect whole = outerPixels<PixelRect>(boxOf(corners)).intersection(targetRect());
+    const PixelRect drawn = outerPixels<PixelRect>(onTarget(facts.drawn)).intersection(whole);
+    std::vector<PixelRect>& rim = m_rim;
+    std::vector<PixelRect>& cut = m_cut;
+    rim.assign(1, drawn);
+    cut.clear();
+    if (facts.transparentHole.size.width > 0) {
+        const PixelRect hole =
+            innerPixels<PixelRect>(onTarget(shrunk(facts.transparentHole, kFilterReachPixels)));
+        rim.clear();
+        subtract(drawn, hole, rim);
+    }
+    PixelRect inside;
+    if (opaqueAllowed && facts.opaqueInterior.size.width > 0) {
+        inside = innerPixels<PixelRect>(onTarget(shrunk(facts.opaqueInterior, kFilterReachPixels)))
+                     .intersection(drawn);
+    }
+    for (const PixelRect& part : rim) subtract(part, inside, cut);
+    const auto cost = [](const std::vector<PixelRect>& blended, std::size_t pieces) {
+        double area = 0.0;
+        for (const PixelRect& part : blended) area += double(part.area());
+        return area + kPixelsPerPiece * double(pieces > 0 ? pieces - 1 : 0);
+    };
+    const double wholeCost = double(whole.area());
+    const double rimCost = cost(rim, rim.size());
+    const double cutCost = inside.empty() ? wholeCost : cost(cut, cut.size() + 1);
+    if (std::min(rimCost, cutCost) >= wholeCost) return false;
+    const bool withInside = cutCost < rimCost;
+    for (const PixelRect& part : withInside ? cut : rim) {
+        blendedPieces.push_back({part, {}, true});
+    }
+    if (withInside) opaquePieces.push_back({inside, inside, true});
+    return true;
+}
+
+void SdlRenderer::hold(DrawItem item, std::span<const SDL_Vertex> vertices,
+                       std::span<const int> indices, std::span<const Piece> pieces) {
+    item.firstVertex = m_itemVertices.size();
+    item.vertexCount = vertices.size();
+    item.firstIndex = m_itemIndices.size();
+    item.indexCount = indices.size();
+    m_itemVertices.insert(m_itemVertices.end(), vertices.begin(), vertices.end());
+    m_itemIndices.insert(m_itemIndices.end(), indices.begin(), indices.end());
+    item.firstPiece = m_pieces.size();
+    item.pieceCount = pieces.size();
+    m_pieces.insert(m_pieces.end(), pieces.begin(), pieces.end());
+    m_items.push_back(item);
 }
 
 void SdlRenderer::drawQuad(const QuadCommand& quad) {
@@ -327,38 +496,59 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
         {uLeft, 1.0f - vTop}, {1.0f - uLeft, 1.0f - vTop}, {1.0f - uLeft, vTop}, {uLeft, vTop}};
 
     float pixels[4][2];
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
     const float sx = float(m_mapping.pixelWidth) / m_mapping.design.width;
     const float sy = float(m_mapping.pixelHeight) / m_mapping.design.height;
     for (int i = 0; i < 4; ++i) {
         const Vec2 p = quad.world.apply(corners[i]);
         pixels[i][0] = p.x * sx;
         pixels[i][1] = (m_mapping.flipY ? m_mapping.design.height - p.y : p.y) * sy;
-        if (i == 0) {
-            minX = maxX = pixels[0][0];
-            minY = maxY = pixels[0][1];
-        } else {
-            minX = std::min(minX, pixels[i][0]);
-            maxX = std::max(maxX, pixels[i][0]);
-            minY = std::min(minY, pixels[i][1]);
-            maxY = std::max(maxY, pixels[i][1]);
-        }
     }
-    if (missesTarget(minX, minY, maxX, maxY)) return;
+    const Box box = boxOf(pixels);
+    if (missesTarget(box.minX, box.minY, box.maxX, box.maxY)) return;
 
+    // A picture opaque everywhere, drawn at full opacity, overwrites what lies under it
+    // whatever the blending: drawn without blending it comes out the same.
+    const bool fullOpacity = quad.color.a == 255 && quad.blend == BlendMode::Alpha;
+    // The software renderer turns a copy through a picture of its bounding box, whose corners
+    // are transparent: only an unturned copy may go unblended there.
+    const bool level = !m_software || (std::fabs(pixels[1][1] - pixels[0][1]) < 1e-3f &&
+                                       std::fabs(pixels[3][0] - pixels[0][0]) < 1e-3f);
+    const bool opaque =
+        !m_drawingWhole && fullOpacity && level && quad.texture && quad.texture->facts().opaque;
     DrawPlan drawPlan;
     if (!plan(quad.texture, quad.blend, drawPlan)) return;
+    if (opaque) {
+        drawPlan.passCount = 1;
+        drawPlan.passes[0] = {SDL_BLENDMODE_NONE, false};
+    }
     const bool nearest = quad.texture && mapsOneToOne(pixels, *quad.texture);
     const Color4B colour = premultiplied(quad.color, drawPlan.premultiplyColour);
+
+    const PixelRect reach = outerPixels<PixelRect>(box).intersection(targetRect());
+    const bool split = !opaque && !m_software && !m_drawingWhole && drawPlan.passCount == 1 &&
+                       splitQuad(quad, pixels, fullOpacity, m_blendedPieces, m_opaquePieces);
+    if (!split) {
+        // What a whole opaque quad surely covers: the pixels well inside its corners.
+        const PixelRect covered = opaque && isUnturned(pixels)
+                                      ? innerPixels<PixelRect>(box).intersection(targetRect())
+                                      : PixelRect{};
+        m_blendedPieces.assign(1, Piece{reach, covered, false});
+        m_opaquePieces.clear();
+    }
     for (int pass = 0; pass < drawPlan.passCount; ++pass) {
         const int mode = drawPlan.passes[pass].mode;
         const SDL_Color passed = passColour(colour, drawPlan.passes[pass].blackColour);
+        DrawItem item;
+        item.texture = drawPlan.texture;
+        item.mode = mode;
+        item.nearest = nearest;
+        item.lowersAlpha = mode == SDL_BLENDMODE_NONE && !opaque;
         if (drawPlan.texture && m_software) {
-            // Drawn at once, so whatever waits in the batch goes first.
-            flush();
-            applyBlend(drawPlan.texture, mode);
-            copyQuad(drawPlan.texture, mode, pixels, {passed.r, passed.g, passed.b, passed.a},
-                     quad.flipX, quad.flipY);
+            item.isCopy = true;
+            item.colour = {passed.r, passed.g, passed.b, passed.a};
+            const bool flat = quad.texture->facts().oneColour;
+            if (!planCopy(drawPlan.texture, pixels, quad.flipX, quad.flipY, flat, item)) return;
+            hold(item, {}, {}, m_blendedPieces);
             continue;
         }
         SDL_Vertex vertices[4];
@@ -367,12 +557,16 @@ void SdlRenderer::drawQuad(const QuadCommand& quad) {
             vertices[i].color = passed;
             vertices[i].tex_coord = {uv[i][0], uv[i][1]};
         }
-        append(drawPlan.texture, mode, nearest, vertices, kQuadIndices);
+        hold(item, vertices, kQuadIndices, m_blendedPieces);
+        if (!m_opaquePieces.empty()) {
+            item.mode = SDL_BLENDMODE_NONE;
+            hold(item, vertices, kQuadIndices, m_opaquePieces);
+        }
     }
 }
 
-void SdlRenderer::copyQuad(SDL_Texture* texture, int blendMode, const float (&corners)[4][2],
-                           Color4B colour, bool flipX, bool flipY) {
+bool SdlRenderer::planCopy(SDL_Texture* texture, const float (&corners)[4][2], bool flipX,
+                           bool flipY, bool flat, DrawItem& item) const {
     // Corners are BL, BR, TR, TL of the picture. Its rows run along `across`, and `down`
     // leads from its top row to its bottom row.
     float acrossX = corners[1][0] - corners[0][0];
@@ -387,7 +581,7 @@ void SdlRenderer::copyQuad(SDL_Texture* texture, int blendMode, const float (&co
     }
     const float w = std::hypot(acrossX, acrossY);
     const float h = std::hypot(downX, downY);
-    if (!(w > 0.0f && h > 0.0f)) return;
+    if (!(w > 0.0f && h > 0.0f)) return false;
     const float centreX = (corners[0][0] + corners[2][0]) * 0.5f;
     const float centreY = (corners[0][1] + corners[2][1]) * 0.5f;
     SDL_FRect destination{centreX - w * 0.5f, centreY - h * 0.5f, w, h};
@@ -399,25 +593,31 @@ void SdlRenderer::copyQuad(SDL_Texture* texture, int blendMode, const float (&co
     SDL_QueryTexture(texture, nullptr, nullptr, &source.w, &source.h);
     // The software renderer scales a copy through a buffer the size of its whole
     // destination, so an unturned picture reaching past the target (a dimming overlay
-    // scaled to cover any screen) is cut to the part that lands on it first.
+    // scaled to cover any screen) is cut to the part that lands on it first. A picture of
+    // one colour looks the same cut anywhere.
     if (angle == 0.0) {
-        clipToSpan(destination.x, destination.w, float(m_mapping.pixelWidth), source.x, source.w,
-                   (flip & SDL_FLIP_HORIZONTAL) != 0);
-        clipToSpan(destination.y, destination.h, float(m_mapping.pixelHeight), source.y, source.h,
-                   (flip & SDL_FLIP_VERTICAL) != 0);
-        if (source.w <= 0 || source.h <= 0) return;
-    }
-    SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
-    SDL_SetTextureAlphaMod(texture, colour.a);
-    if (SDL_RenderCopyExF(m_renderer, texture, &source, &destination, angle, nullptr,
-                          static_cast<SDL_RendererFlip>(flip)) == 0) {
-        ++m_drawCalls;
-        if (m_observer) {
-            const float rect[4] = {destination.x, destination.y, destination.w, destination.h};
-            const int from[4] = {source.x, source.y, source.w, source.h};
-            m_observer->copy(texture, blendMode, colour, from, rect, angle, flip);
+        const float width = float(m_mapping.pixelWidth), height = float(m_mapping.pixelHeight);
+        if (flat) {
+            const float x0 = std::max(destination.x, 0.0f), y0 = std::max(destination.y, 0.0f);
+            const float x1 = std::min(destination.x + destination.w, width);
+            const float y1 = std::min(destination.y + destination.h, height);
+            if (!(x1 > x0 && y1 > y0)) return false;
+            destination = {x0, y0, x1 - x0, y1 - y0};
+        } else {
+            clipToSpan(destination.x, destination.w, width, source.x, source.w,
+                       (flip & SDL_FLIP_HORIZONTAL) != 0);
+            clipToSpan(destination.y, destination.h, height, source.y, source.h,
+                       (flip & SDL_FLIP_VERTICAL) != 0);
+            if (source.w <= 0 || source.h <= 0) return false;
         }
     }
+    item.source[0] = source.x, item.source[1] = source.y;
+    item.source[2] = source.w, item.source[3] = source.h;
+    item.destination[0] = destination.x, item.destination[1] = destination.y;
+    item.destination[2] = destination.w, item.destination[3] = destination.h;
+    item.angle = angle;
+    item.flip = flip;
+    return true;
 }
 
 void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertices,
@@ -450,12 +650,224 @@ void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertic
         }
     }
     if (missesTarget(minX, minY, maxX, maxY)) return;
+    const Piece whole{
+        outerPixels<PixelRect>({minX, minY, maxX, maxY}).intersection(targetRect()), {}, false};
     for (int pass = 0; pass < drawPlan.passCount; ++pass) {
         for (std::size_t i = 0; i < vertices.size(); ++i) {
             m_scratch[i].color = passColour(m_colours[i], drawPlan.passes[pass].blackColour);
         }
-        append(drawPlan.texture, drawPlan.passes[pass].mode, false, m_scratch, indices);
+        DrawItem item;
+        item.texture = drawPlan.texture;
+        item.mode = drawPlan.passes[pass].mode;
+        item.lowersAlpha = item.mode == SDL_BLENDMODE_NONE;
+        hold(item, m_scratch, indices, std::span<const Piece>(&whole, 1));
     }
+}
+
+void SdlRenderer::flush() {
+    if (m_items.empty()) return;
+    if (!m_drawingWhole) leaveOutHidden();
+    send();
+    m_items.clear();
+    m_pieces.clear();
+    m_itemVertices.clear();
+    m_itemIndices.clear();
+}
+
+void SdlRenderer::leaveOutHidden() {
+    // From the last draw back: a piece wholly under the opaque part of a later draw changes
+    // nothing that stays, and a piece mostly under one is held to the rest.
+    m_occluders.clear();
+    for (std::size_t i = m_items.size(); i-- > 0;) {
+        DrawItem& item = m_items[i];
+        for (std::size_t p = item.firstPiece; p < item.firstPiece + item.pieceCount; ++p) {
+            Piece& piece = m_pieces[p];
+            for (const PixelRect& occluder : m_occluders) {
+                if (occluder.contains(piece.reach)) {
+                    piece.reach = {};
+                    break;
+                }
+            }
+        }
+        if (!m_software && item.mode != SDL_BLENDMODE_NONE) {
+            // A blended draw is held to the part no occluder hides, where that spares enough.
+            for (const PixelRect& occluder : m_occluders) {
+                const std::size_t first = m_pieces.size();
+                bool cut = false;
+                for (std::size_t p = item.firstPiece; p < item.firstPiece + item.pieceCount; ++p) {
+                    const Piece piece = m_pieces[p];
+                    const PixelRect hidden = piece.reach.intersection(occluder);
+                    m_rim.clear();
+                    if (!hidden.empty()) subtract(piece.reach, occluder, m_rim);
+                    const double extraPieces = double(std::max<std::size_t>(m_rim.size(), 2) - 1);
+                    if (double(hidden.area()) < kPixelsPerPiece * extraPieces) {
+                        if (!piece.reach.empty()) m_pieces.push_back(piece);
+                        continue;
+                    }
+                    cut = true;
+                    for (const PixelRect& part : m_rim) {
+                        m_pieces.push_back({part, piece.covered.intersection(part), true});
+                    }
+                }
+                if (cut) {
+                    item.firstPiece = first;
+                    item.pieceCount = m_pieces.size() - first;
+                } else {
+                    m_pieces.resize(first);
+                }
+            }
+        }
+        for (std::size_t p = item.firstPiece; p < item.firstPiece + item.pieceCount; ++p) {
+            const PixelRect& covered = m_pieces[p].covered;
+            if (covered.empty()) continue;
+            if (m_occluders.size() < kMostOccluders) {
+                m_occluders.push_back(covered);
+                continue;
+            }
+            auto smallest = std::min_element(
+                m_occluders.begin(), m_occluders.end(),
+                [](const PixelRect& a, const PixelRect& b) { return a.area() < b.area(); });
+            if (smallest->area() < covered.area()) *smallest = covered;
+        }
+    }
+}
+
+void SdlRenderer::send() {
+    for (const DrawItem& item : m_items) {
+        for (std::size_t p = item.firstPiece; p < item.firstPiece + item.pieceCount; ++p) {
+            const Piece& piece = m_pieces[p];
+            if (piece.reach.empty()) continue;
+            if (m_countingPixels) countPixels(item, piece);
+            if (Texture* canvas = m_mapping.targetTexture) {
+                // A canvas learns where it has become opaque, for when it is drawn itself.
+                const auto inContent = [&](const PixelRect& r) {
+                    return Rect{float(r.x0), float(m_mapping.pixelHeight - r.y1),
+                                float(r.x1 - r.x0), float(r.y1 - r.y0)};
+                };
+                if (item.lowersAlpha) canvas->forgetOpaqueRegion(inContent(piece.reach));
+                if (!piece.covered.empty()) canvas->noteOpaqueRegion(inContent(piece.covered));
+            }
+            if (item.isCopy) {
+                sendBatch();
+                setClip(piece);
+                sendCopy(item, piece);
+                continue;
+            }
+            const bool sameClip = piece.clipped == m_batchPiece.clipped &&
+                                  (!piece.clipped || (piece.reach.x0 == m_batchPiece.reach.x0 &&
+                                                      piece.reach.y0 == m_batchPiece.reach.y0 &&
+                                                      piece.reach.x1 == m_batchPiece.reach.x1 &&
+                                                      piece.reach.y1 == m_batchPiece.reach.y1));
+            if (!m_batchVertices.empty() &&
+                (item.texture != m_batchTexture || item.mode != m_batchMode || !sameClip ||
+                 (item.texture && item.nearest != m_batchNearest))) {
+                sendBatch();
+            }
+            m_batchTexture = item.texture;
+            m_batchMode = item.mode;
+            m_batchNearest = item.nearest;
+            m_batchPiece = piece;
+            const int base = int(m_batchVertices.size());
+            m_batchVertices.insert(m_batchVertices.end(), m_itemVertices.begin() + item.firstVertex,
+                                   m_itemVertices.begin() + item.firstVertex + item.vertexCount);
+            for (std::size_t k = 0; k < item.indexCount; ++k) {
+                m_batchIndices.push_back(base + m_itemIndices[item.firstIndex + k]);
+            }
+        }
+    }
+    sendBatch();
+    if (m_clipSet) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        m_clipSet = false;
+    }
+}
+
+void SdlRenderer::setClip(const Piece& piece) {
+    const PixelRect& r = piece.reach;
+    if (!piece.clipped) {
+        if (m_clipSet) SDL_RenderSetClipRect(m_renderer, nullptr);
+        m_clipSet = false;
+        return;
+    }
+    if (m_clipSet && m_clip.x0 == r.x0 && m_clip.y0 == r.y0 && m_clip.x1 == r.x1 &&
+        m_clip.y1 == r.y1) {
+        return;
+    }
+    const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+    SDL_RenderSetClipRect(m_renderer, &rect);
+    m_clip = r;
+    m_clipSet = true;
+}
+
+void SdlRenderer::sendBatch() {
+    if (m_batchVertices.empty()) return;
+    setClip(m_batchPiece);
+    applyBlend(m_batchTexture, m_batchMode);
+    if (m_batchTexture) setScaleMode(m_renderer, m_batchTexture, m_batchNearest);
+    if (SDL_RenderGeometry(m_renderer, m_batchTexture, m_batchVertices.data(),
+                           int(m_batchVertices.size()), m_batchIndices.data(),
+                           int(m_batchIndices.size())) == 0) {
+        ++m_drawCalls;
+        if (m_observer) {
+            const PixelRect& r = m_batchPiece.reach;
+            const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            m_observer->geometry(m_batchTexture, m_batchMode, m_batchNearest,
+                                 m_batchPiece.clipped ? &clip : nullptr, m_batchVertices,
+                                 m_batchIndices);
+        }
+    }
+    m_batchVertices.clear();
+    m_batchIndices.clear();
+}
+
+void SdlRenderer::sendCopy(const DrawItem& item, const Piece& piece) {
+    applyBlend(item.texture, item.mode);
+    SDL_SetTextureColorMod(item.texture, item.colour.r, item.colour.g, item.colour.b);
+    SDL_SetTextureAlphaMod(item.texture, item.colour.a);
+    const SDL_Rect source{item.source[0], item.source[1], item.source[2], item.source[3]};
+    const SDL_FRect destination{item.destination[0], item.destination[1], item.destination[2],
+                                item.destination[3]};
+    if (SDL_RenderCopyExF(m_renderer, item.texture, &source, &destination, item.angle, nullptr,
+                          static_cast<SDL_RendererFlip>(item.flip)) == 0) {
+        ++m_drawCalls;
+        if (m_observer) {
+            const PixelRect& r = piece.reach;
+            const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            m_observer->copy(item.texture, item.mode, item.colour, piece.clipped ? &clip : nullptr,
+                             item.source, item.destination, item.angle, item.flip);
+        }
+    }
+}
+
+void SdlRenderer::countPixels(const DrawItem& item, const Piece& piece) {
+    const PixelRect& r = piece.reach;
+    double area = 0.0;
+    if (item.isCopy) {
+        // The destination rectangle turned about its centre.
+        const float cx = item.destination[0] + item.destination[2] * 0.5f;
+        const float cy = item.destination[1] + item.destination[3] * 0.5f;
+        const float c = float(std::cos(item.angle * std::numbers::pi / 180.0));
+        const float s = float(std::sin(item.angle * std::numbers::pi / 180.0));
+        const float hw = item.destination[2] * 0.5f, hh = item.destination[3] * 0.5f;
+        SDL_FPoint corners[4];
+        const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            const float x = signs[i][0] * hw, y = signs[i][1] * hh;
+            corners[i] = {cx + x * c - y * s, cy + x * s + y * c};
+        }
+        area = areaWithin(corners, 4, float(r.x0), float(r.y0), float(r.x1), float(r.y1));
+    } else {
+        for (std::size_t k = 0; k + 2 < item.indexCount; k += 3) {
+            SDL_FPoint corners[3];
+            for (int j = 0; j < 3; ++j) {
+                const int index = m_itemIndices[item.firstIndex + k + std::size_t(j)];
+                corners[j] = m_itemVertices[item.firstVertex + std::size_t(index)].position;
+            }
+            area += areaWithin(corners, 3, float(r.x0), float(r.y0), float(r.x1), float(r.y1));
+        }
+    }
+    m_pixelsDrawn += area;
+    if (item.mode != SDL_BLENDMODE_NONE) m_pixelsBlended += area;
 }
 
 bool saveTargetAsPng(SDL_Renderer* renderer, SDL_Texture* target, int pixelWidth, int pixelHeight,

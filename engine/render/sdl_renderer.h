@@ -7,6 +7,7 @@
 
 #include "engine/render/renderer.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -19,18 +20,24 @@ class DeviceCallObserver {
 public:
     virtual ~DeviceCallObserver() = default;
     /// One SDL_RenderGeometry call; `blendMode` is the SDL_BlendMode it draws with,
-    /// `nearest` whether its texture is sampled nearest (else linearly).
-    virtual void geometry(SDL_Texture* texture, int blendMode, bool nearest,
+    /// `nearest` whether its texture is sampled nearest (else linearly), `clip` the pixels it
+    /// is held to (SDL_RenderSetClipRect; null: none).
+    virtual void geometry(SDL_Texture* texture, int blendMode, bool nearest, const SDL_Rect* clip,
                           std::span<const SDL_Vertex> vertices, std::span<const int> indices) = 0;
     /// One SDL_RenderCopyExF call (the software renderer's textured quads): `source` and
     /// `destination` are x, y, w, h in pixels, `flip` an SDL_RendererFlip.
-    virtual void copy(SDL_Texture* texture, int blendMode, Color4B colour, const int (&source)[4],
-                      const float (&destination)[4], double angleDegrees, int flip) = 0;
+    virtual void copy(SDL_Texture* texture, int blendMode, Color4B colour, const SDL_Rect* clip,
+                      const int (&source)[4], const float (&destination)[4], double angleDegrees,
+                      int flip) = 0;
 };
 
-/// A Renderer over SDL_Renderer: consecutive quads and triangle batches of one texture and
-/// blend mode go to the device as one SDL_RenderGeometry call. Works on the GL back-ends and
-/// on the software one (where textured quads are copies, one call each).
+/// A Renderer over SDL_Renderer. What a frame draws is held until flush(), which sends it in
+/// order and leaves out what later opaque draws hide wholly; consecutive quads and triangle
+/// batches of one texture, blend mode and clip go to the device as one SDL_RenderGeometry
+/// call. A picture drawn at full opacity is blended only where it is not opaque and drawn
+/// only where it is not transparent (its facts, measured at load): the same quad, held by a
+/// clip rectangle to those parts, so every pixel it draws comes out as before. Works on the
+/// GL back-ends and on the software one (where textured quads are copies, one call each).
 class SdlRenderer : public Renderer {
 public:
     /// How design units land on the pixels of the current target.
@@ -43,6 +50,8 @@ public:
         bool flipY = true;
         /// True for canvases: their pixels hold premultiplied colour.
         bool premultipliedTarget = false;
+        /// The canvas drawn into, which is told where it becomes opaque (null: the window).
+        Texture* targetTexture = nullptr;
     };
 
     /// Null `renderer` gives a renderer that draws nothing (a view that could not be made).
@@ -83,8 +92,28 @@ public:
     void flush() override;
     std::uint64_t drawCalls() const override { return m_drawCalls; }
     void resetDrawCalls() override { m_drawCalls = 0; }
+    /// Whether every draw is sent whole and blended as asked, nothing left out or spared
+    /// (off by default; the tests compare what both ways draw).
+    void setDrawingWhole(bool on) { m_drawingWhole = on; }
+    /// Whether the pixels drawn are counted (the benchmarks and tests ask; it costs a little).
+    void setCountingPixels(bool on) { m_countingPixels = on; }
+    /// Pixels of the target drawn since the counters were last reset, all of them and those
+    /// drawn with blending (each draw's area on the target, as often as it is drawn).
+    double pixelsDrawn() const { return m_pixelsDrawn; }
+    double pixelsBlended() const { return m_pixelsBlended; }
+    void resetPixelCounts() { m_pixelsDrawn = m_pixelsBlended = 0.0; }
 
 private:
+    /// Columns [x0, x1) and rows [y0, y1) of the target's pixels (SDL's rows, top first).
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+        bool contains(const PixelRect& o) const {
+            return o.x0 >= x0 && o.x1 <= x1 && o.y0 >= y0 && o.y1 <= y1;
+        }
+        PixelRect intersection(const PixelRect& o) const;
+    };
     /// How one draw reaches the device: the SDL texture (null for plain colour), whether the
     /// vertex colours carry premultiplied alpha, and one or two blending passes.
     struct DrawPlan {
@@ -97,20 +126,62 @@ private:
         int passCount = 1;
         Pass passes[2] = {};
     };
+    /// One draw of the frame, held until flush(): its geometry (a range of the frame's
+    /// vertices and indices) or, on the software renderer, a copy, drawn once for each of its
+    /// pieces (clip rectangles; one unclipped piece when it is drawn whole).
+    struct DrawItem {
+        SDL_Texture* texture = nullptr;
+        int mode = 0;
+        bool nearest = false;
+        bool isCopy = false;
+        std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        std::size_t firstPiece = 0, pieceCount = 0;
+        /// It may lower the alpha of what it draws over (a canvas forgets being opaque there).
+        bool lowersAlpha = false;
+        Color4B colour;
+        int source[4] = {};
+        float destination[4] = {};
+        double angle = 0.0;
+        int flip = 0;
+    };
+    struct Piece {
+        PixelRect reach;  ///< the pixels it may change
+        /// The pixels it surely overwrites with opaque colour, whatever was there (empty
+        /// unless it draws an opaque part of a picture without blending).
+        PixelRect covered;
+        bool clipped = false;  ///< held to `reach` by a clip rectangle
+    };
+
     /// Plans a draw of `texture` in `blend` on this target; false when it must be skipped
     /// (an empty picture, or one the device cannot take).
     bool plan(Texture* texture, BlendMode blend, DrawPlan& out);
     /// Sets the blend mode a draw of `texture` (null: plain colour) is to use.
     void applyBlend(SDL_Texture* texture, int blendMode);
-    /// Adds triangles to the batch, drawing the batch first when they need another texture
-    /// or blend mode.
-    void append(SDL_Texture* texture, int blendMode, bool nearest,
-                std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+    /// Holds a draw of the frame: the item, with its vertices and indices (none for a copy)
+    /// and its pieces, which say where it draws.
+    void hold(DrawItem item, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+              std::span<const Piece> pieces);
+    /// Works out the pieces of an unturned quad whose picture says where it is transparent
+    /// or opaque: the opaque part (drawn without blending into `opaquePieces`) and the rest
+    /// (into `blendedPieces`), each held to its clip. False when drawing it whole is as good.
+    bool splitQuad(const QuadCommand& quad, const float (&corners)[4][2], bool opaqueAllowed,
+                   std::vector<Piece>& blendedPieces, std::vector<Piece>& opaquePieces);
+    /// Leaves out the pieces that later opaque draws hide wholly.
+    void leaveOutHidden();
+    /// Sends the held draws to the device, batching what can go as one call.
+    void send();
+    void sendBatch();
+    void setClip(const Piece& piece);
     /// The software renderer's triangle filler overflows on large pictures, so there
-    /// textured quads go through its rotate-and-flip copy instead.
-    void copyQuad(SDL_Texture* texture, int blendMode, const float (&corners)[4][2], Color4B colour,
-                  bool flipX, bool flipY);
+    /// textured quads go through its rotate-and-flip copy instead: works out the copy's
+    /// rectangles, angle and flip; false when nothing of it lands on the target.
+    bool planCopy(SDL_Texture* texture, const float (&corners)[4][2], bool flipX, bool flipY,
+                  bool flat, DrawItem& item) const;
+    void sendCopy(const DrawItem& item, const Piece& piece);
+    /// Counts the pixels a piece of an item draws.
+    void countPixels(const DrawItem& item, const Piece& piece);
     bool missesTarget(float minX, float minY, float maxX, float maxY) const;
+    PixelRect targetRect() const { return {0, 0, m_mapping.pixelWidth, m_mapping.pixelHeight}; }
 
     SDL_Renderer* m_renderer = nullptr;
     DeviceCallObserver* m_observer = nullptr;
@@ -118,17 +189,34 @@ private:
     void (*m_glFinish)() = nullptr;
     Mapping m_mapping;
     std::vector<SDL_Vertex> m_scratch;
-    /// Consecutive triangles of one texture and blend mode, drawn as one call by flush().
+    std::vector<Color4B> m_colours;
+    // The frame's held draws; kept from frame to frame, so a steady frame allocates nothing.
+    std::vector<DrawItem> m_items;
+    std::vector<Piece> m_pieces;
+    std::vector<SDL_Vertex> m_itemVertices;
+    std::vector<int> m_itemIndices;
+    std::vector<PixelRect> m_occluders;
+    std::vector<PixelRect> m_rim;
+    std::vector<PixelRect> m_cut;
+    std::vector<Piece> m_blendedPieces;
+    std::vector<Piece> m_opaquePieces;
+    /// Consecutive triangles of one texture, blend mode and clip, drawn as one call.
     std::vector<SDL_Vertex> m_batchVertices;
     std::vector<int> m_batchIndices;
     SDL_Texture* m_batchTexture = nullptr;
     int m_batchMode = 0;
     bool m_batchNearest = false;
-    std::vector<Color4B> m_colours;
+    Piece m_batchPiece;
+    bool m_clipSet = false;
+    PixelRect m_clip;
     std::uint64_t m_drawCalls = 0;
+    double m_pixelsDrawn = 0.0;
+    double m_pixelsBlended = 0.0;
     int m_premultipliedMode = 0;
     bool m_premultipliedSupported = false;
     bool m_software = false;
+    bool m_countingPixels = false;
+    bool m_drawingWhole = false;
 };
 
 /// Makes later draws of `texture` sample it nearest or linearly, first drawing what SDL has

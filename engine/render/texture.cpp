@@ -25,29 +25,6 @@ std::unordered_set<Texture*>& liveTextures() {
     return *textures;
 }
 
-/// The smallest rectangle of an RGBA32 surface holding every pixel with some alpha, in
-/// content units (y up from the bottom row).
-Rect drawnPart(const SDL_Surface* rgba32) {
-    int x0 = rgba32->w, y0 = rgba32->h, x1 = -1, y1 = -1;
-    const auto* pixels = static_cast<const unsigned char*>(rgba32->pixels);
-    for (int y = 0; y < rgba32->h; ++y) {
-        // From each end of the row to its first pixel with alpha: an opaque row costs two.
-        const unsigned char* alpha = pixels + y * rgba32->pitch + 3;
-        int left = 0;
-        while (left < rgba32->w && alpha[4 * left] == 0) ++left;
-        if (left == rgba32->w) continue;
-        int right = rgba32->w - 1;
-        while (alpha[4 * right] == 0) --right;
-        x0 = std::min(x0, left), x1 = std::max(x1, right);
-        y0 = std::min(y0, y), y1 = y;
-    }
-    if (x1 < 0) return {};
-    // Filtering spreads the edge pixels over their neighbours as the picture is drawn.
-    x0 = std::max(x0 - 1, 0), y0 = std::max(y0 - 1, 0);
-    x1 = std::min(x1 + 1, rgba32->w - 1), y1 = std::min(y1 + 1, rgba32->h - 1);
-    return {float(x0), float(rgba32->h - 1 - y1), float(x1 - x0 + 1), float(y1 - y0 + 1)};
-}
-
 }  // namespace
 
 Texture::Texture(SDL_Surface* surface, std::string name) : m_name(std::move(name)) {
@@ -62,7 +39,7 @@ Texture::Texture(SDL_Surface* surface, std::string name) : m_name(std::move(name
     if (m_surface) {
         m_width = m_surface->w;
         m_height = m_surface->h;
-        m_drawn = drawnPart(m_surface);
+        m_facts = measurePicture(m_surface);
     }
 }
 
@@ -77,7 +54,7 @@ Texture::Texture(SDL_Texture* target, SDL_Renderer* owner, int pixelWidth, int p
         m_renderTarget = true;
         m_width = pixelWidth > 0 ? pixelWidth : 0;
         m_height = pixelHeight > 0 ? pixelHeight : 0;
-        m_drawn = {0, 0, float(m_width), float(m_height)};
+        m_facts.drawn = {0, 0, float(m_width), float(m_height)};
     }
 }
 
@@ -86,6 +63,22 @@ Texture::~Texture() {
     releaseStraightCopy();
     if (m_gpu) SDL_DestroyTexture(m_gpu);
     if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+void Texture::noteOpaqueRegion(const Rect& region) {
+    const auto area = [](const Rect& r) { return r.size.width * r.size.height; };
+    if (area(region) > area(m_facts.opaqueInterior)) m_facts.opaqueInterior = region;
+    m_facts.opaque = m_facts.opaqueInterior == Rect{0, 0, float(m_width), float(m_height)};
+}
+
+void Texture::forgetOpaqueRegion(const Rect& region) {
+    const Rect& kept = m_facts.opaqueInterior;
+    // Touching edges do not count: the regions are pixel boundaries, not pixels.
+    const bool overlaps = region.minX() < kept.maxX() && kept.minX() < region.maxX() &&
+                          region.minY() < kept.maxY() && kept.minY() < region.maxY();
+    if (!overlaps) return;
+    m_facts.opaqueInterior = {};
+    m_facts.opaque = false;
 }
 
 void unpremultiplyPixels(SDL_Surface* surface) {

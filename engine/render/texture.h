@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/math/geometry.h"
+#include "engine/render/picture_facts.h"
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -46,7 +47,15 @@ public:
     /// Where the picture draws: the smallest rectangle holding every pixel that is not wholly
     /// transparent, in content units (origin at the bottom left). The whole picture for a
     /// canvas; an empty rectangle when nothing is drawn.
-    const Rect& drawnRect() const { return m_drawn; }
+    const Rect& drawnRect() const { return m_facts.drawn; }
+    /// What its pixels say about drawing it (measured as it was loaded). A canvas is drawn
+    /// everywhere, and opaque where an opaque picture was drawn into it whole.
+    const PictureFacts& facts() const { return m_facts; }
+    /// A canvas's renderer says that it drew `region` (content units) opaque without blending,
+    /// so the canvas is opaque there; the largest such region is kept.
+    void noteOpaqueRegion(const Rect& region);
+    /// A canvas's renderer says that a draw may have left `region` less than opaque.
+    void forgetOpaqueRegion(const Rect& region);
     const std::string& name() const { return m_name; }
 
     /// The pixels in memory, if any: null for a render target, and for a picture from a file
@@ -88,7 +97,7 @@ private:
     std::uint64_t m_straightVersion = 0;
     int m_width = 0;
     int m_height = 0;
-    Rect m_drawn;
+    PictureFacts m_facts;
     std::string m_name;
 };
 
