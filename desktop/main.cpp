@@ -92,6 +92,35 @@ private:
     std::string m_path;
 };
 
+// Where the game's log goes when --log names no file: the XDG state folder, where programs
+// keep their logs ($XDG_STATE_HOME, else ~/.local/state); empty without a home folder.
+std::string defaultLogFile() {
+    std::filesystem::path dir;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state && state[0] == '/') {
+        dir = state;
+    } else if (home && home[0] != '\0') {
+        dir = std::filesystem::path(home) / ".local" / "state";
+    } else {
+        return {};
+    }
+    return (dir / "Miravelle" / "miravelle.log").string();
+}
+
+// Opens the game's log: the file --log names, or the default one, whose last run stays beside
+// it as miravelle.log.old. Returns its path, or "" when no log file could be opened.
+std::string openGameLog(const std::string& named) {
+    const std::string path = named.empty() ? defaultLogFile() : named;
+    if (path.empty()) return {};
+    if (named.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        std::filesystem::rename(path, path + ".old", ignored);
+    }
+    return eng::Log::openFile(path) ? path : std::string();
+}
+
 void applyOptions(const RunnerOptions& options, const std::string& assetDir) {
     eng::setAssetRoot(assetDir);
     if (!options.dataDir.empty()) eng::setWritableDir(options.dataDir);
@@ -159,7 +188,6 @@ int main(int argc, char** argv) {
     }
     installStopSignals();
     RunnerOptions options = *parsed;
-    if (!options.logFile.empty()) (void)eng::Log::openFile(options.logFile);
 
     // A wrong folder would give a blank game and a warning per picture; a pack that lacks a
     // few files plays on without them, and each is reported where the game first asks for it.
@@ -172,6 +200,12 @@ int main(int argc, char** argv) {
         }
         if (!check.missing.empty()) say(check.missing + "; playing on without them");
     }
+
+    // The terminal is for the runner's own lines, warnings and errors; the game's diagnostics
+    // go to its log file, or stay here when there is none.
+    eng::Log::setStderrWarningsOnly(!options.verbose);
+    const std::string logFile = openGameLog(options.logFile);
+    if (logFile.empty()) eng::Log::setStderrWarningsOnly(false);
 
     // Never an invisible window: without a display, say so and play the demo headless.
     bool windowVideo = false;
@@ -201,6 +235,9 @@ int main(int argc, char** argv) {
     applyOptions(options, assetDir);
     say("settings and saved pictures: " + eng::writableDir() +
         (demoData ? " (a fresh folder, removed at the end)" : ""));
+    say(logFile.empty()
+            ? std::string("the game's log: shown here, as no log file could be opened")
+            : "the game's log: " + logFile + (options.verbose ? " (and shown here)" : ""));
     std::error_code ignored;
     if (std::filesystem::is_directory(options.shotDir, ignored)) {
         eng::removeLeftoverTemporaries(options.shotDir);

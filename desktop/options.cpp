@@ -46,8 +46,14 @@ constexpr OptionRow kOptions[] = {
      [](RunnerOptions& o, const std::string& v) { return readText(o.dataDir, v); }},
     {"--assets", "DIR", "the asset folder (default: the build's asset pack)",
      [](RunnerOptions& o, const std::string& v) { return readText(o.assetDir, v); }},
-    {"--log", "FILE", "also write the engine log to FILE, one line per entry",
+    {"--log", "FILE",
+     "write the game's log to FILE (default: ~/.local/state/Miravelle/miravelle.log)",
      [](RunnerOptions& o, const std::string& v) { return readText(o.logFile, v); }},
+    {"--verbose", nullptr, "show the game's log on the terminal too, not only warnings",
+     [](RunnerOptions& o, const std::string&) {
+         o.verbose = true;
+         return true;
+     }},
     {"--shots", "DIR", "where `shot NAME.png` pictures go (default ./shots)",
      [](RunnerOptions& o, const std::string& v) { return readText(o.shotDir, v); }},
     {"--monkey", "N", "N random events across the game (taps, drags, back, background)",

@@ -18,6 +18,8 @@ struct RunnerOptions {
     std::string dataDir;
     std::string assetDir;
     std::string logFile;
+    /// Shows the game's log on the terminal too, not only warnings and errors.
+    bool verbose = false;
     std::string shotDir = "shots";
     int monkeyEvents = 0;
     /// Headless: draw one frame in this many (0: only the frames a shot saves); unset, 10,

@@ -1,9 +1,12 @@
 #include "engine/platform/log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +42,7 @@ struct LogState {
     int nextId = 1;
     std::ofstream file;
     bool stderrEnabled = true;
+    bool stderrWarningsOnly = false;
 };
 
 LogState& state() {
@@ -64,9 +68,46 @@ void callSinks(LogState& s, SinkList<SinkFunction>& sinks, const Call& call) {
     }
 }
 
+bool showsOnStderr(const LogState& s, bool warning) {
+    return s.stderrEnabled && (warning || !s.stderrWarningsOnly);
+}
+
+// The file gets `parts` as one line; called with the state's lock held.
+void writeToFile(LogState& s, std::initializer_list<std::string_view> parts) {
+    if (!s.file.is_open()) return;
+    for (const std::string_view part : parts) {
+        s.file.write(part.data(), static_cast<std::streamsize>(part.size()));
+    }
+    s.file.put('\n');
+    s.file.flush();
+}
+
+std::string_view withoutTrailingNewlines(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    return line;
+}
+
+// Hands one finished line to standard error, the file and the sinks.
+void writeLine(std::string_view line, bool warning) {
+    line = withoutTrailingNewlines(line);
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (showsOnStderr(s, warning)) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fflush(stderr);
+    }
+    writeToFile(s, {line});
+    callSinks(s, s.sinks, [line](const Log::Sink& sink) { sink(line); });
+}
+
+bool isWarningLevel(const char* level) {
+    return std::strcmp(level, "W") == 0 || std::strcmp(level, "E") == 0 ||
+           std::strcmp(level, "F") == 0;
+}
+
 // Formats one line behind its prefix and writes it. A line that fits the stack buffer (nearly
 // every line) builds no string; a longer one grows a string, so nothing is ever cut off.
-void writeFormatted(const char* prefix, const char* format, va_list args) {
+void writeFormatted(const char* prefix, bool warning, const char* format, va_list args) {
     char buffer[1024];
     const int start = std::snprintf(buffer, sizeof buffer, "%s", prefix);
     const auto room = sizeof buffer - static_cast<std::size_t>(start);
@@ -75,24 +116,19 @@ void writeFormatted(const char* prefix, const char* format, va_list args) {
     const int needed = std::vsnprintf(buffer + start, room, format, copy);
     va_end(copy);
     if (needed < 0) {
-        Log::write(std::string(prefix) + "(unformattable log line)");
+        writeLine(std::string(prefix) + "(unformattable log line)", warning);
         return;
     }
     const auto length = static_cast<std::size_t>(needed);
     if (length < room) {
-        Log::write(std::string_view(buffer, static_cast<std::size_t>(start) + length));
+        writeLine(std::string_view(buffer, static_cast<std::size_t>(start) + length), warning);
         return;
     }
     std::string line = prefix;
     line.resize(static_cast<std::size_t>(start) + length + 1);
     std::vsnprintf(line.data() + start, length + 1, format, args);
     line.resize(static_cast<std::size_t>(start) + length);
-    Log::write(line);
-}
-
-std::string_view withoutTrailingNewlines(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    return line;
+    writeLine(line, warning);
 }
 
 }  // namespace
@@ -100,14 +136,14 @@ std::string_view withoutTrailingNewlines(std::string_view line) {
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    writeFormatted("", format, args);
+    writeFormatted("", false, format, args);
     va_end(args);
 }
 
 void logWarning(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    writeFormatted("warning: ", format, args);
+    writeFormatted("warning: ", true, format, args);
     va_end(args);
 }
 
@@ -118,10 +154,11 @@ void platformLog(const char* level, const char* tag, const char* message) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     callSinks(s, s.platformSinks, [&](const Log::PlatformSink& sink) { sink(lvl, tg, text); });
-    if (s.stderrEnabled) {
+    if (showsOnStderr(s, isWarningLevel(lvl))) {
         std::fprintf(stderr, "%s/%s: %.*s\n", lvl, tg, static_cast<int>(text.size()), text.data());
         std::fflush(stderr);
     }
+    writeToFile(s, {lvl, "/", tg, ": ", text});
 }
 
 int Log::addSink(Sink sink) {
@@ -167,8 +204,9 @@ bool Log::openFile(const std::string& path) {
     if (path.empty()) return true;
     s.file.open(path, std::ios::out | std::ios::trunc);
     if (!s.file.is_open()) {
+        const int error = errno;
         s.file.clear();
-        logWarning("cannot open the log file %s", path.c_str());
+        logWarning("cannot open the log file %s: %s", path.c_str(), std::strerror(error));
         return false;
     }
     return true;
@@ -180,20 +218,14 @@ void Log::setStderrEnabled(bool enabled) {
     s.stderrEnabled = enabled;
 }
 
-void Log::write(std::string_view line) {
-    line = withoutTrailingNewlines(line);
+void Log::setStderrWarningsOnly(bool warningsOnly) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.stderrEnabled) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-        std::fflush(stderr);
-    }
-    if (s.file.is_open()) {
-        s.file.write(line.data(), static_cast<std::streamsize>(line.size()));
-        s.file.put('\n');
-        s.file.flush();
-    }
-    callSinks(s, s.sinks, [line](const Sink& sink) { sink(line); });
+    s.stderrWarningsOnly = warningsOnly;
+}
+
+void Log::write(std::string_view line) {
+    writeLine(line, false);
 }
 
 }  // namespace eng

@@ -12,7 +12,8 @@ namespace eng {
 /// Writes one warning line ("warning: ..." prefixed) to the engine log.
 [[gnu::format(printf, 1, 2)]] void logWarning(const char* format, ...);
 
-/// Writes one line to the platform log with a tag and a level ("D", "W", ...).
+/// Writes one line to the platform log with a tag and a level ("D", "W", ...). It goes to the
+/// platform sinks, standard error and the log file as "LEVEL/TAG: message".
 void platformLog(const char* level, const char* tag, const char* message);
 
 /// Where log lines go. Every line is handed to every sink, one call per line, without
@@ -34,6 +35,10 @@ public:
     static bool openFile(const std::string& path);
     /// Turns the standard error sink on or off (tests turn it off).
     static void setStderrEnabled(bool enabled);
+    /// With `warningsOnly`, standard error shows only warnings and errors (logWarning, and
+    /// platform lines of level W, E or F); the file and the sinks still get every line. A
+    /// desktop runner keeps its terminal for what a person must see.
+    static void setStderrWarningsOnly(bool warningsOnly);
     /// Hands one finished line to the sinks.
     static void write(std::string_view line);
 };

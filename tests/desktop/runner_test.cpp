@@ -2,6 +2,7 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
+#include <sstream>
 
 #include "runner_process.h"
 
@@ -42,7 +43,8 @@ TEST_F(RunnerTest, WithoutADisplayItSaysSoAndPlaysTheDemoHeadlessInAFreshDataFol
         EXPECT_EQ(count(run.output, "screenshots are in " + shotDir), 1);
         EXPECT_EQ(count(run.output, "(a fresh folder, removed at the end)"), 1);
         EXPECT_FALSE(fs::exists(path("player"))) << "the player's settings stay untouched";
-        EXPECT_EQ(count(run.output, "lang_id3"), 1) << "the demo picks French";
+        EXPECT_EQ(count(readText(path("home/.local/state/Miravelle/miravelle.log")), "lang_id3"), 1)
+            << "the demo picks French";
     }
 }
 
@@ -161,12 +163,13 @@ TEST_F(RunnerTest, ReplayProblemsAreNamedByLineAndTheMonkeyEndsWithASummary) {
         std::vector<std::string> args;
         int status;
         std::vector<std::string> says;
+        std::vector<std::string> logs = {};
     };
     const std::string bom = write("bom.replay", "\xEF\xBB\xBFwait 0.5\nshot bom.png\n");
     const std::string endless =
         write("endless.replay", "wait 0.5\nwait 1e300\ndrag 1 2 3 4 5 1e18\nwait 1e12\n");
     const Case cases[] = {
-        {"a byte-order mark", {"--script", bom}, 0, {"saved " + path("shots/bom.png")}},
+        {"a byte-order mark", {"--script", bom}, 0, {}, {"saved " + path("shots/bom.png")}},
         {"waits that never end, or not for days",
          {"--script", endless},
          1,
@@ -182,15 +185,63 @@ TEST_F(RunnerTest, ReplayProblemsAreNamedByLineAndTheMonkeyEndsWithASummary) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> args = {"--headless", "--data-dir", path("data"), "--shots",
-                                         path("shots")};
+        std::vector<std::string> args = {"--headless",  "--data-dir", path("data"),      "--shots",
+                                         path("shots"), "--log",      path("replay.log")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const RunnerRun run = runRunner(args, without({}));
         EXPECT_EQ(run.status, c.status) << run.output;
         for (const std::string& words : c.says) {
             EXPECT_EQ(count(run.output, words), 1) << words << "\n" << run.output;
         }
+        const std::string log = readText(path("replay.log"));
+        for (const std::string& words : c.logs) {
+            EXPECT_EQ(count(log, words), 1) << words << "\n" << log;
+        }
     }
+}
+
+// One spa visit used to print the game's diagnostics to the terminal 446 times. They go to
+// the log the runner names as it starts; the terminal keeps the runner's own lines, warnings
+// and errors, unless --verbose asks for the game's lines too.
+TEST_F(RunnerTest, ASpaVisitPrintsOnlyTheRunnersLinesAndTheGamesLogGoesToTheFileItNames) {
+    const std::string defaultLog = path("home/.local/state/Miravelle/miravelle.log");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string log;
+        bool verbose;
+    };
+    const Case cases[] = {
+        {"a log named", {"--log", path("spa.log")}, path("spa.log"), false},
+        {"no log named", {}, defaultLog, false},
+        {"verbose", {"--verbose", "--log", path("verbose.log")}, path("verbose.log"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--headless", "--data-dir", path("data"), "--script",
+                                         MIRAVELLE_SOURCE_DIR "/tests/spa/spa_visit.replay"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunnerRun run = runRunner(args, without({}));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(count(run.output, "miravelle: the game's log: " + c.log + "\n"),
+                  c.verbose ? 0 : 1)
+            << run.output;
+        const std::string log = readText(c.log);
+        const int rubs = count(log, "\nintersects....");
+        EXPECT_GT(rubs, 100) << log;
+        EXPECT_GT(count(log, "\nx= "), 10) << log;
+        EXPECT_GT(count(log, "\nI/host: showChartboost_FULLAD()"), 0) << "host requests too";
+        EXPECT_EQ(count(run.output, "\nintersects...."), c.verbose ? rubs : 0);
+        if (c.verbose) continue;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line.rfind("miravelle: ", 0), 0u) << line;
+        }
+    }
+    // The run before stays beside the default log.
+    const std::string visit = readText(defaultLog);
+    ASSERT_EQ(runRunner({"--headless", "--data-dir", path("data")}, without({})).status, 0);
+    EXPECT_EQ(readText(defaultLog + ".old"), visit);
 }
 
 }  // namespace
