@@ -10,7 +10,6 @@
 #include "engine/particles/particle_effect.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
-#include "game/navigation.h"
 
 namespace {
 
@@ -235,5 +234,5 @@ void Screen::videoAdPressed() {
 }
 
 void Screen::goTo(ScreenId id) {
-    eng::Engine::get().replaceScene(sceneFor(id));
+    if (auto scene = sceneFor(id)) eng::Engine::get().replaceScene(std::move(scene));
 }

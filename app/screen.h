@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/screen_registry.h"
 #include "engine/actions/action.h"
 #include "engine/core/engine.h"
 #include "engine/core/name_buffer.h"
@@ -15,50 +16,9 @@
 #include "engine/scene/image_node.h"
 #include "engine/scene/layer.h"
 
-class Screen;
 namespace eng {
 class ParticleEffect;
 }
-
-/// Every screen and overlay of the game.
-enum class ScreenId {
-    Splash,
-    MainMenu,
-    Description,
-    Chooser,
-    Spa,
-    Makeup,
-    Dressup,
-    Photo,
-    LanguagePopup,
-    MainMenuPanel,
-    ActivityPanel,
-};
-
-/// Builds a screen's settings panel, adds it to `host` at `zOrder` and returns it. The panels'
-/// folder provides them; the per-screen table names them.
-using PanelBuilder = Screen* (*)(Screen& host, int zOrder);
-enum class TouchShift { None, Always30, Plus44FromMiddle };
-enum class BackKey { None, ExitDialog, MainMenu, Chooser };
-
-/// How a screen takes the common start-up steps. One row per screen, in game/screen_table.cpp,
-/// which stands above the screens: the framework itself knows no screen.
-struct ScreenOptions {
-    ScreenId id;
-    const char* className;
-    bool dispatchOnAtStart;
-    bool keysOnAtStart;
-    PanelBuilder panel;  ///< null: no settings panel
-    int panelZOrder;
-    float squeeze;  ///< vertical scale of the screen under the tall-screen squeeze; 0 = none
-    TouchShift touchShift;
-    BackKey back;
-    bool touchListener;
-    bool keysAfterListener;
-};
-
-/// The row of `id` in the per-screen table.
-const ScreenOptions& screenOptions(ScreenId id);
 
 /// The base of every screen and overlay: the start-up order, the scale pair, the squeeze,
 /// touch conversion, the back key, the input lock, sounds and one-shot timers. A screen
@@ -136,7 +96,7 @@ protected:
     void lockInput(float seconds);
     /// The video-ad press: click, ask the host for a video, input off for 0.8 s.
     void videoAdPressed();
-    /// Replaces the running scene with a new scene of `id`.
+    /// Replaces the running scene with a new scene of `id` (an overlay's id changes nothing).
     void goTo(ScreenId id);
     /// A picture or particle file (".plist") the screen shows only later (an overlay, a cycle,
     /// an effect a touch starts), decoded and uploaded now, while the screen is built, so no

@@ -3,11 +3,12 @@
 #include <memory>
 
 #include "app/globals.h"
+#include "app/screen_registry.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
 #include "engine/scene/layer.h"
-#include "game/navigation.h"
+#include "game/screen_table.h"
 
 namespace {
 // The delegate lives until the process ends; a host that boots again replaces it.
@@ -16,6 +17,8 @@ std::unique_ptr<AppDelegate> g_delegate;
 
 extern "C" void miravelle_native_entry(void*) {
     eng::platformLog("D", "main", "native entry: creating the application delegate");
+    // The framework knows no screen: the game's own table goes in before anything is built.
+    installScreenTable(gameScreens());
     g_delegate.reset();
     g_delegate = std::make_unique<AppDelegate>();
 }

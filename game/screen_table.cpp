@@ -1,37 +1,75 @@
-// The per-screen table: how each screen takes the common start-up steps. It stands above the
-// screens (it names the builders of their settings panels), so the framework knows none.
+// The screen table: each screen's one registration, in the order of ScreenId. It stands
+// above the screens (it names their classes, builders and settings panels), so the framework
+// below them knows none.
 
-#include <array>
+#include "game/screen_table.h"
 
-#include "app/screen.h"
+#include "screens/chooser/chooser.h"
 #include "screens/common/settings_panel.h"
+#include "screens/dressup/dress_up.h"
+#include "screens/front/description.h"
+#include "screens/front/main_menu.h"
+#include "screens/front/splash.h"
+#include "screens/makeup/makeup_screen.h"
+#include "screens/photo/photo_view.h"
+#include "screens/spa/spa_screen.h"
 
 namespace {
 
 using enum ScreenId;
 
+/// The row of a screen of class T: its builder is T's scene wrapper, so no screen row can
+/// lack one.
+template <class T>
+constexpr ScreenOptions sceneRow(ScreenId id, const char* className, bool dispatchOnAtStart,
+                                 bool keysOnAtStart, PanelBuilder panel, int panelZOrder,
+                                 float squeeze, TouchShift touchShift, BackKey back,
+                                 bool touchListener, bool keysAfterListener) {
+    return {id,
+            className,
+            ScreenKind::Scene,
+            &T::createScene,
+            dispatchOnAtStart,
+            keysOnAtStart,
+            panel,
+            panelZOrder,
+            squeeze,
+            touchShift,
+            back,
+            touchListener,
+            keysAfterListener};
+}
+/// The row of an overlay: it lives inside the screen that shows it, with no scene of its own.
+constexpr ScreenOptions overlayRow(ScreenId id, const char* className, bool dispatchOnAtStart) {
+    return {.id = id,
+            .className = className,
+            .kind = ScreenKind::Overlay,
+            .dispatchOnAtStart = dispatchOnAtStart};
+}
+
 // clang-format off
-constexpr std::array kScreens{
-    //            id             class                   dispatch keys   panel                    panelZ squeeze shift                         back                 listener keysAfter
-    ScreenOptions{Splash,        "Loading_Screen",       true,    true,  nullptr,                 0,     0.0f,   TouchShift::None,             BackKey::ExitDialog, true,  true},
-    ScreenOptions{MainMenu,      "HelloWorld",           false,   false, addBabySettingPanel,     5,     0.85f,  TouchShift::Always30,         BackKey::ExitDialog, true,  false},
-    ScreenOptions{Description,   "Description_screen",   true,    true,  nullptr,                 0,     0.8f,   TouchShift::None,             BackKey::MainMenu,   true,  true},
-    ScreenOptions{Chooser,       "level_screen",         false,   true,  addSettingPlayarea,      5,     0.85f,  TouchShift::None,             BackKey::MainMenu,   true,  true},
-    ScreenOptions{Spa,           "spa_screen_playarea",  true,    true,  addSpaSettingPlayarea,   5,     0.85f,  TouchShift::None,             BackKey::Chooser,    true,  true},
-    ScreenOptions{Makeup,        "Makeup_screen_playarea", false, true,  addSettingPlayarea,      5,     0.85f,  TouchShift::Plus44FromMiddle, BackKey::Chooser,    true,  true},
-    ScreenOptions{Dressup,       "Dressup_playarea",     false,   true,  addSettingPlayarea,      500,   0.88f,  TouchShift::Plus44FromMiddle, BackKey::Chooser,    true,  true},
-    ScreenOptions{Photo,         "photo_view_playarea",  false,   true,  addPhotoSettingPlayarea, 10,    0.85f,  TouchShift::None,             BackKey::Chooser,    true,  true},
-    ScreenOptions{LanguagePopup, "LanguageSelection",    true,    false, nullptr,                 0,     0.0f,   TouchShift::None,             BackKey::None,       false, false},
-    ScreenOptions{MainMenuPanel, "Baby_setting_panel",   false,   false, nullptr,                 0,     0.0f,   TouchShift::None,             BackKey::None,       false, false},
-    ScreenOptions{ActivityPanel, "Setting_Playarea",     false,   false, nullptr,                 0,     0.0f,   TouchShift::None,             BackKey::None,       false, false},
-};
+constexpr ScreenTable kScreens{{
+    //       class                   id           class name                dispatch keys   panel                    panelZ squeeze shift                         back                 listener keysAfter
+    sceneRow<Loading_Screen>        (Splash,      "Loading_Screen",         true,    true,  nullptr,                 0,     0.0f,   TouchShift::None,             BackKey::ExitDialog, true,    true),
+    sceneRow<HelloWorld>            (MainMenu,    "HelloWorld",             false,   false, addBabySettingPanel,     5,     0.85f,  TouchShift::Always30,         BackKey::ExitDialog, true,    false),
+    sceneRow<Description_screen>    (Description, "Description_screen",     true,    true,  nullptr,                 0,     0.8f,   TouchShift::None,             BackKey::MainMenu,   true,    true),
+    sceneRow<level_screen>          (Chooser,     "level_screen",           false,   true,  addSettingPlayarea,      5,     0.85f,  TouchShift::None,             BackKey::MainMenu,   true,    true),
+    sceneRow<spa_screen_playarea>   (Spa,         "spa_screen_playarea",    true,    true,  addSpaSettingPlayarea,   5,     0.85f,  TouchShift::None,             BackKey::Chooser,    true,    true),
+    sceneRow<Makeup_screen_playarea>(Makeup,      "Makeup_screen_playarea", false,   true,  addSettingPlayarea,      5,     0.85f,  TouchShift::Plus44FromMiddle, BackKey::Chooser,    true,    true),
+    sceneRow<Dressup_playarea>      (Dressup,     "Dressup_playarea",       false,   true,  addSettingPlayarea,      500,   0.88f,  TouchShift::Plus44FromMiddle, BackKey::Chooser,    true,    true),
+    sceneRow<photo_view_playarea>   (Photo,       "photo_view_playarea",    false,   true,  addPhotoSettingPlayarea, 10,    0.85f,  TouchShift::None,             BackKey::Chooser,    true,    true),
+    //         id             class name            dispatch
+    overlayRow(LanguagePopup, "LanguageSelection",  true),
+    overlayRow(MainMenuPanel, "Baby_setting_panel", false),
+    overlayRow(ActivityPanel, "Setting_Playarea",   false),
+}};
 // clang-format on
+
+static_assert(screenTableProblem(kScreens).empty(),
+              "each ScreenId has its row in its place, each naming its own class");
 
 }  // namespace
 
-const ScreenOptions& screenOptions(ScreenId id) {
-    for (const auto& row : kScreens) {
-        if (row.id == id) return row;
-    }
-    return kScreens.front();
+const ScreenTable& gameScreens() {
+    return kScreens;
 }

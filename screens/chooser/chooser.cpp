@@ -5,25 +5,6 @@
 
 namespace {
 
-/// A tile of the strip: its picture, where it hangs (top centre), its burst and its activity.
-struct Tile {
-    const char* image;
-    eng::Vec2 position;
-    const char* particleFile;
-    void (level_screen::*replace)(float);
-    const char* replaceMember;
-};
-
-// clang-format off
-constexpr std::array<Tile, level_screen::kTileCount> kTiles{{
-    {"Level-1.png", {194, 930}, "ExplodingRing.plist",               &level_screen::spa_replace,       "spa_replace"},
-    {"Level-2.png", {574, 930}, "dress.plist",                       &level_screen::makeup_replace,    "makeup_replace"},
-    {"Level-3.png", {194, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace,     "dress_replace"},
-    {"Level-4.png", {574, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::photoview_replace, "photoview_replace"},
-}};
-// clang-format on
-
-constexpr int kPhotoTile = 4;
 constexpr float kTileScale = 0.9f;
 constexpr float kStripWidth = 3072.0f;
 constexpr float kStripHeight = 1024.0f;
@@ -53,7 +34,7 @@ void level_screen::build() {
     m_strip =
         addChild(eng::ColourLayer::create({0, 0, 0, 0}, kStripWidth, kStripHeight), kStripZOrder);
     m_strip->setPosition(0, 0);
-    for (std::size_t i = 0; i < kTiles.size(); ++i) {
+    for (int i = 0; i < kTileCount; ++i) {
         preload(kTiles[i].particleFile);
         auto tile = eng::ImageNode::create(kTiles[i].image);
         tile->setAnchorPoint({0.5f, 1.0f});
@@ -89,11 +70,11 @@ bool level_screen::touchBegan(eng::Touch& touch) {
 
     // The strip's coordinates go through the squeeze, so the tiles answer where they are drawn.
     m_touch = m_strip->convertToNodeSpace(m_touch);
-    for (std::size_t i = 0; i < kTiles.size(); ++i) {
+    for (int i = 0; i < kTileCount; ++i) {
         if (!m_tiles[i]->boundingBox().containsPoint(m_touch)) continue;
         const Tile& tile = kTiles[i];
-        m_selectedTile = static_cast<std::int32_t>(i + 1);
-        if (m_selectedTile == kPhotoTile) {
+        m_selectedTile = i + 1;
+        if (tile.clearsOutfit) {
             // The photo view opens on an outfit with no dress-up choices.
             pass_dress_count = pass_earing_count = pass_hair_count = 10;
             pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;

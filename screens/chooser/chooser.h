@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "app/screen.h"
 #include "engine/particles/particle_effect.h"
@@ -9,8 +10,6 @@
 /// The activity chooser: four picture tiles on a strip, home, video and the settings panel.
 class level_screen : public Screen, public ScreenFactory<level_screen> {
 public:
-    static constexpr int kTileCount = 4;
-
     level_screen() : Screen(ScreenId::Chooser) {}
 
     /// The burst of the last tile touch (0.1 s after it), at the stored touch position.
@@ -20,6 +19,27 @@ public:
     void makeup_replace(float delaySeconds);
     void dress_replace(float delaySeconds);
     void photoview_replace(float delaySeconds);
+
+    /// A tile of the strip: its picture, where it hangs (top centre, in the strip's design
+    /// units), its burst, the change of scene a touch starts (the member and its timer's name)
+    /// and whether the activity starts on an outfit with no dress-up choices.
+    struct Tile {
+        const char* image;
+        eng::Vec2 position;
+        const char* particleFile;
+        void (level_screen::*replace)(float);
+        const char* replaceMember;
+        bool clearsOutfit;
+    };
+    // clang-format off
+    static constexpr Tile kTiles[] = {
+        {"Level-1.png", {194, 930}, "ExplodingRing.plist",               &level_screen::spa_replace,       "spa_replace",       false},
+        {"Level-2.png", {574, 930}, "dress.plist",                       &level_screen::makeup_replace,    "makeup_replace",    false},
+        {"Level-3.png", {194, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace,     "dress_replace",     false},
+        {"Level-4.png", {574, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::photoview_replace, "photoview_replace", true},
+    };
+    // clang-format on
+    static constexpr int kTileCount = static_cast<int>(std::size(kTiles));
     /// Paging: the strip one window to the left / right.
     void next_clicked(eng::ImageButton* sender);
     void previous_clicked(eng::ImageButton* sender);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
+#include "app/screen_registry.h"
 #include "engine/render/render_view.h"
-#include "game/navigation.h"
 #include "screens/front/main_menu.h"
 #include "screens/front/splash.h"
 #include "support/game_fixture.h"

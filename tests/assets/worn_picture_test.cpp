@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/screen_registry.h"
 #include "engine/scene/image_node.h"
-#include "game/navigation.h"
 #include "screens/dressup/dress_up_figure.h"
 #include "support/drawn_frame.h"
 #include "support/game_fixture.h"

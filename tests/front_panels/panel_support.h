@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/navigation.h"
+#include "app/screen_registry.h"
 #include "screens/common/settings_panel.h"
 #include "support/game_fixture.h"
 

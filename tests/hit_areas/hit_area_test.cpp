@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/screen_registry.h"
 #include "engine/scene/button_menu.h"
 #include "engine/scene/image_node.h"
 #include "engine/storage/key_value_store.h"
-#include "game/navigation.h"
 #include "hit_areas.h"
 #include "support/drawn_frame.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/screen_registry.h"
 #include "front_screens/front_screens_fixture.h"
-#include "game/navigation.h"
 #include "render/render_fixture.h"
 #include "screens/chooser/chooser.h"
 #include "screens/common/settings_panel.h"

@@ -1,0 +1,43 @@
+#include "app/screen_registry.h"
+
+#include <string>
+
+#include "engine/platform/log.h"
+#include "engine/scene/layer.h"
+
+namespace {
+
+const ScreenTable* g_table = nullptr;
+
+// What a screen gets when nothing registered it: no optional step, so it changes no global
+// state; the log says what went wrong.
+constexpr ScreenOptions kUnregistered{.className = "unregistered screen"};
+
+}  // namespace
+
+void installScreenTable(const ScreenTable& table) {
+    if (const std::string_view problem = screenTableProblem(table); !problem.empty()) {
+        eng::logWarning("the screen table is refused: %.*s", int(problem.size()), problem.data());
+        return;
+    }
+    g_table = &table;
+}
+
+const ScreenOptions& screenOptions(ScreenId id) {
+    const auto index = static_cast<std::size_t>(id);
+    if (!g_table || index >= g_table->size()) {
+        eng::logWarning("screen %zu has no row: the game must start through its native entry",
+                        index);
+        return kUnregistered;
+    }
+    return (*g_table)[index];
+}
+
+std::unique_ptr<eng::Scene> sceneFor(ScreenId id) {
+    const ScreenOptions& row = screenOptions(id);
+    if (!row.scene) {
+        eng::logWarning("%s has no scene of its own", row.className);
+        return nullptr;
+    }
+    return row.scene();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <type_traits>
+
+class Screen;
+namespace eng {
+class Scene;
+}
+
+/// Every screen and overlay of the game, in the order of the screen table's rows.
+enum class ScreenId {
+    Splash,
+    MainMenu,
+    Description,
+    Chooser,
+    Spa,
+    Makeup,
+    Dressup,
+    Photo,
+    LanguagePopup,
+    MainMenuPanel,
+    ActivityPanel,
+    Count,  ///< not a screen: the number of rows
+};
+inline constexpr std::size_t kScreenCount = static_cast<std::size_t>(ScreenId::Count);
+
+/// A screen stands in a scene of its own; an overlay lives inside the screen that shows it.
+enum class ScreenKind { Scene, Overlay };
+/// A screen's scene wrapper: a new scene holding a new screen of that class.
+using SceneBuilder = std::unique_ptr<eng::Scene> (*)();
+/// Builds a screen's settings panel, adds it to `host` at `zOrder` and returns it. The panels'
+/// folder provides them; the screen table names them.
+using PanelBuilder = Screen* (*)(Screen& host, int zOrder);
+enum class TouchShift { None, Always30, Plus44FromMiddle };
+enum class BackKey { None, ExitDialog, MainMenu, Chooser };
+
+/// A screen's one registration: its class, its builder and how it takes the common start-up
+/// steps. The rows stand in game/screen_table.cpp, above the screens: the framework itself
+/// knows no screen, and the composition root installs the table at the native entry.
+struct ScreenOptions {
+    ScreenId id = ScreenId::Count;
+    const char* className = nullptr;
+    ScreenKind kind = ScreenKind::Overlay;
+    SceneBuilder scene = nullptr;  ///< the scene wrapper; null for an overlay
+    bool dispatchOnAtStart = false;
+    bool keysOnAtStart = false;
+    PanelBuilder panel = nullptr;  ///< null: no settings panel
+    int panelZOrder = 0;
+    float squeeze = 0.0f;  ///< vertical scale of the screen under the tall-screen squeeze; 0 = none
+    TouchShift touchShift = TouchShift::None;
+    BackKey back = BackKey::None;
+    bool touchListener = false;
+    bool keysAfterListener = false;
+};
+
+/// One row per ScreenId, indexed by it.
+using ScreenTable = std::array<ScreenOptions, kScreenCount>;
+
+/// Why `table` cannot be installed, or empty when it can: row k must be screen k, every row
+/// must name its class (each a different one), and a row has a builder exactly when it is a
+/// scene. Usable at compile time, so the root checks its own table as it is built; the
+/// builders are checked at run time only, as the sanitizers' build cannot compare a function's
+/// address at compile time.
+constexpr std::string_view screenTableProblem(const ScreenTable& table) {
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        const ScreenOptions& row = table[k];
+        if (row.id != static_cast<ScreenId>(k)) return "a row stands out of its screen's place";
+        if (!row.className || !*row.className) return "a row names no class";
+        for (std::size_t j = 0; j < k; ++j) {
+            if (std::string_view(table[j].className) == row.className)
+                return "two rows name the same class";
+        }
+        if (std::is_constant_evaluated()) continue;
+        if (row.kind == ScreenKind::Scene && !row.scene) return "a screen has no builder";
+        if (row.kind == ScreenKind::Overlay && row.scene) return "an overlay has a builder";
+    }
+    return {};
+}
+
+/// Installs the composition root's table; one that has a problem is refused with a log line,
+/// and the table installed before stays.
+void installScreenTable(const ScreenTable& table);
+/// The row of `id` in the installed table. With no table installed (the game was not started
+/// through its native entry) or an id out of range: a warning in the log, and a row that takes
+/// none of the optional steps.
+const ScreenOptions& screenOptions(ScreenId id);
+/// A new scene of the screen `id`, from its row's builder; null, with a warning in the log, for
+/// an overlay or an unregistered screen.
+std::unique_ptr<eng::Scene> sceneFor(ScreenId id);
