@@ -90,8 +90,6 @@ inline RunnerRun runProgram(const std::string& program, const std::vector<std::s
             std::fflush(stdout);
             ::_exit(125);
         }
-        // The runner loads the GL driver, whose allocations live until the process ends.
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         for (const auto& [name, value] : environment) {
             if (value) {
                 ::setenv(name.c_str(), value->c_str(), 1);
@@ -151,8 +149,12 @@ protected:
     RunnerTest() {
         std::string pattern = (fs::temp_directory_path() / "miravelle-runner-XXXXXX").string();
         m_dir = ::mkdtemp(pattern.data()) ? pattern + "/" : std::string("/tmp/");
-        // The player's own data folder, which no demo may touch.
-        m_home = {{"XDG_DATA_HOME", m_dir + "player"}, {"HOME", m_dir + "home"}};
+        // The player's own data folder, which no demo may touch. A desktop session names its
+        // message bus; without one, SDL's D-Bus library would go looking for a bus through the
+        // X display, start one there, or leak on its way when the display does not answer.
+        m_home = {{"XDG_DATA_HOME", m_dir + "player"},
+                  {"HOME", m_dir + "home"},
+                  {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir + "no-session-bus"}};
     }
     ~RunnerTest() override {
         std::error_code ignored;

@@ -147,7 +147,7 @@ TEST_F(RunnerTest, AHeadlessRunThatDrawsEveryFrameHoldsTheMemoryOfOneThatDrawsNo
                        "--data-dir", path("data")},
                       // The sanitizer's quarantine of freed blocks would fill with the driver's
                       // frames alike whether they were finished or not.
-                      without({{"ASAN_OPTIONS", "detect_leaks=0:quarantine_size_mb=0"}}));
+                      without({{"ASAN_OPTIONS", "quarantine_size_mb=0"}}));
         ASSERT_EQ(run.status, 0) << run.output;
         peak[drawEvery] = run.peakKilobytes;
     }
