@@ -1,6 +1,6 @@
 #include "app/globals.h"
 
-#include "bridge/AdmobHelper.h"
+#include "app/full_screen_ads.h"
 
 bool isiphone5 = false;
 bool is_music_on = true;
@@ -17,9 +17,9 @@ class Setting_Playarea* Setting_Playarea = nullptr;
 class Setting_Playarea* Setting_Playarea1 = nullptr;
 
 void countFullScreenAdChoice() {
-    if (FullScreen_ad == 35) {
+    if (FullScreen_ad == kChoicesBetweenFullScreenAds) {
         FullScreen_ad = 0;
-        AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN();
+        requestFullScreenAd(FullScreenAd::CountedChoice);
     }
     ++FullScreen_ad;
 }

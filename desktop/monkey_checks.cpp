@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/full_screen_ads.h"
 #include "app/globals.h"
 #include "app/screen.h"
 #include "engine/core/engine.h"
@@ -51,7 +52,7 @@ const GlobalRange kGlobalRanges[] = {
     {"pass_neckles_count", &pass_neckles_count, 1, 10},
     {"pass_braclate_count", &pass_braclate_count, 1, 10},
     {"pass_shoes_count", &pass_shoes_count, 1, 10},
-    {"FullScreen_ad", &FullScreen_ad, 0, 35},
+    {"FullScreen_ad", &FullScreen_ad, 0, kChoicesBetweenFullScreenAds},
     {"LanguageID", &LanguageID, 0, LanguageSelection::kLanguages - 1},
 };
 

@@ -1,7 +1,7 @@
 #include "screens/chooser/chooser.h"
 
+#include "app/full_screen_ads.h"
 #include "app/globals.h"
-#include "bridge/AdmobHelper.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ struct level_screen::Paging {
 };
 
 void level_screen::build() {
-    AdmobHelper::showAdFullScreen();
-    AdmobHelper::showAdFullScreen();
+    requestFullScreenAd(FullScreenAd::ChooserBuilt);
     m_background = addImage("level_Background.png", {384, 512});
 
     m_strip =

@@ -1,6 +1,6 @@
 #include "screens/front/description.h"
 
-#include "bridge/AdmobHelper.h"
+#include "app/full_screen_ads.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr eng::Vec2 kHomePosition{75.506287f, 940.273621f};
 }  // namespace
 
 void Description_screen::build() {
-    AdmobHelper::showAdFullScreen();
+    requestFullScreenAd(FullScreenAd::DescriptionBuilt);
     m_background = addImage("main_bg.png", {384, 512});
 
     for (std::size_t i = 0; i < kLines.size(); ++i) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/full_screen_ads.h"
 #include "app/globals.h"
-#include "bridge/AdmobHelper.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
 #include "engine/storage/key_value_store.h"
@@ -100,7 +100,7 @@ void HelloWorld::build() {
     m_descMenu = m_descButton->parent();
     LanguageSelection::preloadPictures();
 
-    AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN();
+    requestFullScreenAd(FullScreenAd::MainMenuBuilt);
 }
 
 void HelloWorld::finishStartUp() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/full_screen_ads.h"
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/render/canvas.h"
@@ -155,7 +156,7 @@ void photo_view_playarea::VideoADS_clicked(eng::ImageButton*) {
 }
 
 void photo_view_playarea::cameraTapped() {
-    AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN();
+    requestFullScreenAd(FullScreenAd::PhotoCamera);
     if (Setting_Playarea1 && Setting_Playarea1->isOpen()) {
         Setting_Playarea1->panel_clicked(Setting_Playarea1->settingsButton());
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "app/full_screen_ads.h"
 #include "app/globals.h"
-#include "bridge/AdmobHelper.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/platform/log.h"
 #include "screens/common/settings_panel.h"
@@ -600,7 +600,7 @@ void spa_screen_playarea::nextPage() {
         for (NodeField icon : cue.pulses) {
             if (icon) startPulse(this->*icon);
         }
-        if (cue.fullScreenAd) AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN();
+        if (cue.fullScreenAd) requestFullScreenAd(FullScreenAd::SpaPageCue);
     }
 }
 
