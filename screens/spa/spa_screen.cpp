@@ -214,6 +214,14 @@ struct Release {
     bool advanceLocks = false;  ///< 0.8 s, kept
 };
 
+/// What the next arrow does when it reaches `page` while the step is current: it starts these
+/// icons' pulses and may ask for a full-screen ad. Page 0: no cue.
+struct PageCue {
+    int page = 0;
+    std::array<NodeField, 2> pulses{};
+    bool fullScreenAd = false;
+};
+
 struct ToolStep {
     int step = 0;
     Family family = Family::Lotion;
@@ -232,6 +240,9 @@ struct ToolStep {
     LoopStart loopStart = LoopStart::Never;
     Done done{};
     Release release{};
+    PageCue pageCue{};
+    /// An icon that comes onto the strip just before the step's own.
+    const StripIcon* iconBefore = nullptr;
 };
 
 namespace {
@@ -270,6 +281,9 @@ constexpr Release kTowelRelease{
     .resetsSound = true, .advanceStopsAll = true, .advanceSound = kNice, .advanceLocks = true};
 constexpr Release kRemoverRelease{.advanceStopsAll = true, .advanceSound = kNice};
 
+/// The plate under the two cucumber slices; it comes onto the strip just before them.
+constexpr StripIcon kPlate{&S::cucumber_plate, "Plate.png", {1686, 200.42f}};
+
 // clang-format off
 constexpr ToolStep kSteps[] = {
     {.step = 1, .family = Family::Cream,
@@ -295,7 +309,8 @@ constexpr ToolStep kSteps[] = {
      .workSpot = &S::towel1_use, .items = Items::Drops,
      .loopSound = kTowelLoop, .loopStart = LoopStart::FirstMoveAfterStop,
      .done = {.stopsAll = true, .sound = kNice, .particle = true, .lock = Lock::Restarted},
-     .release = kTowelRelease},
+     .release = kTowelRelease,
+     .pageCue = {.page = 1, .pulses = {&S::cream2_icon}}},
     {.step = 4, .family = Family::Cream,
      .icon = {&S::cream2_icon, "Cream 2.png", {154, 187.55f}, 0.9f, true},
      .inHand = &S::cream2_use, .park = kCreamPark,
@@ -318,13 +333,15 @@ constexpr ToolStep kSteps[] = {
      .workSpot = &S::towel2_use, .items = Items::Drops,
      .loopSound = kTowelLoop, .loopStart = LoopStart::FirstMoveAfterStop,
      .done = {.stopsAll = true, .sound = kNice, .particle = true, .lock = Lock::Restarted},
-     .release = kTowelRelease},
+     .release = kTowelRelease,
+     .pageCue = {.page = 2, .pulses = {&S::cucumber1_icon, &S::cucumber2_icon}, .fullScreenAd = true}},
     {.step = 7, .family = Family::Cucumber,
      .icon = {&S::cucumber1_icon, "Cuce 1 Plate.png", {1646, 230.42f}},
      .inHand = &S::cucumber1_use, .park = kSlicePark,
      .workSpot = &S::cucumber1_use, .face = &S::left_cucumber_on_eye,
      .done = {.lock = Lock::Restarted, .timer = {1.0f, "cucumber_method", &S::cucumber_method}},
-     .release = {.stopsAll = false}},
+     .release = {.stopsAll = false},
+     .iconBefore = &kPlate},
     {.step = 8, .family = Family::Cucumber,
      .icon = {&S::cucumber2_icon, "Cuce 2 Plate.png", {1721, 230.42f}},
      .inHand = &S::cucumber2_use, .park = kSlicePark,
@@ -338,7 +355,8 @@ constexpr ToolStep kSteps[] = {
      .workSpot = &S::shower3_use, .items = Items::Drops,
      .loopSound = kShowerLoop, .loopStart = LoopStart::FirstMoveAfterStop,
      .done = {.stopsAll = true, .sound = kCool, .pulse = &S::towel3_icon, .particle = true, .lock = Lock::Restarted},
-     .release = kWashRelease},
+     .release = kWashRelease,
+     .pageCue = {.page = 3, .pulses = {&S::pimple_remover_icon}}},
     {.step = 10, .family = Family::Towel,
      .icon = {&S::towel3_icon, "Towle penal.png", {2191, 185.55f}},
      .inHand = &S::towel3_use, .park = kTowelPark,
@@ -359,7 +377,8 @@ constexpr ToolStep kSteps[] = {
      .companions = {follower(&S::dot_remover_marker, {-70, 5})},
      .workSpot = &S::dot_remover_marker, .items = Items::Dots,
      .done = {.stopsAll = true, .sound = kOhWow, .pulse = &S::tweezers_icon, .particle = true, .lock = Lock::Restarted},
-     .release = kRemoverRelease},
+     .release = kRemoverRelease,
+     .pageCue = {.page = 4, .pulses = {&S::dark_remover_icon}, .fullScreenAd = true}},
     {.step = 13, .family = Family::Tweezers,
      .icon = {&S::tweezers_icon, "Twizzer.png", {2969, 177.55f}},
      .inHand = &S::tweezers_use, .park = {{660.54f, -2000}},
@@ -400,27 +419,23 @@ constexpr ToolStep kSteps[] = {
 
 static_assert(std::size(kSteps) == S::kLastStep, "one row per step");
 
-/// The plate under the two cucumber slices; it comes onto the strip just before them.
-constexpr StripIcon kPlate{&S::cucumber_plate, "Plate.png", {1686, 200.42f}};
-constexpr int kPlateBeforeStep = 7;
-
-/// Pulses that the next arrow starts when it reaches a page while the last step of the page
-/// before is current, and whether it then asks for a full-screen ad.
-struct PageCue {
-    int page;
-    int step;
-    std::array<NodeField, 2> pulses;
-    bool fullScreenAd;
-};
-constexpr PageCue kPageCues[] = {
-    {1, 3, {&S::cream2_icon, nullptr}, false},
-    {2, 6, {&S::cucumber1_icon, &S::cucumber2_icon}, true},
-    {3, 9, {&S::pimple_remover_icon, nullptr}, false},
-    {4, 12, {&S::dark_remover_icon, nullptr}, true},
-};
-
 const ToolStep& stepRow(int step) {
     return kSteps[std::clamp(step, 1, S::kLastStep) - 1];
+}
+
+/// The page cue of `step`, if it has one (none once the spa is over).
+const PageCue* pageCue(int step) {
+    if (step < 1 || step > S::kLastStep) return nullptr;
+    const PageCue& cue = stepRow(step).pageCue;
+    return cue.page != 0 ? &cue : nullptr;
+}
+
+/// The row whose done moment or pick-up schedules `member`: the step a timer ends.
+const ToolStep& stepTimedBy(void (S::*member)(float)) {
+    for (const ToolStep& row : kSteps) {
+        if (row.done.timer.call == member || row.pickUpTimer.call == member) return row;
+    }
+    return kSteps[0];
 }
 
 bool meets(const eng::Node* a, const eng::Node* b) {
@@ -529,8 +544,8 @@ void spa_screen_playarea::TOOL_PANEL(float) {
         this->*icon.field = tool_strip->addChild(std::move(image), 0);
     };
     for (const ToolStep& row : kSteps) {
-        if (row.step == kPlateBeforeStep) {
-            addIcon(kPlate, at(kPlate.position.x, kPlate.position.y));
+        if (const StripIcon* before = row.iconBefore) {
+            addIcon(*before, at(before->position.x, before->position.y));
         }
         addIcon(row.icon, stripPosition(row));
     }
@@ -595,12 +610,11 @@ void spa_screen_playarea::nextPage() {
         back_arrow->setPosition(at(30, 380.33f));
     }
     if (page_index >= 1 && page_index <= kLastPage) next_arrow->stopAllActions();
-    for (const PageCue& cue : kPageCues) {
-        if (cue.page != page_index || cue.step != tool_needto_use) continue;
-        for (NodeField icon : cue.pulses) {
+    if (const PageCue* cue = pageCue(tool_needto_use); cue && cue->page == page_index) {
+        for (NodeField icon : cue->pulses) {
             if (icon) startPulse(this->*icon);
         }
-        if (cue.fullScreenAd) requestFullScreenAd(FullScreenAd::SpaPageCue);
+        if (cue->fullScreenAd) requestFullScreenAd(FullScreenAd::SpaPageCue);
     }
 }
 
@@ -951,13 +965,13 @@ void spa_screen_playarea::complition_particle() {
 }
 
 void spa_screen_playarea::cucumber_method(float) {
-    goToStep(8);
+    goToStep(stepTimedBy(&S::cucumber_method).step + 1);
     cucumber1_icon->setPosition(kParked);
     startPulse(cucumber2_icon);
 }
 
 void spa_screen_playarea::cucumber_method2(float) {
-    goToStep(9);
+    goToStep(stepTimedBy(&S::cucumber_method2).step + 1);
     playSound(kCool);
     for (eng::Node* slice :
          {cucumber2_use, right_cucumber_on_eye, cucumber1_use, left_cucumber_on_eye})
@@ -968,10 +982,11 @@ void spa_screen_playarea::cucumber_method2(float) {
 }
 
 void spa_screen_playarea::finel_change_var(float) {
-    putBack(stepRow(15), true, true);
+    const ToolStep& lotion = stepTimedBy(&S::finel_change_var);
+    putBack(lotion, true, true);
     startPulse(steamer_icon);
     complition_particle();
-    goToStep(16);
+    goToStep(lotion.step + 1);
     stepLock(1.0f, false);
 }
 
