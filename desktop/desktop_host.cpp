@@ -1,62 +1,201 @@
 #include "desktop/desktop_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
-#include "engine/render/render_view.h"
+
+extern char** environ;
 
 namespace bridge {
 namespace {
 
-SDL_Window* gameWindow() {
-    eng::Engine* engine = eng::Engine::instance();
-    if (!engine || !engine->renderView()) return nullptr;
-    return engine->renderView()->window();
+constexpr const char* kYes = "yes\n";
+constexpr const char* kNo = "no\n";
+constexpr const char* kCannotAsk = "cannot ask: ";
+// More than any answer; what a broken question prints beyond it is let go.
+constexpr std::size_t kLongestAnswer = 512;
+
+void hostLine(const char* level, const std::string& line) {
+    eng::platformLog(level, "host", line.c_str());
 }
 
-/// The phone host's "leave the game?" question; yes ends the run as closing the window does.
-/// It is asked on a thread of its own: as on a phone, the game goes on while it is open.
-void askToLeave(SDL_Window* parent) {
-    static std::atomic<bool> asking{false};
-    if (asking.exchange(true)) return;  // one question at a time, as a phone shows one dialog
-    std::thread([parent] {
-        const SDL_MessageBoxButtonData buttons[] = {
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-        };
-        // On Linux SDL shows the box from a process of its own, so this thread may name the
-        // game's window as its parent.
-        const SDL_MessageBoxData box{
-            SDL_MESSAGEBOX_INFORMATION, parent,  "Miravelle", "Do you want to leave the game?",
-            SDL_arraysize(buttons),     buttons, nullptr};
-        int pressed = 0;
-        if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-            eng::platformLog("W", "host", SDL_GetError());
-        } else if (pressed == 1) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        }
-        asking = false;
-    }).detach();
+// The question's process takes its whole group down with it (SDL shows the dialog from a
+// process of its own), so no dialog outlives the game. Only async-signal-safe calls.
+void takeDownQuestion(int) {
+    ::kill(0, SIGKILL);
+}
+
+// The question's process as the game starts it: a process group of its own (so that the game
+// can take down all of it), default signals, its answer into `answerPipe`, nothing else open.
+pid_t spawnQuestion(const std::vector<std::string>& command, int answerPipe, int& error) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, answerPipe, STDOUT_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    error = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? child : 0;
+}
+
+// The first line of what the question printed, for a log line.
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
 }
 
 }  // namespace
+
+DesktopHost::DesktopHost(bool headless, std::vector<std::string> questionCommand)
+    : m_headless(headless), m_questionCommand(std::move(questionCommand)) {}
+
+DesktopHost::~DesktopHost() {
+    // The engine asks this host whether the question still covers the game.
+    if (m_question != 0) {
+        if (eng::Engine* engine = eng::Engine::instance()) engine->setInputCover({});
+    }
+    endQuestion();
+}
 
 bool DesktopHost::callStatic(const char* className, const char* method, const char* signature,
                              std::optional<std::int64_t> argument) {
     if (!className || !method || !signature) return false;
     eng::platformLog("I", "host", requestLine(method, argument).c_str());
 
-    if (std::strcmp(method, "extiDialog") == 0 && !m_headless) {
-        if (SDL_Window* window = gameWindow()) askToLeave(window);
-    }
+    if (std::strcmp(method, "extiDialog") == 0 && !m_headless) ask();
     return true;
+}
+
+void DesktopHost::ask() {
+    // One question at a time, as a phone shows one dialog.
+    if (m_question != 0 || m_questionCommand.empty()) return;
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        hostLine("W", std::string("cannot ask whether to leave: ") + std::strerror(errno));
+        return;
+    }
+    int error = 0;
+    const pid_t question = spawnQuestion(m_questionCommand, pipe[1], error);
+    ::close(pipe[1]);
+    if (question == 0) {
+        ::close(pipe[0]);
+        hostLine("W", "cannot ask whether to leave: " + m_questionCommand[0] + ": " +
+                          std::strerror(error));
+        return;
+    }
+    (void)::fcntl(pipe[0], F_SETFL, O_NONBLOCK);
+    m_question = question;
+    m_answerPipe = pipe[0];
+    m_answer.clear();
+    hostLine("I", "asking whether to leave (process " + std::to_string(question) + ")");
+    if (eng::Engine* engine = eng::Engine::instance()) {
+        engine->setInputCover([this] { return questionUp(); });
+    }
+}
+
+bool DesktopHost::questionUp() {
+    if (m_question == 0) return false;
+    char buffer[256];
+    for (;;) {
+        const ssize_t got = ::read(m_answerPipe, buffer, sizeof buffer);
+        if (got > 0) {
+            const std::size_t room = kLongestAnswer - std::min(kLongestAnswer, m_answer.size());
+            m_answer.append(buffer, std::min(room, std::size_t(got)));
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        break;  // the question has closed its end: it is over
+    }
+    const std::string answer = m_answer;
+    endQuestion();
+    if (answer == kYes) {
+        hostLine("I", "the player chose to leave");
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    } else if (answer == kNo) {
+        hostLine("I", "the player chose to stay");
+    } else if (answer.rfind(kCannotAsk, 0) == 0) {
+        hostLine("W", "the exit question could not be shown: " +
+                          firstLine(answer.substr(std::strlen(kCannotAsk))));
+    } else {
+        hostLine("W", "the exit question ended without an answer");
+    }
+    return false;
+}
+
+void DesktopHost::endQuestion() {
+    if (m_question == 0) return;
+    ::kill(-m_question, SIGKILL);
+    while (::waitpid(m_question, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    ::close(m_answerPipe);
+    m_answerPipe = -1;
+    m_question = 0;
+    m_answer.clear();
+}
+
+int DesktopHost::askToLeave() {
+    // Should the game go, even by a kill, the system tells this process, which takes its group
+    // down. A process of someone else's group makes one of its own first.
+    (void)::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getpgrp() != ::getpid()) (void)::setpgid(0, 0);
+    if (::getpgrp() == ::getpid()) {
+        struct sigaction action {};
+        action.sa_handler = takeDownQuestion;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    }
+    // The game may have gone before this process heard it would be told: then no one reads
+    // the answer, and the pipe says so.
+    pollfd answer{STDOUT_FILENO, 0, 0};
+    if (::poll(&answer, 1, 0) == 1 && (answer.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        return 1;
+    }
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+    };
+    const SDL_MessageBoxData box{
+        SDL_MESSAGEBOX_INFORMATION, nullptr, "Miravelle", "Do you want to leave the game?",
+        SDL_arraysize(buttons),     buttons, nullptr};
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        std::printf("%s%s\n", kCannotAsk, SDL_GetError());
+        return 1;
+    }
+    std::fputs(pressed == 1 ? kYes : kNo, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace bridge

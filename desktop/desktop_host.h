@@ -1,15 +1,31 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
 #include "bridge/host_interface.h"
 
 namespace bridge {
 
 /// The host of the desktop runner: every request is one line in the platform log, and the
-/// exit dialog is a real yes/no question in the window that quits on yes. Headless, it only
+/// exit dialog is a real yes/no question over the window that quits on yes. Headless, it only
 /// logs. It accepts every method, as a phone host with all of them would.
+///
+/// As on a phone, the question is the system's window and not the game's: a process of its
+/// own (`questionCommand`: the runner's hidden --ask-to-leave, which runs askToLeave). The game
+/// runs on underneath, its frames and its music, but takes no touch or key while the question
+/// is up. The question goes with the game: when this host goes, and by itself should the game
+/// be killed.
 class DesktopHost final : public HostInterface {
 public:
-    explicit DesktopHost(bool headless) : m_headless(headless) {}
+    /// `questionCommand` is the program (an absolute path) and its arguments that put the
+    /// question up and print the answer, "yes" or "no", on their standard output.
+    explicit DesktopHost(bool headless, std::vector<std::string> questionCommand = {});
+    ~DesktopHost() override;
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
 
     bool callStatic(const char* className, const char* method, const char* signature,
                     std::optional<std::int64_t> argument) override;
@@ -17,8 +33,26 @@ public:
     void setHeadless(bool headless) { m_headless = headless; }
     bool isHeadless() const { return m_headless; }
 
+    /// Whether the exit question is up. An answer that has come ends it (yes quits, as
+    /// closing the window does); the engine asks each frame while the question covers it.
+    bool questionUp();
+    /// The process of the question that is up (it leads a process group of its own), or 0.
+    pid_t questionProcess() const { return m_question; }
+
+    /// The question's own process: shows the yes/no dialog, prints the answer and returns
+    /// the exit status. Should the game go first, even by a kill, it takes its dialog down.
+    static int askToLeave();
+
 private:
+    void ask();
+    /// Takes the question down, its whole process group, and forgets it.
+    void endQuestion();
+
     bool m_headless;
+    std::vector<std::string> m_questionCommand;
+    pid_t m_question = 0;
+    int m_answerPipe = -1;  ///< the read end of the question's standard output
+    std::string m_answer;
 };
 
 }  // namespace bridge

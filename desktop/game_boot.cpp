@@ -1,6 +1,8 @@
 #include "desktop/game_boot.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bridge/host_interface.h"
 #include "desktop/desktop_host.h"
@@ -14,8 +16,11 @@ bool bootGame(const std::function<void()>& makeView) {
     if (!app) return false;
     return app->run([&makeView] {
         makeView();
-        // Without a window the host's requests are only logged.
+        // Without a window the host's requests are only logged. In a window the exit question
+        // is this very runner again, as a process of its own (--ask-to-leave).
         const eng::RenderView* view = eng::Engine::get().renderView();
-        bridge::setHost(std::make_unique<bridge::DesktopHost>(!view || view->isHeadless()));
+        bridge::setHost(std::make_unique<bridge::DesktopHost>(
+            !view || view->isHeadless(),
+            std::vector<std::string>{"/proc/self/exe", "--ask-to-leave"}));
     });
 }

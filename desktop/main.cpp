@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bridge/host_interface.h"
 #include "desktop/asset_check.h"
 #include "desktop/demo_scene.h"
+#include "desktop/desktop_host.h"
 #include "desktop/devices.h"
 #include "desktop/embedded_files.h"
 #include "desktop/game_boot.h"
@@ -163,6 +165,8 @@ int run(const RunnerOptions& options, bool windowVideo) {
         if (!launched) eng::logWarning("the game did not finish launching");
         status = headless ? runHeadless(options, engine) : runWindow(options, engine);
     }
+    // The game is over, and with its host goes any question the host still shows.
+    (void)bridge::setHost(nullptr);
     return status;
 }
 
@@ -186,6 +190,7 @@ int main(int argc, char** argv) {
         std::fputs(runnerUsage(program).c_str(), stdout);
         return 0;
     }
+    if (parsed->askToLeave) return bridge::DesktopHost::askToLeave();
     installStopSignals();
     RunnerOptions options = *parsed;
 

@@ -75,6 +75,12 @@ constexpr OptionRow kOptions[] = {
          o.loadAllPictures = true;
          return true;
      }},
+    // Hidden from --help: the exit question's own process (see desktop/desktop_host.h).
+    {"--ask-to-leave", nullptr, nullptr,
+     [](RunnerOptions& o, const std::string&) {
+         o.askToLeave = true;
+         return true;
+     }},
     // Hidden from --help: what the kill tests run (see desktop/save_loop.h).
     {"--save-loop", "check|settings|photo", nullptr,
      [](RunnerOptions& o, const std::string& v) { return bool(o.saveLoop = parseSaveLoop(v)); }},

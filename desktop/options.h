@@ -27,6 +27,8 @@ struct RunnerOptions {
     std::optional<int> drawOneFrameIn;
     /// The kill tests' hidden --save-loop: saves in a loop instead of playing.
     std::optional<SaveLoop> saveLoop;
+    /// The desktop host's hidden --ask-to-leave: this process is the exit question.
+    bool askToLeave = false;
     /// Loads every picture of the pack before playing (memory figures of long runs).
     bool loadAllPictures = false;
     bool demo = false;

@@ -168,7 +168,13 @@ void Engine::step(double dt) {
         TreeWalk walk(this);
         // A handler that replaces the scene ends the old scene's part in this frame.
         Scene* root = m_running.get();
-        m_dispatcher.deliver(root, [this, root] { return leaving() || m_running.get() != root; });
+        if (m_inputCover && !m_inputCover()) m_inputCover = nullptr;
+        if (m_inputCover) {
+            m_dispatcher.cancelInput(root);
+        } else {
+            m_dispatcher.deliver(root,
+                                 [this, root] { return leaving() || m_running.get() != root; });
+        }
     }
     stepActionsAndTimers(dt);
     if (m_drawEveryFrame) drawFrame();

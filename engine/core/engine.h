@@ -104,6 +104,11 @@ public:
     void queueTouchMoved(int id, Vec2 designPoint);
     void queueTouchEnded(int id, Vec2 designPoint);
     void queueBackKey();
+    /// A window of the host's over the game (a phone host's dialog) takes the player's touches
+    /// and keys: at each frame's input the engine asks `covered`, and while it says so drops
+    /// what was queued and cancels the touches in progress; the game runs on underneath. The
+    /// first "no" ends the cover (a host sets a new one for its next window).
+    void setInputCover(std::function<bool()> covered) { m_inputCover = std::move(covered); }
 
     // --- services -----------------------------------------------------------------------
     TextureCache& textures() { return *m_textures; }
@@ -189,6 +194,7 @@ private:
     bool m_inBackground = false;
     bool m_displayStats = false;
     bool m_drawEveryFrame = true;
+    std::function<bool()> m_inputCover;
 };
 
 /// The frame in which something a node starts now (an action, a one-shot timer) begins to

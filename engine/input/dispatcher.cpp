@@ -44,6 +44,15 @@ void Dispatcher::reset() {
     while (!m_active.empty()) forget(m_active.back().get());
 }
 
+void Dispatcher::cancelInput(Node* root) {
+    m_queue.clear();
+    while (!m_active.empty()) {
+        const Touch& touch = m_active.back()->touch;
+        deliverOne(root,
+                   {InputEvent::Kind::TouchCancelled, touch.id(), touch.location(), KeyCode::Back});
+    }
+}
+
 Dispatcher::ActiveTouch* Dispatcher::beginTouch(int id, Vec2 location) {
     std::unique_ptr<ActiveTouch> record;
     if (m_spare.empty()) {

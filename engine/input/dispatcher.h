@@ -43,6 +43,9 @@ public:
     /// Forgets every touch in progress and its claims (scene change); queued events stay, so
     /// a touch made just after a scene change still reaches the new scene.
     void reset();
+    /// Drops every queued event and cancels every touch in progress (its listeners under
+    /// `root` hear the cancel), as when a window of the host's takes the input from the game.
+    void cancelInput(Node* root);
 
 private:
     struct Claim;
