@@ -24,6 +24,7 @@ enum class ScreenId {
     LanguagePopup,
     MainMenuPanel,
     ActivityPanel,
+    GrownUpsGate,
     Count,  ///< not a screen: the number of rows
 };
 inline constexpr std::size_t kScreenCount = static_cast<std::size_t>(ScreenId::Count);

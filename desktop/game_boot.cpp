@@ -9,8 +9,10 @@
 #include "engine/core/engine.h"
 #include "engine/render/render_view.h"
 #include "game/app_delegate.h"
+#include "game/host_boot.h"
 
-bool bootGame(const std::function<void()>& makeView) {
+bool bootGame(const std::function<void()>& makeView, const HostSettings& settings) {
+    applyHostSettings(settings);
     miravelle_native_entry(nullptr);
     auto* app = eng::Application::instance();
     if (!app) return false;

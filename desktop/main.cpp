@@ -161,7 +161,9 @@ int run(const RunnerOptions& options, bool windowVideo) {
                     eng::RenderView::createHeadless(kTitle, kDesignWidth, kDesignHeight));
             }
         };
-        const bool launched = options.demo ? bootDemo(makeView) : bootGame(makeView);
+        const bool launched = options.demo
+                                  ? bootDemo(makeView)
+                                  : bootGame(makeView, {.grownUpsGate = options.grownUpsGate});
         if (!launched) eng::logWarning("the game did not finish launching");
         status = headless ? runHeadless(options, engine) : runWindow(options, engine);
     }

@@ -75,6 +75,13 @@ constexpr OptionRow kOptions[] = {
          o.loadAllPictures = true;
          return true;
      }},
+    {"--grown-ups-gate", nullptr,
+     "rate, share, more games and the photo's share buttons first ask a grown-up: four "
+     "numbers spelled out, tapped in order",
+     [](RunnerOptions& o, const std::string&) {
+         o.grownUpsGate = true;
+         return true;
+     }},
     // Hidden from --help: the exit question's own process (see desktop/desktop_host.h).
     {"--ask-to-leave", nullptr, nullptr,
      [](RunnerOptions& o, const std::string&) {

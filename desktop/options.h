@@ -31,6 +31,8 @@ struct RunnerOptions {
     bool askToLeave = false;
     /// Loads every picture of the pack before playing (memory figures of long runs).
     bool loadAllPictures = false;
+    /// The grown-ups' gate before rate, share, more games and the photo's share buttons.
+    bool grownUpsGate = false;
     bool demo = false;
     bool help = false;
 };

@@ -25,6 +25,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #define MIRAVELLE_ASAN 0
 #endif
 
+#include "app/host_settings.h"
 #include "desktop/asset_check.h"
 #include "desktop/embedded_files.h"
 #include "desktop/monkey.h"
@@ -39,6 +40,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "engine/render/render_view.h"
 #include "engine/render/texture.h"
 #include "engine/scene/layer.h"
+#include "screens/common/grown_ups_gate.h"
 
 namespace {
 
@@ -245,6 +247,13 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
         "screens visited: %s\n",
         run, engine.time() - gameStart, driver.watch().changes(), run / wallSeconds(),
         screens.c_str());
+    if (hostSettings().grownUpsGate) {
+        const GrownUpsGate::Tally gate = GrownUpsGate::tally();
+        std::printf(
+            "monkey: grown-ups' gate opened %d times, passed %d times, %d taps refused while "
+            "locked\n",
+            gate.openings, gate.passes, gate.refusedWhileLocked);
+    }
     if (failure) {
         std::printf("monkey: invariant failed after event %d of seed %llu: %s\n", run,
                     static_cast<unsigned long long>(seed), failure->c_str());

@@ -9,9 +9,16 @@
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
 #include "game/app_delegate.h"
+#include "screens/common/grown_ups_gate.h"
+
+void applyHostSettings(const HostSettings& settings) {
+    setHostSettings(settings);
+    GrownUpsGate::reset();
+}
 
 GameHost::GameHost(HostOptions options) {
     resetGlobals();
+    applyHostSettings(options.settings);
     if (!options.assetDir.empty()) eng::setAssetRoot(options.assetDir);
     if (!options.dataDir.empty()) eng::setWritableDir(options.dataDir);
     eng::setDeviceLanguage(options.language);

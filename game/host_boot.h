@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/host_settings.h"
 #include "bridge/host_interface.h"
 #include "engine/core/fixed_step_driver.h"
 
@@ -29,7 +30,12 @@ struct HostOptions {
     std::string shotDir = ".";                    ///< where replay `shot` pictures go
     bool drawEveryFrame = true;                   ///< off: draw only for shots (tests)
     void* nativeEnvironment = nullptr;  ///< what the native entry gets (a JVM host's JNIEnv)
+    HostSettings settings;              ///< the host's choices for the game (the gate)
 };
+
+/// Hands a host's settings to the game and starts the grown-ups' gate afresh. Every host calls
+/// it once before the native entry (GameHost does, from its options).
+void applyHostSettings(const HostSettings& settings);
 
 /// Boots the game exactly as a phone host does: creates the engine and (unless the game is
 /// to choose) the render view, calls the native entry and finishes launching. Its driver

@@ -40,11 +40,13 @@ constexpr ScreenOptions sceneRow(ScreenId id, const char* className, bool dispat
             keysAfterListener};
 }
 /// The row of an overlay: it lives inside the screen that shows it, with no scene of its own.
-constexpr ScreenOptions overlayRow(ScreenId id, const char* className, bool dispatchOnAtStart) {
+constexpr ScreenOptions overlayRow(ScreenId id, const char* className, bool dispatchOnAtStart,
+                                   bool keysOnAtStart = false) {
     return {.id = id,
             .className = className,
             .kind = ScreenKind::Overlay,
-            .dispatchOnAtStart = dispatchOnAtStart};
+            .dispatchOnAtStart = dispatchOnAtStart,
+            .keysOnAtStart = keysOnAtStart};
 }
 
 // clang-format off
@@ -62,6 +64,8 @@ constexpr ScreenTable kScreens{{
     overlayRow(LanguagePopup, "LanguageSelection",  true),
     overlayRow(MainMenuPanel, "Baby_setting_panel", false),
     overlayRow(ActivityPanel, "Setting_Playarea",   false),
+    // The gate answers the back key itself while it is up.
+    overlayRow(GrownUpsGate,  "GrownUpsGate",       false, true),
 }};
 // clang-format on
 

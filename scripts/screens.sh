@@ -3,6 +3,7 @@
 # they shoot, as drawn, out on one contact sheet: docs/screens.png. A screen joins the sheet
 # by a route: a replay script (see README) from launch with `shot NAME.png` lines, taken in
 # name order within the route and captioned by name ("2_makeup_lenses.png": "makeup lenses").
+# A route's "# runner: FLAGS" line hands the runner host options (--grown-ups-gate).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
@@ -19,9 +20,10 @@ shots=()
 for route in docs/screens/*.replay; do
     name="$(basename "$route" .replay)"
     mkdir -p "$work/$name/shots" "$work/$name/data"
+    read -r -a flags <<<"$(sed -n 's/^# runner: //p' "$route")"
     # A fresh data folder, a fixed seed and language: the same sheet every time.
     "$runner" --headless --script "$route" --shots "$work/$name/shots" \
-        --data-dir "$work/$name/data" --seed 1 --lang en >"$work/$name/log" 2>&1 || {
+        --data-dir "$work/$name/data" --seed 1 --lang en "${flags[@]}" >"$work/$name/log" 2>&1 || {
         echo "screens.sh: $route failed:" >&2
         cat "$work/$name/log" >&2
         exit 1

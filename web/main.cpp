@@ -8,10 +8,12 @@
 #include "engine/core/engine.h"
 #include "engine/render/render_view.h"
 #include "game/app_delegate.h"
+#include "game/host_boot.h"
 #include "web/page.h"
 
 int main() {
     web::preparePage();
+    applyHostSettings(web::pageHostSettings());
     // The engine lives as long as the page: the browser never returns from its frame loop.
     auto* engine = new eng::Engine;
     engine->audio().setBackend(eng::makeMixerAudio());

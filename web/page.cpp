@@ -41,6 +41,10 @@ EM_JS(char*, pageBrowserLanguage, (), {
     return text;
 });
 EM_JS(int, pageManualClock, (), { return Miravelle.manualClock ? 1 : 0; });
+EM_JS(int, pageGrownUpsGate, (), {
+    const config = window.MiravelleConfig || {};
+    return config.grownUpsGate === true ? 1 : 0;
+});
 EM_JS(double, pageSeed, (), { return Miravelle.seed === null ? -1 : Miravelle.seed; });
 EM_JS(int, pageHoldsInput, (), { return Miravelle.host.holdsInput() ? 1 : 0; });
 EM_JS(void, pageShowedFirstFrame, (), { Miravelle.showedFirstFrame(); });
@@ -137,6 +141,12 @@ void preparePage() {
                   std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
     // The page tells mouse and fingers apart itself.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+}
+
+HostSettings pageHostSettings() {
+    HostSettings settings;
+    settings.grownUpsGate = pageGrownUpsGate() != 0;
+    return settings;
 }
 
 std::unique_ptr<eng::RenderView> createPageView() {

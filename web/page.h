@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/host_settings.h"
+
 namespace eng {
 class Engine;
 class RenderView;
@@ -17,6 +19,10 @@ namespace web {
 /// Before the engine: the asset and save folders the page mounted, the language from the
 /// browser's languages, the random seed, and saves that reach the browser's storage.
 void preparePage();
+
+/// What the page's config object (MiravelleConfig in index.html) chooses for the game: its
+/// `grownUpsGate` entry, true or not.
+HostSettings pageHostSettings();
 
 /// Makes every save of the game reach the browser's storage: once a file is whole in the
 /// mounted folder, the page copies the folder to IndexedDB (preparePage calls it).

@@ -167,7 +167,10 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
                 if (interrupted()) break;
                 auto* layer = dynamic_cast<Layer*>(*it);
                 if (layer && layer->isRunning() && layer->isKeyHandlingEnabled()) {
+                    // Read before the call: a layer that removes itself still swallows.
+                    const bool swallows = layer->swallowsKeys();
                     layer->onKeyReleased(event.key);
+                    if (swallows) break;
                 }
             }
             return;

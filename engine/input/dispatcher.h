@@ -21,9 +21,11 @@ struct InputEvent {
 };
 
 /// Delivers queued input to the listeners of the running scene, in scene-graph priority
-/// (the node drawn last is asked first). One global switch turns all dispatch off: while it
-/// is off every event is dropped, and a touch that began then is never delivered later. A
-/// handler that switches it off stops the event's walk at once: no later listener gets it.
+/// (the node drawn last is asked first); the back key goes to every layer with key handling
+/// on, the one drawn last first, down to one that swallows keys. One global switch turns all
+/// dispatch off: while it is off every event is dropped, and a touch that began then is never
+/// delivered later. A handler that switches it off stops the event's walk at once: no later
+/// listener gets it.
 class Dispatcher {
 public:
     Dispatcher();

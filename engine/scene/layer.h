@@ -23,12 +23,17 @@ public:
     void setKeypadEnabled(bool enabled) { m_keypad = enabled; }
     void setKeyboardEnabled(bool enabled) { m_keyboard = enabled; }
     bool isKeyHandlingEnabled() const { return m_keypad || m_keyboard; }
+    /// A layer that swallows keys is the last to hear a key it handles: the layers drawn
+    /// under it do not (an overlay that answers the back key itself).
+    void setSwallowsKeys(bool swallows) { m_swallowsKeys = swallows; }
+    bool swallowsKeys() const { return m_swallowsKeys; }
     /// Called when a key is released while key handling is on.
     virtual void onKeyReleased(KeyCode key);
 
 private:
     bool m_keypad = false;
     bool m_keyboard = false;
+    bool m_swallowsKeys = false;
 };
 
 /// A layer filled with one colour (alpha 0 draws nothing but still holds children). The

@@ -12,6 +12,7 @@ bool startGameForHost(const HostStart& start) {
     options.dataDir = start.dataDir;
     options.seed = start.seed;
     options.nativeEnvironment = start.nativeEnvironment;
+    options.settings = start.settings;
     options.view = HostOptions::View::Headless;
     // The bridge host stays the one the JNI entry installed.
     GameHost game(std::move(options));

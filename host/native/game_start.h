@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/host_settings.h"
+
 /// What the Java host hands the native start.
 struct HostStart {
     std::string assetsDir;
@@ -10,6 +12,7 @@ struct HostStart {
     std::string scriptPath;
     std::uint64_t seed = 0;
     void* nativeEnvironment = nullptr;  ///< the JNIEnv of the calling thread
+    HostSettings settings;              ///< what the Java side chose at start
 };
 
 /// Boots the game headless as a phone host would and plays the replay script to its end;

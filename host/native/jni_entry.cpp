@@ -93,6 +93,9 @@ private:
     std::unique_ptr<bridge::HostInterface> m_previous;
 };
 
+/// What the Java side chose at start, for the game it starts next.
+HostSettings g_hostSettings;
+
 }  // namespace
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
@@ -103,9 +106,18 @@ JNIEXPORT jboolean JNICALL Java_org_miravelle_host_AppActivity_nativeStart(
     JNIEnv* env, jclass, jstring hostClass, jstring assetsDir, jstring dataDir, jstring scriptPath,
     jlong seed) {
     ScopedJniHost host(env, toString(env, hostClass));
-    HostStart start{toString(env, assetsDir), toString(env, dataDir), toString(env, scriptPath),
-                    static_cast<std::uint64_t>(seed), env};
+    HostStart start{toString(env, assetsDir),
+                    toString(env, dataDir),
+                    toString(env, scriptPath),
+                    static_cast<std::uint64_t>(seed),
+                    env,
+                    g_hostSettings};
     return startGameForHost(start) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_org_miravelle_host_AppActivity_nativeUseGrownUpsGate(JNIEnv*, jclass,
+                                                                                 jboolean on) {
+    g_hostSettings.grownUpsGate = on == JNI_TRUE;
 }
 
 JNIEXPORT jstring JNICALL Java_org_miravelle_host_AppActivity_nativeCall(JNIEnv* env, jclass,

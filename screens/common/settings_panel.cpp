@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "bridge/AdmobHelper.h"
+#include "app/host_settings.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/platform/log.h"
+#include "screens/common/grown_ups_gate.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ void SettingsPanel::build() {
         m_buttons[row.tag - 1] = button;
         m_menus[row.tag - 1] = static_cast<eng::ButtonMenu*>(button->parent());
     }
+    if (hostSettings().grownUpsGate) GrownUpsGate::preloadPictures();
 }
 
 void SettingsPanel::applySoundState() {
@@ -134,12 +136,11 @@ void SettingsPanel::panel_clicked(eng::ImageButton* sender) {
         case 4:
             if (m_style.shareSoundsTwice) playSound(kTapSound);
             pulseButton(4);
-            AdmobHelper::shareApp();
+            askTheHost(*this, OutsideRequest::ShareApp);
             break;
         case 5:
             pulseButton(5);
-            eng::log("More_games");
-            AdmobHelper::moreGames();
+            askTheHost(*this, OutsideRequest::MoreGames);
             break;
         default:
             break;
@@ -180,8 +181,7 @@ void SettingsPanel::pulseButton(int tag) {
 void SettingsPanel::secondButtonAction() {
     switch (m_style.secondAction) {
         case SecondAction::RateUs:
-            eng::log("RATE US");
-            AdmobHelper::rateUs();
+            askTheHost(*this, OutsideRequest::RateUs);
             break;
         case SecondAction::GotoLevelScreen:
             after(kMenuButtonDelaySeconds, "goto_levelScreen", [this] {

@@ -2,38 +2,16 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 
 #include "app/full_screen_ads.h"
 #include "app/globals.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
 #include "engine/storage/key_value_store.h"
+#include "screens/common/game_language.h"
 #include "screens/front/language_popup.h"
 
 namespace {
-
-constexpr int kLanguageCount = 11;
-
-/// The title a device language gets when the player has not chosen one; titles 6 and 7
-/// belong to languages that only the popup offers.
-struct DeviceTitle {
-    std::string_view language;
-    int title;
-};
-constexpr std::array kDeviceTitles{
-    DeviceTitle{"ar", 1}, DeviceTitle{"zh", 2},  DeviceTitle{"en", 3},
-    DeviceTitle{"fr", 4}, DeviceTitle{"de", 5},  DeviceTitle{"ja", 8},
-    DeviceTitle{"ko", 9}, DeviceTitle{"ru", 10}, DeviceTitle{"es", 11},
-};
-constexpr int kOtherLanguageTitle = 3;
-
-int titleForDeviceLanguage(std::string_view language) {
-    for (const auto& row : kDeviceTitles) {
-        if (row.language == language) return row.title;
-    }
-    return kOtherLanguageTitle;
-}
 
 std::unique_ptr<eng::ImageNode> titleImage(int number) {
     return eng::ImageNode::create("Language_title_" + std::to_string(number) + ".png");
@@ -65,10 +43,10 @@ void HelloWorld::build() {
 
     auto& store = eng::Engine::get().store();
     const int stored = store.getInteger("set_language", 0);
-    if (stored >= 1 && stored <= kLanguageCount) {
+    if (stored >= 1 && stored <= kGameLanguages) {
         addTitle(lockopen());
     } else {
-        addTitle(titleImage(titleForDeviceLanguage(eng::deviceLanguage())));
+        addTitle(titleImage(languageForDevice(eng::deviceLanguage())));
     }
 
     m_character = addImage("Character-1.png", {271, 300});

@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/render/canvas.h"
+#include "screens/common/grown_ups_gate.h"
 #include "screens/common/settings_panel.h"
 #include "screens/dressup/dress_up_figure.h"
 
@@ -112,6 +113,7 @@ void photo_view_playarea::build() {
     preload(kBackgroundEffect);
     preload(kPhoneFramePicture);
     for (const auto& row : Layout::kPopup) preload(row.picture);
+    // The gate's pictures come with the settings panel.
 }
 
 void photo_view_playarea::finishStartUp() {
@@ -227,12 +229,12 @@ void photo_view_playarea::level(eng::ImageButton*) {
 
 void photo_view_playarea::facebook(eng::ImageButton*) {
     playSound("click.mp3");
-    AdmobHelper::ShareFb();
+    askTheHost(*this, OutsideRequest::ShareFb);
 }
 
 void photo_view_playarea::Twitter(eng::ImageButton*) {
     playSound("click.mp3");
-    AdmobHelper::shareTwitter();
+    askTheHost(*this, OutsideRequest::ShareTwitter);
 }
 
 void photo_view_playarea::VideoAd(eng::ImageButton*) {

@@ -218,4 +218,30 @@ TEST_F(JvmHostTest, TheHostedGameAsksForTheExitDialogOnTheBackKey) {
     EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "extiDialog"), 1) << run.console;
 }
 
+// A host for a children's store asks for the grown-ups' gate with one call at start: the main
+// menu's rate button then opens the gate instead of reaching the activity.
+TEST_F(JvmHostTest, TheGrownUpsGateAskedForAtStartKeepsTheRateButtonFromTheActivity) {
+    const fs::path script = m_dir / "rate.replay";
+    // The splash, the main menu's settings row, its rate button (drawn under the squeeze).
+    std::ofstream(script) << "wait 3.1\ntap 700 247\nwait 1.5\ntap 700 349\nwait 0.5\n";
+    const fs::path data = m_dir / "data";
+    fs::create_directories(data);
+    for (const bool gate : {false, true}) {
+        SCOPED_TRACE(gate ? "with the gate" : "without the gate");
+        std::vector<std::string> arguments;
+        if (gate) arguments.push_back("--grown-ups-gate");
+        for (const std::string& argument :
+             {std::string("--run"), std::string(MIRAVELLE_TEST_ASSETS), data.string(),
+              script.string(), std::string("7")}) {
+            arguments.push_back(argument);
+        }
+        const JvmRun run = runHost(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.console;
+        EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "rateUs"), gate ? 0 : 1)
+            << run.console;
+        // The rest of the visit asks the activity for the same either way.
+        EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "showChartboost_FULLAD"), 1);
+    }
+}
+
 }  // namespace

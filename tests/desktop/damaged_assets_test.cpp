@@ -74,9 +74,10 @@ TEST_P(DamagedAssetTest, TheVisitAndAMonkeyPlayOnWithOneLogLineForTheFile) {
     }
     EXPECT_EQ(count(naming, "\n"), 1) << "lines naming the file:\n" << naming;
     if (bad.damage == Damage::Removed) {
-        EXPECT_EQ(count(run.output, "lacks 1 of the 453 files the game names: \"" +
-                                        std::string(bad.file) + "\"; playing on without them"),
-                  1)
+        EXPECT_EQ(
+            count(run.output, "lacks 1 of the " + packFileCount() + " files the game names: \"" +
+                                  std::string(bad.file) + "\"; playing on without them"),
+            1)
             << run.output;
     }
 }

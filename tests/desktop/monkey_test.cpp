@@ -1,4 +1,6 @@
 // The monkey as the runner plays it: random events across the game, invariants after each.
+#include <cstdio>
+
 #include "runner_process.h"
 
 namespace {
@@ -24,6 +26,28 @@ TEST_P(MonkeyTest, ThousandsOfEventsBreakNoInvariantAndVisitEveryActivity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Values(2, 11, 12, 13));
+
+// With the host's grown-ups' gate on the monkey meets the gate on its way through the settings
+// rows and the photo popup, and never gets past it: the summary counts both.
+TEST_F(RunnerTest, TheMonkeyReachesTheGrownUpsGateAndDoesNotPassIt) {
+    const RunnerRun run =
+        runRunner({"--headless", "--monkey", "3000", "--seed", "2", "--grown-ups-gate",
+                   "--data-dir", path("data"), "--shots", path("shots")},
+                  without({}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(count(run.output, "monkey: every invariant held after each event"), 1) << run.output;
+    const std::string gate = lineStarting(run.output, "monkey: grown-ups' gate opened ");
+    int openings = -1, passes = -1, refused = -1;
+    ASSERT_EQ(std::sscanf(gate.c_str(),
+                          "monkey: grown-ups' gate opened %d times, passed %d times, %d taps "
+                          "refused while locked",
+                          &openings, &passes, &refused),
+              3)
+        << run.output;
+    EXPECT_GE(openings, 10);
+    EXPECT_EQ(passes, 0);
+    EXPECT_GT(refused, 0) << "random taps lock the gate";
+}
 
 // `--monkey K --seed S` replays a run up to event K: the events are made as the run goes,
 // from the seed and the screens shown, so a shorter run is the start of a longer one.

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/manifest_file.h"
+
 namespace fs = std::filesystem;
 
 struct RunnerRun {
@@ -203,6 +205,11 @@ inline std::string lineHolding(const std::string& output, const std::string& par
     const auto start = output.rfind('\n', at);
     const auto from = start == std::string::npos ? 0 : start + 1;
     return output.substr(from, output.find('\n', at) - from);
+}
+
+/// How many files the game names: the lines of the manifest the runner checks its folder by.
+inline std::string packFileCount() {
+    return std::to_string(assets_test::packManifest().entries.size());
 }
 
 /// The line of `output` that starts with `start` (without its line break), or "".

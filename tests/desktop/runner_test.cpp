@@ -55,7 +55,8 @@ TEST_F(RunnerTest, AWrongAssetFolderIsCaughtAtStartWithOneLineAndStatusTwo) {
         std::string says;
     };
     const Case cases[] = {
-        {path("not assets"), "lacks 453 of the 453 files the game names: \"Splash-Screen.png\""},
+        {path("not assets"), "lacks " + packFileCount() + " of the " + packFileCount() +
+                                 " files the game names: \"Splash-Screen.png\""},
         {path("no such folder"), "the asset folder " + path("no such folder") + " does not exist"},
     };
     for (const Case& c : cases) {
@@ -93,7 +94,7 @@ TEST_F(RunnerTest, AnInstalledRunnerStillChecksItsAssetsLoadsEveryPictureAndPlay
         {"a wrong asset folder",
          {"--headless", "--assets", path("not assets")},
          2,
-         "lacks 453 of the 453 files the game names"},
+         "lacks " + packFileCount() + " of the " + packFileCount() + " files the game names"},
         {"every picture loaded", loadAll, 0, loaded},
         {"no display", {"--shots", path("shots")}, 0, "playing the demo replay"},
     };

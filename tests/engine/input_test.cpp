@@ -401,6 +401,46 @@ TEST_F(HandlerWalkTest, TheBackKeyStopsAtAHandlerThatSwitchesDispatchOffOrLeaves
     }
 }
 
+TEST_F(HandlerWalkTest, ALayerThatSwallowsKeysIsTheLastToHearThem) {
+    struct Case {
+        const char* name;
+        bool swallows;
+        bool removesItself;
+        std::vector<std::string> below;
+    };
+    const Case cases[] = {
+        {"not swallowing", false, false, {"back"}},
+        {"swallowing", true, false, {}},
+        {"swallowing and leaving the tree as it answers", true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scene = eng::Scene::create();
+        auto* below = scene->addChild(std::make_unique<RecordingScreen>());
+        struct Overlay : RecordingScreen {
+            bool removesItself = false;
+            void onKeyReleased(eng::KeyCode key) override {
+                RecordingScreen::onKeyReleased(key);
+                if (removesItself) removeFromParent();
+            }
+        };
+        // A child of the screen below, drawn above it, so asked first.
+        auto* overlay = below->addChild(std::make_unique<Overlay>(), 10);
+        overlay->setSwallowsKeys(c.swallows);
+        overlay->removesItself = c.removesItself;
+        m_engine.runScene(std::move(scene));
+        m_engine.queueBackKey();
+        frames(1);
+        EXPECT_EQ(below->events, c.below);
+        // Once the overlay has gone, the key reaches the screen again.
+        if (c.removesItself) {
+            m_engine.queueBackKey();
+            frames(1);
+            EXPECT_EQ(below->events, std::vector<std::string>{"back"});
+        }
+    }
+}
+
 TEST(TouchLocation, ViewCoordinatesRunFromTheTopLeft) {
     eng::Engine engine;
     const eng::Touch touch(1, {100, 1000});

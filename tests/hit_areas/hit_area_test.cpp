@@ -22,6 +22,7 @@
 #include "engine/scene/image_node.h"
 #include "engine/storage/key_value_store.h"
 #include "hit_areas.h"
+#include "screens/common/grown_ups_gate.h"
 #include "support/drawn_frame.h"
 
 namespace hit {
@@ -261,6 +262,8 @@ void HitAreas::Run::restoreValues(const GameValues& v) {
     FullScreen_ad = v.fullScreenAd;
     LanguageID = v.languageId;
     game().engine().store().setInteger("set_language", v.storedLanguage);
+    // The grown-ups' gate counts wrong answers across screens; each tap starts unlocked.
+    GrownUpsGate::reset();
 }
 
 void HitAreas::Run::reach() {
@@ -440,6 +443,8 @@ void HitAreas::Run::run() {
 }
 
 TEST_P(HitAreas, EveryDrawnPixelOfAControlAnswersToItAlone) {
-    boot();
+    Boot settings;
+    settings.grownUpsGate = GetParam().grownUpsGate;
+    boot(settings);
     Run(*this, GetParam()).run();
 }

@@ -24,10 +24,11 @@
 // One row per state the player can stand in: a panel open, a page turned, an overlay shown.
 // The route is a replay script (see README) played from `start`; its taps are where the player
 // sees the controls. Every tap of the test begins from a freshly reached state, with the
-// game's global values as they were before the state was first reached, so a control may
-// change the screen, the scene or the settings as it answers. Keep routes short: each tap
-// plays the route again. `settleSeconds` is how long after the tap its answer takes to show
-// (0.25 s by default; a tile that changes the scene 1.0 s after the touch needs more).
+// game's global values as they were before the state was first reached (and the grown-ups'
+// gate unlocked), so a control may change the screen, the scene or the settings as it
+// answers. Keep routes short: each tap plays the route again. `settleSeconds` is how long after the
+// tap its answer takes to show (0.25 s by default; a tile that changes the scene 1.0 s after the
+// touch needs more). `grownUpsGate` boots the game with the host's gate on.
 //
 // A control's drawn pixels are those that change (by 48 or more in a channel) when its node
 // is hidden, so parts covered by other nodes do not count. Each control gets up to nine taps:
@@ -97,6 +98,8 @@ struct State {
     std::vector<Control> controls{};
     double settleSeconds = 0.25;
     std::vector<Excuse> drawnUnder{};
+    /// Boots with the host's grown-ups' gate on.
+    bool grownUpsGate = false;
 };
 
 /// `pattern` with its "%d" as `n` ("Hair %d_Penal.png", 3 → "Hair 3_Penal.png").

@@ -118,6 +118,7 @@ void GameTest::boot(const Boot& settings) {
     options.host = std::move(host);
     options.shotDir = m_dataDir;
     options.drawEveryFrame = false;
+    options.settings.grownUpsGate = settings.grownUpsGate;
     m_host = std::make_unique<GameHost>(std::move(options));
 }
 

@@ -26,6 +26,8 @@ protected:
         /// Lines written to the key-value store file before boot ("key=value\n...").
         std::string storedSettings;
         bool hostCreatesView = true;
+        /// The host's grown-ups' gate (HostSettings).
+        bool grownUpsGate = false;
     };
 
     GameTest();

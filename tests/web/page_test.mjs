@@ -315,6 +315,32 @@ async function refusedStorage(browser, url) {
     await context.close();
 }
 
+// The config object's grownUpsGate entry turns the game's grown-ups' gate on: rate opens the
+// gate instead of reaching the page's host, and the back key closes the gate, not the game.
+async function grownUpsGateFromTheConfig(browser, url) {
+    const context = await browser.createBrowserContext();
+    const { page, seen, driver } = await openPage(context);
+    // As a page that ships to a children's store writes it in index.html.
+    await page.evaluateOnNewDocument(() => {
+        let config;
+        Object.defineProperty(window, "MiravelleConfig", { configurable: true, get: () => config,
+            set: (value) => { config = { ...value, grownUpsGate: true }; } });
+    });
+    await driver.open(url);
+    // The settings row, then rate.
+    await driver.play("wait 3.1\ntap 700 247\nwait 1.5\ntap 700 349\nwait 0.5", async () => {});
+    check(await logged(seen, "grown-ups' gate opens before rateUs"),
+        "with grownUpsGate in the page's config, rate opens the grown-ups' gate");
+    await driver.play("back\nwait 0.2", async () => {});
+    check(await logged(seen, "grown-ups' gate closes: back key") &&
+        !(await page.evaluate("Miravelle.test.dialogShown()")),
+        "the back key closes the gate and asks no exit question");
+    check(!seen.lines.includes("I/host: rateUs()"), "rating reached the page's host not at all");
+    check(seen.errors.length === 0, "the gate puts no error on the console",
+        seen.errors.join(" | "));
+    await context.close();
+}
+
 async function main() {
     const opts = options();
     const chromium = findChromium();
@@ -396,6 +422,7 @@ async function main() {
         await browserLanguage(browser, testClock, opts.language, path.join(out, "native"), out);
         await followsTheWindow(browser, testClock);
         await refusedStorage(browser, testClock);
+        await grownUpsGateFromTheConfig(browser, testClock);
         await soundStartsAtATouch(browser, testClock);
     } finally {
         await browser.close();

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 
+#include "tools/make_assets/number_words.h"
+
 namespace assets {
 
 namespace {
@@ -258,6 +260,14 @@ void icon(Canvas& c, const std::string& name, V2 p, float s, Rgba col) {
     } else if (name == "ok") {
         F(capsule(p + v(-h * 0.6f, 0), p + v(-h * 0.15f, -h * 0.45f), h * 0.14f));
         F(capsule(p + v(-h * 0.15f, -h * 0.45f), p + v(h * 0.7f, h * 0.5f), h * 0.14f));
+    } else if (name == "lock") {
+        c.fill(
+            intersect(ring(roundBox(p + v(0, h * 0.3f), h * 0.42f, h * 0.5f, h * 0.42f), h * 0.14f),
+                      roundBox(p + v(0, h * 0.55f), h * 0.6f, h * 0.45f, 0)),
+            col);
+        F(subtract(roundBox(p + v(0, -h * 0.3f), h * 0.7f, h * 0.5f, h * 0.14f),
+                   unite(circle(p + v(0, -h * 0.2f), h * 0.14f),
+                         roundBox(p + v(0, -h * 0.45f), h * 0.06f, h * 0.18f, h * 0.04f))));
     } else {
         F(star(p, h * 0.9f, h * 0.4f, 5));
     }
@@ -590,13 +600,53 @@ void popupPanel(Canvas& c, const Entry& e, const ArtContext& ctx) {
              b.y0 + 50 + d.next() * (b.y1 - b.y0 - 100)};
         c.fill(star(p, 5 + d.next() * 7, 2.5f, 4, 45), withAlpha(kWhite, 0.6f));
     }
-    if (!e.label.empty()) {
+    // The header names the popup, or shows an icon where no one word fits every language.
+    if (!e.label.empty() || e.has("icon")) {
         Shape head = roundBox(v(m.x, b.y1 - 60), (b.x1 - b.x0) * 0.3f, 38, 38);
         c.fill(grow(head, 5), kWhite);
         shaded(c, head, kHotPink, 2);
-        ctx.lettering->drawFitted(c, e.label, v(m.x, b.y1 - 60), 44,
-                                  static_cast<int>((b.x1 - b.x0) * 0.55f), kWhite, kPlum, 3);
+        if (e.label.empty()) {
+            icon(c, e.option("icon"), v(m.x, b.y1 - 60), 56, kWhite);
+        } else {
+            ctx.lettering->drawFitted(c, e.label, v(m.x, b.y1 - 60), 44,
+                                      static_cast<int>((b.x1 - b.x0) * 0.55f), kWhite, kPlum, 3);
+        }
     }
+}
+
+/// A key of the grown-ups' gate's pad: a rounded square with its digit, large.
+void padKey(Canvas& c, const Entry& e, const ArtContext& ctx) {
+    Box b = c.bounds();
+    float w = b.x1 - b.x0, h = b.y1 - b.y0;
+    V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    Rgba col = rgb(e.colour);
+    float pad = std::max(4.0f, std::min(w, h) * 0.05f);
+    Shape key = roundBox(m, w / 2 - pad, h / 2 - pad, std::min(w, h) * 0.24f);
+    c.shadow(key, v(0, -pad * 0.6f), pad, 0.35f);
+    c.fill(grow(key, pad * 0.5f), kWhite);
+    shaded(c, key, col, 2.5f);
+    gloss(c, m + v(0, h * 0.24f), w * 0.32f, h * 0.1f, 0.35f);
+    ctx.lettering->drawFitted(c, e.label, m, static_cast<int>(h * 0.6f), static_cast<int>(w * 0.7f),
+                              kWhite, darker(col, 0.55f), 3);
+}
+
+/// A number spelled out for the grown-ups' gate, on a card: the word of `item` (1 to 9) in
+/// language `language` (1 to 11), taken from the game's own table.
+void numberWord(Canvas& c, const Entry& e, const ArtContext& ctx) {
+    Box b = c.bounds();
+    float w = b.x1 - b.x0, h = b.y1 - b.y0;
+    V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    const int language = std::clamp(static_cast<int>(e.number("language", 3)), 1,
+                                    static_cast<int>(number_words::kLanguages.size()));
+    const int item = std::clamp(itemOf(e), 1, number_words::kNumbers);
+    const std::string word(
+        number_words::kLanguages[std::size_t(language - 1)].words[std::size_t(item - 1)]);
+    Shape card = roundBox(m, w / 2 - 5, h / 2 - 5, h * 0.3f);
+    c.shadow(card, v(0, -3), 4, 0.3f);
+    c.fill(grow(card, 3), rgb(e.colour));
+    c.fill(card, vertical(kWhite, rgb(0xfce4ec), b.y1, b.y0));
+    ctx.lettering->drawFitted(c, word, m, static_cast<int>(h * 0.55f), static_cast<int>(w * 0.84f),
+                              kHotPink, kPlum, 2);
 }
 
 void phone(Canvas& c, const Entry& e, const ArtContext&) {
@@ -1744,6 +1794,8 @@ const std::map<std::string, Drawer>& drawers() {
         {"shelf", shelf},
         {"side_panel", sidePanel},
         {"popup", popupPanel},
+        {"pad_key", padKey},
+        {"number_word", numberWord},
         {"phone", phone},
         {"character", character},
         {"princess", princess},

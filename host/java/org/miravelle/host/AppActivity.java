@@ -15,7 +15,7 @@ import java.util.List;
  *
  * <pre>
  * java -cp CLASSES org.miravelle.host.AppActivity --lib LIBRARY [--host CLASS] [--out FILE]
- *      ( --run ASSETS DATA SCRIPT SEED
+ *      [--grown-ups-gate] ( --run ASSETS DATA SCRIPT SEED
  *      | [--repeat N] [--native-thread] --call OPERATION[=NUMBER] ... )
  * </pre>
  *
@@ -24,6 +24,8 @@ import java.util.List;
  * --native-thread) and writes, per operation, "operation TAB requests TAB log lines", with
  * several requests or lines separated by '|'. --host names the class (JNI path) that answers
  * for the activity, e.g. org/miravelle/host/BareActivity, which has no services.
+ * --grown-ups-gate asks the game, at start, for its grown-ups' gate before rating, sharing and
+ * more games, as a host that ships to a children's store does.
  */
 public final class AppActivity {
     private static final List<String> requests = new ArrayList<>();
@@ -80,6 +82,10 @@ public final class AppActivity {
     static native boolean nativeStart(String hostClass, String assetsDir, String dataDir,
                                       String scriptPath, long seed);
 
+    /** The host's choice, made once at start before the game starts: rating, sharing and
+     *  more games first open the game's grown-ups' gate. */
+    static native void nativeUseGrownUpsGate(boolean on);
+
     /** Runs one bridge operation `repeat` times with `hostClass` answering for the activity,
      *  on this thread or on a thread born in native code; returns the log lines it wrote, one
      *  a line, or null for an unknown operation. */
@@ -93,6 +99,7 @@ public final class AppActivity {
         String[] run = null;
         int repeat = 1;
         boolean onNativeThread = false;
+        boolean grownUpsGate = false;
         List<String> calls = new ArrayList<>();
         for (int i = 0; i < args.length; ++i) {
             switch (args[i]) {
@@ -101,6 +108,7 @@ public final class AppActivity {
                 case "--out": out = args[++i]; break;
                 case "--repeat": repeat = Integer.parseInt(args[++i]); break;
                 case "--native-thread": onNativeThread = true; break;
+                case "--grown-ups-gate": grownUpsGate = true; break;
                 case "--call": calls.add(args[++i]); break;
                 case "--run":
                     run = new String[] {args[i + 1], args[i + 2], args[i + 3], args[i + 4]};
@@ -116,6 +124,7 @@ public final class AppActivity {
             System.exit(2);
         }
         System.load(Paths.get(library).toAbsolutePath().toString());
+        if (grownUpsGate) nativeUseGrownUpsGate(true);
 
         List<String> lines = new ArrayList<>();
         int status = 0;
