@@ -62,14 +62,14 @@ struct SceneChange {
 // From launch round the whole game and back to the main menu; the second round is warm.
 constexpr SceneChange kFirstChange = {"splash → main menu", "wait 3.1"};
 constexpr SceneChange kRound[] = {
-    {"main menu → chooser", "tap 384 247\nwait 1.2"},
-    {"chooser → spa", "tap 194 635\nwait 1.6"},
+    {"main menu → chooser", "step press play\nwait 1.2"},
+    {"chooser → spa", "step open the spa tile\nwait 1.6"},
     {"spa → chooser (back key)", "back\nwait 1.2"},
-    {"chooser → makeup", "tap 574 635\nwait 1.6"},
+    {"chooser → makeup", "step open the makeup tile\nwait 1.6"},
     {"makeup → chooser (back key)", "back\nwait 1.2"},
-    {"chooser → dress-up", "tap 194 286\nwait 1.6"},
+    {"chooser → dress-up", "step open the dress-up tile\nwait 1.6"},
     {"dress-up → chooser (back key)", "back\nwait 1.2"},
-    {"chooser → photo view", "tap 574 286\nwait 1.6"},
+    {"chooser → photo view", "step open the photo tile\nwait 1.6"},
     {"photo view → chooser (back key)", "back\nwait 1.2"},
     {"chooser → main menu (back key)", "back\nwait 1.2"},
 };

@@ -51,19 +51,19 @@ double median(std::vector<double> values) {
 // routes of docs/screens/).
 const ScreenRoute kScreens[7] = {
     {"splash", "wait 0.1"},
-    {"main menu, language popup open", "wait 3.1\ntap 100 350\nwait 2.2"},
-    {"chooser", "wait 2.2\ntap 384 247\nwait 1.2"},
+    {"main menu, language popup open", "wait 3.1\nstep open the language popup\nwait 2.2"},
+    {"chooser", "wait 2.2\nstep press play\nwait 1.2"},
     {"spa, mask cream spread",
-     "wait 2.2\ntap 384 247\nwait 1.2\ntap 194 635\nwait 1.6\n"
+     "wait 2.2\nstep press play\nwait 1.2\nstep open the spa tile\nwait 1.6\n"
      "drag 140 273 450 760 180 1.8\nwait 1.1\ntap 384 600\nwait 0.5"},
     {"makeup, lenses open",
-     "wait 2.2\ntap 384 247\nwait 1.2\ntap 574 635\nwait 1.6\n"
+     "wait 2.2\nstep press play\nwait 1.2\nstep open the makeup tile\nwait 1.6\n"
      "tap 150 238\nwait 1.2"},
     {"dress-up, dresses open",
-     "wait 2.2\ntap 384 247\nwait 1.2\ntap 194 286\nwait 1.6\n"
+     "wait 2.2\nstep press play\nwait 1.2\nstep open the dress-up tile\nwait 1.6\n"
      "tap 70 766\nwait 1.05"},
     {"photo view, share popup open",
-     "wait 2.2\ntap 384 247\nwait 1.2\ntap 574 286\nwait 1.6\n"
+     "wait 2.2\nstep press play\nwait 1.2\nstep open the photo tile\nwait 1.6\n"
      "tap 85 587\nwait 1.8\ntap 85 731\nwait 1.0"},
 };
 

@@ -68,9 +68,9 @@ double median(std::vector<double> values);
 /// A screen state and the replay-script text that leads there from launch.
 /// Replay lines from launch to the chooser, and on to the photo view through its tile.
 /// (Constants, not strings: the tables of other files are built from them before main.)
-inline constexpr const char* kToChooser = "wait 2.2\ntap 384 247\nwait 1.2\n";
+inline constexpr const char* kToChooser = "wait 2.2\nstep press play\nwait 1.2\n";
 inline std::string toPhotoView() {
-    return std::string(kToChooser) + "tap 574 286\nwait 1.6\n";
+    return std::string(kToChooser) + "step open the photo tile\nwait 1.6\n";
 }
 
 struct ScreenRoute {

@@ -1,5 +1,5 @@
-// Replay scripts: the reader, what its errors show, and the player over a driver that checks
-// what it is told.
+// Replay scripts: the reader and its named steps, what its errors show, and the player over a
+// driver that checks what it is told.
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -29,10 +29,18 @@ private:
     static void checkPoint(eng::Vec2 p) { check(std::isfinite(p.x) && std::isfinite(p.y)); }
 };
 
+// Named steps as a game installs them, with one that names itself and one the seeds use.
+constexpr eng::ReplayStep kSteps[] = {
+    {"press play", "tap 384 246.8"},
+    {"open the spa tile", "step press play\nwait 1.2\ntap 194 697.3"},
+    {"itself", "step itself"},
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::quietEngine();
+    eng::setReplaySteps(kSteps);
     const auto script =
         eng::parseReplayScript(std::string_view(reinterpret_cast<const char*>(data), size));
     // What an error quotes of the script is short and printable, whatever the script holds.

@@ -8,6 +8,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
 #include "engine/scene/layer.h"
+#include "game/route_steps.h"
 #include "game/screen_table.h"
 
 namespace {
@@ -17,8 +18,10 @@ std::unique_ptr<AppDelegate> g_delegate;
 
 extern "C" void miravelle_native_entry(void*) {
     eng::platformLog("D", "main", "native entry: creating the application delegate");
-    // The framework knows no screen: the game's own table goes in before anything is built.
+    // The framework knows no screen: the game's own table goes in before anything is built,
+    // and the replays it reads learn the names of its routes' steps.
     installScreenTable(gameScreens());
+    eng::setReplaySteps(gameRouteSteps());
     g_delegate.reset();
     g_delegate = std::make_unique<AppDelegate>();
 }

@@ -17,5 +17,5 @@ public:
 
 /// The native entry the host calls once when the native side starts. The argument is the
 /// platform's native-interface environment, which the game does not use. It installs the
-/// game's screen table and creates the application delegate.
+/// game's screen table and its routes' named steps, and creates the application delegate.
 extern "C" void miravelle_native_entry(void* nativeEnvironment);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "engine/core/number_text.h"
@@ -14,6 +15,9 @@ constexpr int kDefaultDragSteps = 10;
 constexpr double kDefaultDragSeconds = 0.3;
 constexpr double kFarthestCoordinate = 1e30;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kStepWord = "step";
+
+std::span<const ReplayStep> g_steps;
 
 using Kind = ReplayCommand::Kind;
 
@@ -192,34 +196,41 @@ std::optional<std::string> readArguments(const CommandShape& shape, const Words&
     return std::nullopt;
 }
 
-}  // namespace
+// The name after `step`: the rest of the line, its blanks shortened to single spaces.
+std::string stepName(std::string_view line) {
+    std::string name;
+    std::size_t i = line.find(kStepWord) + kStepWord.size();
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        std::size_t end = i;
+        while (end < line.size() && !isBlank(line[end])) ++end;
+        if (end > i) {
+            if (!name.empty()) name += ' ';
+            name.append(line.substr(i, end - i));
+        }
+        i = end;
+    }
+    return name;
+}
 
-ReplayScript parseReplayScript(std::string_view text) {
-    ReplayScript script;
-    if (text.size() > kMaxReplayScriptBytes) {
-        script.errors.push_back("the script is " + std::to_string(text.size()) +
-                                " bytes long; at most " + std::to_string(kMaxReplayScriptBytes) +
-                                " are read");
-        return script;
+const ReplayStep* findStep(std::string_view name) {
+    for (const ReplayStep& step : g_steps) {
+        if (step.name == name) return &step;
     }
-    // Some editors start a UTF-8 file with a byte-order mark.
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
-    std::size_t uncounted = 0;
+    return nullptr;
+}
+
+// Reads `text` into `script`; `report` takes each unreadable line's number and problem. A step
+// plays its own lines, each command standing at the step's line.
+void readLines(std::string_view text, int depth, ReplayScript& script,
+               const std::function<void(int, const std::string&)>& report) {
     int lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        const auto error = [&](const std::string& what) {
-            if (script.errors.size() < kMaxReplayErrors) {
-                script.errors.push_back("line " + std::to_string(lineNumber) + ": " + what);
-            } else {
-                ++uncounted;
-            }
-        };
+        const auto error = [&](const std::string& what) { report(lineNumber, what); };
         if (line.size() > kMaxReplayLineBytes) {
             error("longer than " + std::to_string(kMaxReplayLineBytes) + " bytes: " + quoted(line));
             continue;
@@ -229,6 +240,27 @@ ReplayScript parseReplayScript(std::string_view text) {
         }
         const Words words = splitWords(line);
         if (words.count == 0) continue;
+        if (words.kept[0] == kStepWord) {
+            const std::string name = stepName(line);
+            const ReplayStep* step = name.empty() ? nullptr : findStep(name);
+            if (name.empty()) {
+                error("step takes the name of a step");
+            } else if (!step) {
+                error("unknown step " + quoted(name));
+            } else if (depth >= kMaxReplayStepDepth) {
+                error("step " + quoted(name) + " uses steps more than " +
+                      std::to_string(kMaxReplayStepDepth) + " deep");
+            } else {
+                const std::size_t first = script.commands.size();
+                readLines(step->lines, depth + 1, script, [&](int, const std::string& what) {
+                    error("in step " + quoted(name) + ": " + what);
+                });
+                for (std::size_t i = first; i < script.commands.size(); ++i) {
+                    script.commands[i].line = lineNumber;
+                }
+            }
+            continue;
+        }
         const CommandShape* shape = nullptr;
         for (const CommandShape& candidate : kCommands) {
             if (candidate.word == words.kept[0]) shape = &candidate;
@@ -246,6 +278,34 @@ ReplayScript parseReplayScript(std::string_view text) {
         }
         script.commands.push_back(std::move(command));
     }
+}
+
+}  // namespace
+
+void setReplaySteps(std::span<const ReplayStep> steps) {
+    g_steps = steps;
+}
+
+ReplayScript parseReplayScript(std::string_view text) {
+    ReplayScript script;
+    if (text.size() > kMaxReplayScriptBytes) {
+        script.errors.push_back("the script is " + std::to_string(text.size()) +
+                                " bytes long; at most " + std::to_string(kMaxReplayScriptBytes) +
+                                " are read");
+        return script;
+    }
+    // Some editors start a UTF-8 file with a byte-order mark.
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    std::size_t uncounted = 0;
+    readLines(text, 0, script, [&](int lineNumber, const std::string& what) {
+        if (script.errors.size() < kMaxReplayErrors) {
+            script.errors.push_back("line " + std::to_string(lineNumber) + ": " + what);
+        } else {
+            ++uncounted;
+        }
+    });
     if (uncounted > 0) {
         script.errors.push_back("and " + std::to_string(uncounted) + " more line" +
                                 (uncounted == 1 ? "" : "s") + " that cannot be read");

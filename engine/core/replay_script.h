@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ namespace eng {
 ///     back                    the back key
 ///     background / foreground
 ///     shot NAME.png           save a picture of the window
+///
+/// and `step NAME` plays the lines of a named step (setReplaySteps).
 struct ReplayCommand {
     enum class Kind { Wait, Tap, Down, Move, Up, Drag, Back, Background, Foreground, Shot };
     Kind kind = Kind::Wait;
@@ -44,11 +47,26 @@ inline constexpr std::size_t kMaxReplayLineBytes = 4096;
 inline constexpr double kMaxReplaySeconds = 24 * 60 * 60;
 /// How many unreadable lines are named one by one.
 inline constexpr std::size_t kMaxReplayErrors = 20;
+/// How deep steps may use other steps (a step that names itself ends there).
+inline constexpr int kMaxReplayStepDepth = 8;
+
+/// Lines of a replay written once under a name: `step NAME` in a script reads them in its
+/// place, each of their commands standing at the step's line. The name is matched with its
+/// blanks shortened to single spaces; a step's lines may use other steps.
+struct ReplayStep {
+    std::string_view name;
+    std::string_view lines;
+};
+
+/// The named steps that scripts read from now on may use, in place of the earlier ones; the
+/// steps must outlive the reading. The game installs its own at its native entry.
+void setReplaySteps(std::span<const ReplayStep> steps);
 
 /// Reads a script; `#` starts a comment, blank lines are ignored, a UTF-8 byte-order mark is
-/// skipped. A line longer than kMaxReplayLineBytes is refused, as is a wait or drag longer
-/// than kMaxReplaySeconds; a script longer than kMaxReplayScriptBytes is refused whole. An
-/// error quotes what it refuses shortened and with its control bytes escaped.
+/// skipped, and a step of an unknown name is an unreadable line. A line longer than
+/// kMaxReplayLineBytes is refused, as is a wait or drag longer than kMaxReplaySeconds; a script
+/// longer than kMaxReplayScriptBytes is refused whole. An error quotes what it refuses shortened
+/// and with its control bytes escaped.
 ReplayScript parseReplayScript(std::string_view text);
 
 /// What a replay drives: the test fixture and the desktop runner both implement it.

@@ -45,8 +45,8 @@ void level_screen::build() {
     m_videoButton = addImage("video_ads_button.png", {700.430603f, 958.25061f});
 
     m_homeButton = addButton(
-        "Home-Button.png", [this](eng::ImageButton* sender) { Home_clicked(sender); }, {60, 840},
-        1);
+        "Home-Button.png", [this](eng::ImageButton* sender) { Home_clicked(sender); },
+        kHomeButtonPosition, 1);
     pulse(m_homeButton, 0.9f, 1.0f, 0.8f);
     m_homeMenu = m_homeButton->parent();
 

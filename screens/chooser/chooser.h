@@ -40,6 +40,8 @@ public:
     };
     // clang-format on
     static constexpr int kTileCount = static_cast<int>(std::size(kTiles));
+    /// Where the home button stands in the chooser's layer (before the squeeze).
+    static constexpr eng::Vec2 kHomeButtonPosition{60, 840};
     /// Paging: the strip one window to the left / right.
     void next_clicked(eng::ImageButton* sender);
     void previous_clicked(eng::ImageButton* sender);

@@ -21,7 +21,7 @@ constexpr Step kActivityMorePulse[] = {{0.5f, 0.3f}, {1.0f, 0.3f}, {1.0f, 0.2f}}
 
 const SettingsPanel::Style kMainMenuStyle{
     .direction = 2,
-    .startPoint = {700, 200},
+    .startPoint = SettingsPanel::kMainMenuStartPoint,
     .secondImage = "Rate-Us.png",
     .secondAction = SettingsPanel::SecondAction::RateUs,
     .turnsSettingsButton = false,
@@ -31,7 +31,7 @@ const SettingsPanel::Style kMainMenuStyle{
 
 const SettingsPanel::Style kActivityStyle{
     .direction = 3,
-    .startPoint = {60, 960},
+    .startPoint = SettingsPanel::kActivityStartPoint,
     .secondImage = "Menu-Button.png",
     .secondAction = SettingsPanel::SecondAction::GotoLevelScreen,
     .turnsSettingsButton = true,

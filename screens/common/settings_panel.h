@@ -52,6 +52,10 @@ public:
     };
 
     static constexpr int kButtons = 5;
+    /// Where the settings button stands and its row starts, in the host screen's layer: on
+    /// the main menu, and on the chooser and every activity.
+    static constexpr eng::Vec2 kMainMenuStartPoint{700, 200};
+    static constexpr eng::Vec2 kActivityStartPoint{60, 960};
 
 protected:
     SettingsPanel(ScreenId id, const Style& style);

@@ -61,9 +61,11 @@ void HelloWorld::build() {
     // Play and video come before the description button and the language button after it;
     // the description button's menu lies at a higher z-order, so the drawing order is the same.
     static constexpr std::array kControls{
-        PulsingControl{&HelloWorld::m_playButton, "Play-Button.png", {384, 200}, 0.9f, 1.0f},
+        PulsingControl{&HelloWorld::m_playButton, "Play-Button.png", kPlayButtonPosition, 0.9f,
+                       1.0f},
         PulsingControl{&HelloWorld::m_videoButton, "video_ads_button.png", {100, 200}, 1.0f, 1.1f},
-        PulsingControl{&HelloWorld::m_languageButton, "Multi_Button.png", {100, 345}, 1.0f, 1.1f},
+        PulsingControl{&HelloWorld::m_languageButton, "Multi_Button.png", kLanguageButtonPosition,
+                       1.0f, 1.1f},
     };
     for (const auto& control : kControls) {
         auto* node = addImage(control.file, control.position);

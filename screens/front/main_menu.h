@@ -10,6 +10,10 @@ class HelloWorld : public Screen, public ScreenFactory<HelloWorld> {
 public:
     HelloWorld() : Screen(ScreenId::MainMenu) {}
 
+    // Where two of the pulsing controls stand in the menu's layer (before the squeeze).
+    static constexpr eng::Vec2 kPlayButtonPosition{384, 200};
+    static constexpr eng::Vec2 kLanguageButtonPosition{100, 345};
+
     /// The title of the language the player chose in the popup (logs "lockopen", "ID%d").
     std::unique_ptr<eng::ImageNode> lockopen();
     /// Turns key handling on (one-shot timer, 1.0 s after start; the delay is ignored).

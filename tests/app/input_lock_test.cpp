@@ -50,7 +50,7 @@ TEST_F(InputLockTest, AVideoPressJustBeforeTheMenuButtonLeavesDoesNotFreezeTheNe
     ASSERT_NE(next, chooser);
     EXPECT_TRUE(engine().dispatcher().isEnabled());
 
-    tap(194, 700);  // the spa tile, drawn around here on the squeezed chooser
+    step("open the spa tile");
     advance(1.1);
     auto* spa = screen<Screen>();
     ASSERT_NE(spa, nullptr);

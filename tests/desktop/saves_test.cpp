@@ -82,14 +82,14 @@ INSTANTIATE_TEST_SUITE_P(Files, SharedFolderTest, ::testing::Values("settings", 
 // The language popup saves the chosen language; the photo view's camera saves the photo.
 constexpr const char* kSavingVisit = R"(wait 2.5
 # the globe, then French
-tap 100 370
+step open the language popup
 wait 2.2
 tap 180 561
 wait 1.0
 # play, the photo tile, the camera
-tap 384 247
+step press play
 wait 1.0
-tap 574 360
+step open the photo tile
 wait 2.5
 tap 85 731
 wait 1.0

@@ -20,14 +20,15 @@ protected:
     Dressup_playarea* openDressup() {
         auto* menu = bootToMainMenu();
         if (!menu) return nullptr;
-        tap(drawnAndHit(menu->playButton(), 30.0f));
+        step("press play");
         auto* chooser = runUntil<level_screen>(0.1);
         return chooser ? enterFrom(chooser) : nullptr;
     }
 
     /// The chooser's dress-up tile, the 1 s until the activity starts and its buttons' slide.
     Dressup_playarea* enterFrom(level_screen* chooser) {
-        tapDrawn(chooser->tile(3));
+        if (screen<level_screen>() != chooser) return nullptr;
+        step("open the dress-up tile");
         auto* dressup = runUntil<Dressup_playarea>(1.2);
         advance(0.55);
         return dressup;

@@ -55,10 +55,10 @@ TEST_F(DressupTest, StartsInTheDefaultOutfitWithEveryThumbnailParkedOutOfSight) 
 TEST_F(DressupTest, CategoryButtonAnswersWhereItIsWhileSlidingIn) {
     auto* menu = bootToMainMenu();
     ASSERT_NE(menu, nullptr);
-    tap(drawnAndHit(menu->playButton(), 30.0f));
+    step("press play");
     auto* chooser = runUntil<level_screen>(0.1);
     ASSERT_NE(chooser, nullptr);
-    tapDrawn(chooser->tile(3));
+    step("open the dress-up tile");
     auto* d = runUntil<Dressup_playarea>(1.2);
     ASSERT_NE(d, nullptr);
     // Just before the end of the 0.5 s slide the shoes button shows its right part.
@@ -348,12 +348,12 @@ TEST_F(DressupTest, FullScreenAdCountsChoicesTogetherWithMakeup) {
     auto* menu = bootToMainMenu();
     ASSERT_NE(menu, nullptr);
     const int requests = hostCount("showChartboost_FULLAD");  // the main menu's own
-    tap(drawnAndHit(menu->playButton(), 30.0f));
+    step("press play");
     auto* chooser = runUntil<level_screen>(0.1);
     ASSERT_NE(chooser, nullptr);
 
     // Twenty makeup choices: the first lens, twenty times.
-    tapDrawn(chooser->tile(2));
+    step("open the makeup tile");
     auto* makeup = runUntil<Makeup_screen_playarea>(1.2);
     ASSERT_NE(makeup, nullptr);
     tapControl(makeup->categoryButton(0));

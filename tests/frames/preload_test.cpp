@@ -26,13 +26,15 @@ const Screen kScreens[] = {
      "wait 2.1",
      {"Character-2.png", "black_bg.png", "popup.png", "PopUp_Close.png", "Language_11.png"}},
     {"chooser", std::string(kToChooser), {"ExplodingRing.plist", "dress.plist"}},
-    {"spa", std::string(kToChooser) + "tap 194 635\nwait 1.6", {"eyebrow.plist"}},
+    {"spa", std::string(kToChooser) + "step open the spa tile\nwait 1.6", {"eyebrow.plist"}},
     {"makeup",
-     std::string(kToChooser) + "tap 574 635\nwait 1.6",
+     std::string(kToChooser) + "step open the makeup tile\nwait 1.6",
      {"Lence 1_Penal.png", "Makeup_Nose Ring 10_Penal.png", "like.plist"}},
-    {"dressup", std::string(kToChooser) + "tap 194 286\nwait 1.6", {"Shoe_panel_10.png"}},
+    {"dressup",
+     std::string(kToChooser) + "step open the dress-up tile\nwait 1.6",
+     {"Shoe_panel_10.png"}},
     {"photo_view",
-     std::string(kToChooser) + "tap 574 286\nwait 1.6",
+     std::string(kToChooser) + "step open the photo tile\nwait 1.6",
      {"spa_I Pad Size.png", "IPhone_6S_Rose_Gold.png", "Twitter_sharing.png",
       "Complete_Star_Blue_Particle.plist"}},
 };
@@ -61,11 +63,12 @@ TEST_P(Preload, WhatTheScreenShowsLaterIsUploadedAsItIsBuilt) {
 TEST_F(GameTest, EveryPictureIsDecodedOnceOnARoundOfEveryScreen) {
     const std::uint64_t before = eng::Texture::fileDecodes();
     boot();
-    const std::string round = std::string("wait 2.2\ntap 384 247\nwait 1.2\n") +
-                              "tap 194 635\nwait 2\nback\nwait 1.2\n" +
-                              "tap 574 635\nwait 2\ntap 150 238\nwait 1\nback\nwait 1.2\n" +
-                              "tap 194 286\nwait 2\ntap 70 766\nwait 1\nback\nwait 1.2\n" +
-                              "tap 574 286\nwait 2\ntap 85 587\nwait 1\ntap 85 714\nwait 1\n";
+    const std::string round =
+        std::string("wait 2.2\nstep press play\nwait 1.2\n") +
+        "step open the spa tile\nwait 2\nback\nwait 1.2\n" +
+        "step open the makeup tile\nwait 2\ntap 150 238\nwait 1\nback\nwait 1.2\n" +
+        "step open the dress-up tile\nwait 2\ntap 70 766\nwait 1\nback\nwait 1.2\n" +
+        "step open the photo tile\nwait 2\ntap 85 587\nwait 1\ntap 85 714\nwait 1\n";
     replay(round + "back\nwait 1.2\nback\nwait 1.2\n" + round);
     EXPECT_TRUE(imagesShowing(scene(), "FaceBook_sharing.png").size() > 0) << "round not played";
     EXPECT_EQ(eng::Texture::fileDecodes() - before, engine().textures().count());

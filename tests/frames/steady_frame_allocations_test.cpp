@@ -34,19 +34,23 @@ struct Screen {
 
 const Screen kScreens[] = {
     {"splash", "wait 0.2", "Splash-Screen.png"},
-    {"main_menu_with_language_popup", "wait 3.1\ntap 100 350\nwait 3", "Language_1.png"},
+    {"main_menu_with_language_popup", "wait 3.1\nstep open the language popup\nwait 3",
+     "Language_1.png"},
     {"chooser", std::string(kToChooser) + "wait 1", "Level-1.png"},
     // The mask cream spread and the spa moved on: the shower's turn, its tool pulsing.
     {"spa_mid_sequence",
-     std::string(kToChooser) +
-         "tap 194 635\nwait 1.6\ndrag 140 273 450 760 180 1.8\nwait 1.1\ntap 384 600\nwait 2",
+     std::string(kToChooser) + "step open the spa tile\nwait 1.6\ndrag 140 273 450 760 180 "
+                               "1.8\nwait 1.1\ntap 384 600\nwait 2",
      "Shower.png"},
     {"makeup_with_lenses_open",
-     std::string(kToChooser) + "tap 574 635\nwait 1.6\ntap 150 238\nwait 2", "Lence 1_Penal.png"},
+     std::string(kToChooser) + "step open the makeup tile\nwait 1.6\ntap 150 238\nwait 2",
+     "Lence 1_Penal.png"},
     {"dressup_with_dresses_open",
-     std::string(kToChooser) + "tap 194 286\nwait 1.6\ntap 70 766\nwait 2", "Dress 1_Penal.png"},
+     std::string(kToChooser) + "step open the dress-up tile\nwait 1.6\ntap 70 766\nwait 2",
+     "Dress 1_Penal.png"},
     {"photo_view_with_share_popup",
-     std::string(kToChooser) + "tap 574 286\nwait 1.6\ntap 85 714\nwait 2", "FaceBook_sharing.png"},
+     std::string(kToChooser) + "step open the photo tile\nwait 1.6\ntap 85 714\nwait 2",
+     "FaceBook_sharing.png"},
 };
 
 void PrintTo(const Screen& screen, std::ostream* out) {

@@ -31,7 +31,7 @@ inline std::string rubbing(float x, float y, int count) {
 
 /// The touch kinds, in the table's order.
 inline std::vector<TouchFrames> touchFrames() {
-    const std::string spa = std::string(kToChooser) + "tap 194 635\nwait 1.6\n";
+    const std::string spa = std::string(kToChooser) + "step open the spa tile\nwait 1.6\n";
     // The mask cream spread, the spa's turn passes to the shower.
     const std::string showerTurn =
         spa + "drag 140 273 450 760 180 1.8\nwait 1.1\ntap 384 600\nwait 2\n";
@@ -39,7 +39,7 @@ inline std::vector<TouchFrames> touchFrames() {
     const std::string towelTurn =
         showerTurn + "drag 415 290 415 800 150 1.5\nwait 1.1\ntap 384 600\nwait 1\n";
     const std::string lensesOpen =
-        std::string(kToChooser) + "tap 574 635\nwait 1.6\ntap 150 238\nwait 2\n";
+        std::string(kToChooser) + "step open the makeup tile\nwait 1.6\ntap 150 238\nwait 2\n";
     // Input is locked for 0.7 s after each choice and opening, so each tap waits a second.
     return {
         // The shower's spray over the mask and a drop: each move washes and starts the drop.

@@ -23,14 +23,7 @@ protected:
     }
 
     /// The settings panel of the running screen, or null.
-    SettingsPanel* panel() {
-        auto* s = scene();
-        if (!s || s->children().empty()) return nullptr;
-        for (const auto& child : s->children().front()->children()) {
-            if (auto* p = dynamic_cast<SettingsPanel*>(child.get())) return p;
-        }
-        return nullptr;
-    }
+    SettingsPanel* panel() { return overlay<SettingsPanel>(); }
 
     /// Opens the row and waits until every item has arrived and the panel answers again.
     void openRow(SettingsPanel& p) {

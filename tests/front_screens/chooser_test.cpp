@@ -14,7 +14,7 @@ protected:
     level_screen* openChooser() {
         auto* menu = bootToMainMenu();
         if (!menu) return nullptr;
-        tap(drawnAndHit(menu->playButton(), 30.0f));
+        step("press play");
         return runUntil<level_screen>(0.1);
     }
 

@@ -44,10 +44,10 @@ public:
         boot();
         auto* menu = runUntil<HelloWorld>(3.0);
         if (!menu) return nullptr;
-        tap(*drawnAndHit(menu->playButton(), {}, 30.0f, 0.0f));
+        step("press play");
         auto* chooser = runUntil<level_screen>(0.2);
         if (!chooser) return nullptr;
-        tapDrawn(chooser->tile(2));
+        step("open the makeup tile");
         m_makeup = runUntil<Makeup>(1.2);
         return m_makeup;
     }

@@ -30,11 +30,11 @@ protected:
     /// earlier dress-up visit would leave them.
     photo_view_playarea* openFromChooser(const Outfit& leftover = {10, 10, 10, 10, 10, 10}) {
         if (!bootToMainMenu()) return nullptr;
-        tap(drawnAndHit(screen<HelloWorld>()->playButton(), 30.0f));
+        step("press play");
         auto* chooser = runUntil<level_screen>(0.1);
         if (!chooser) return nullptr;
         handOver(leftover);
-        tapDrawn(chooser->tile(4));
+        step("open the photo tile");
         return runUntil<photo_view_playarea>(1.2);
     }
 

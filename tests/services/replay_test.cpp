@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/replay_script.h"
 
@@ -148,6 +151,75 @@ TEST(ReplayScript, WhatIsPastALimitIsRefusedAndQuotedShortAndPrintable) {
     const auto many = eng::parseReplayScript(junk);
     ASSERT_EQ(many.errors.size(), eng::kMaxReplayErrors + 1);
     EXPECT_EQ(many.errors.back(), "and 980 more lines that cannot be read");
+}
+
+/// Installs named steps for one test and takes them away after it.
+class StepsInstalled {
+public:
+    explicit StepsInstalled(std::span<const eng::ReplayStep> steps) { eng::setReplaySteps(steps); }
+    ~StepsInstalled() { eng::setReplaySteps({}); }
+};
+
+constexpr eng::ReplayStep kSteps[] = {
+    {"press play", "tap 384 246.8"},
+    {"to the chooser", "wait 2.2\nstep press play   # through the menu\nwait 1.2"},
+    {"broken", "tap 1\nwait 0.5"},
+    {"itself", "step itself"},
+};
+
+TEST(ReplayScript, AStepReadsItsLinesInItsPlaceAtItsLine) {
+    const StepsInstalled installed(kSteps);
+    const auto script = eng::parseReplayScript(
+        "wait 1\n"
+        "  step   to the\tchooser  # from launch\n"
+        "step press play\n");
+    EXPECT_TRUE(script.errors.empty());
+    ASSERT_EQ(script.commands.size(), 5u);
+    const Kind kinds[] = {Kind::Wait, Kind::Wait, Kind::Tap, Kind::Wait, Kind::Tap};
+    const int lines[] = {1, 2, 2, 2, 3};
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        EXPECT_EQ(script.commands[i].kind, kinds[i]) << i;
+        EXPECT_EQ(script.commands[i].line, lines[i]) << i;
+    }
+    EXPECT_EQ(script.commands[1].seconds, 2.2);
+    EXPECT_EQ(script.commands[2].from, eng::Vec2(384, 246.8f));
+    EXPECT_EQ(script.commands[4].from, eng::Vec2(384, 246.8f));
+}
+
+TEST(ReplayScript, AStepThatCannotBeReadIsNamedAndTheLinesAroundItPlay) {
+    const StepsInstalled installed(kSteps);
+    struct Case {
+        const char* line;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"step press pause", "line 2: unknown step \"press pause\""},
+        {"step", "line 2: step takes the name of a step"},
+        {"step broken", "line 2: in step \"broken\": tap takes 2 numbers, got 1"},
+        // a step that names itself ends at the depth limit instead of reading for ever
+        {"step itself", "line 2: " +
+                            [] {
+                                std::string nested;
+                                for (int i = 0; i < eng::kMaxReplayStepDepth; ++i)
+                                    nested += "in step \"itself\": ";
+                                return nested;
+                            }() +
+                            "step \"itself\" uses steps more than 8 deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto script =
+            eng::parseReplayScript(std::string("wait 1\n") + c.line + "\ntap 3 4\n");
+        ASSERT_EQ(script.errors.size(), 1u);
+        EXPECT_EQ(script.errors[0], c.says);
+        ASSERT_GE(script.commands.size(), 2u);
+        EXPECT_EQ(script.commands.front().kind, Kind::Wait);
+        EXPECT_EQ(script.commands.back().line, 3);
+    }
+    // Without steps installed (a reader outside the game), no name is known.
+    eng::setReplaySteps({});
+    EXPECT_EQ(eng::parseReplayScript("step press play").errors,
+              std::vector<std::string>{"line 1: unknown step \"press play\""});
 }
 
 // Writes what the replay does as one word a call.

@@ -55,6 +55,8 @@ protected:
     void foreground();
     /// Runs a replay script given as text.
     void replay(const std::string& script);
+    /// Plays the game's named step `name` ("open the makeup tile"), as `step NAME` does.
+    void step(const std::string& name) { replay("step " + name + "\n"); }
     /// Runs a replay script file piece by piece: each "# expect: WHAT" line ends a piece, and
     /// `check(WHAT)` runs after it, so a test checks the visit where the script says. Returns
     /// the number of checks run (0 with a failure when the file cannot be read).
@@ -76,6 +78,17 @@ protected:
         auto* s = scene();
         if (!s || s->children().empty()) return nullptr;
         return dynamic_cast<T*>(s->children().front().get());
+    }
+    /// The running screen's child of type T (an overlay, such as its settings panel), if it
+    /// shows one.
+    template <class T>
+    T* overlay() {
+        auto* s = scene();
+        if (!s || s->children().empty()) return nullptr;
+        for (const auto& child : s->children().front()->children()) {
+            if (auto* found = dynamic_cast<T*>(child.get())) return found;
+        }
+        return nullptr;
     }
     /// Where the centre of `node` is drawn, in window design units.
     static eng::Vec2 drawnCentre(const eng::Node* node);

@@ -195,7 +195,7 @@ async function hostAnswers(browser, url, base) {
     const opened = browser.waitForTarget((target) => target.url() === rateLink, { timeout: 15000 })
         .then((target) => target, () => null);
     // The settings row, then rate (a link is set) and more games (none is).
-    await driver.play("wait 3.1\ntap 700 247\nwait 1.5\ntap 700 349\nwait 1.0", async () => {});
+    await driver.play("wait 3.1\nstep open the main menu's settings row\nwait 1.5\ntap 700 349\nwait 1.0", async () => {});
     const rated = await opened;
     check(rated !== null, "rate opens the link the page's config names");
     // The link's tab is in front, as on a phone; the player comes back to the game.
@@ -212,7 +212,7 @@ async function hostAnswers(browser, url, base) {
     check(await page.evaluate("Miravelle.test.dialogShown()"),
         "the back key on the main menu shows the exit question in the page");
     const before = seen.lines.filter((line) => line.startsWith("x= ")).length;
-    await driver.play("tap 384 247\nwait 1.2", async () => {});
+    await driver.play("step press play\nwait 1.2", async () => {});
     check(seen.lines.filter((line) => line.startsWith("x= ")).length === before,
         "while the question is up the game gets no touch");
     await driver.key("Escape", "Escape");
@@ -265,7 +265,7 @@ async function followsTheWindow(browser, url) {
         "the canvas fills a turned window at its pixel density", canvas.join(" "));
     await driver.play("wait 3.1", async () => {});
     const before = seen.lines.length;
-    await driver.play("tap 384 247\nwait 0.2", async () => {});
+    await driver.play("step press play\nwait 0.2", async () => {});
     // The chooser asks for its full-screen ad as it starts.
     await logged(seen, "I/host: showFullAd()");
     check(seen.lines.slice(before).includes("I/host: showFullAd()"),
@@ -305,7 +305,7 @@ async function refusedStorage(browser, url) {
     });
     await driver.open(url);
     // French is chosen, which saves.
-    await driver.play("wait 3.1\ntap 100 350\nwait 2.2\ntap 180 561\nwait 1.2", async () => {});
+    await driver.play("wait 3.1\nstep open the language popup\nwait 2.2\ntap 180 561\nwait 1.2", async () => {});
     const refusals = seen.lines.filter((line) => /keeps no saves/.test(line));
     check(refusals.length === 1, "a browser without storage gets one console line",
         refusals.join(" | "));
