@@ -223,7 +223,7 @@ TEST_F(JvmHostTest, TheHostedGameAsksForTheExitDialogOnTheBackKey) {
 TEST_F(JvmHostTest, TheGrownUpsGateAskedForAtStartKeepsTheRateButtonFromTheActivity) {
     const fs::path script = m_dir / "rate.replay";
     // The splash, the main menu's settings row, its rate button (drawn under the squeeze).
-    std::ofstream(script) << "wait 3.1\ntap 700 247\nwait 1.5\ntap 700 349\nwait 0.5\n";
+    std::ofstream(script) << "wait 3.1\nstep open the main menu's settings row\nwait 1.5\ntap 700 349\nwait 0.5\n";
     const fs::path data = m_dir / "data";
     fs::create_directories(data);
     for (const bool gate : {false, true}) {

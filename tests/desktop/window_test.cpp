@@ -75,7 +75,7 @@ TEST_F(RunnerTest, InAWindowTheExitQuestionTakesTheInputAndGoesWhenTheGameGoes) 
     ASSERT_NE(display.name(), "") << "no Xvfb: scripts/setup.sh installs it";
     // The main menu takes keys a second after it shows; Play leads on to the chooser.
     const std::string script = write("question.replay",
-                                     "wait 3.5\nback\nwait 1\ntap 384 247\nwait 2\n"
+                                     "wait 3.5\nback\nwait 1\nstep press play\nwait 2\n"
                                      "shot under_the_question.png\n");
     for (const int signal : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);

@@ -31,7 +31,7 @@ const State kGateStates[] = {
     // The rate button of the main menu's row (drawn at 349 under the menu's squeeze).
     {.name = "grown-ups' gate over the main menu",
      .start = ScreenId::MainMenu,
-     .route = "tap 700 247\nwait 1.5\ntap 700 349\nwait 0.2",
+     .route = "step open the main menu's settings row\nwait 1.5\ntap 700 349\nwait 0.2",
      .controls = gateControls(),
      .grownUpsGate = true},
     // More games in the dress-up's row, under its own squeeze and its panel's z-order of 500.

@@ -328,7 +328,7 @@ async function grownUpsGateFromTheConfig(browser, url) {
     });
     await driver.open(url);
     // The settings row, then rate.
-    await driver.play("wait 3.1\ntap 700 247\nwait 1.5\ntap 700 349\nwait 0.5", async () => {});
+    await driver.play("wait 3.1\nstep open the main menu's settings row\nwait 1.5\ntap 700 349\nwait 0.5", async () => {});
     check(await logged(seen, "grown-ups' gate opens before rateUs"),
         "with grownUpsGate in the page's config, rate opens the grown-ups' gate");
     await driver.play("back\nwait 0.2", async () => {});
