@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays every route in docs/screens/ headless, in name order, and lays every screen and overlay
 # they shoot, as drawn, out on one contact sheet: docs/screens.png. A screen joins the sheet
-# by a route: a replay script (see README) from launch with `shot NAME.png` lines, taken in
-# name order within the route and captioned by name ("2_makeup_lenses.png": "makeup lenses").
+# by a route: a replay script (see docs/running.md) from launch with `shot NAME.png` lines,
+# taken in name order within the route and captioned by name ("2_makeup_lenses.png": "makeup
+# lenses").
 # A route's "# runner: FLAGS" line hands the runner host options (--grown-ups-gate).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"

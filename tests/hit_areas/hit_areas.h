@@ -22,7 +22,7 @@
 //   INSTANTIATE_TEST_SUITE_P(Spa, HitAreas, ::testing::ValuesIn(kSpaStates), hit::stateName);
 //
 // One row per state the player can stand in: a panel open, a page turned, an overlay shown.
-// The route is a replay script (see README) played from `start`; its taps are where the player
+// The route is a replay script (see docs/running.md) played from `start`; its taps are where the player
 // sees the controls. Every tap of the test begins from a freshly reached state, with the
 // game's global values as they were before the state was first reached (and the grown-ups'
 // gate unlocked), so a control may change the screen, the scene or the settings as it
