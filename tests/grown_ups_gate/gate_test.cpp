@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/texture.h"
 #include "gate_fixture.h"
 #include "screens/chooser/chooser.h"
 
@@ -240,6 +241,31 @@ TEST_F(GateTest, TheGateIsDrawnAtTheWindowsScaleOverEverySqueezedScreen) {
         EXPECT_NEAR(high.y, 512 + size.height / 2, 0.01f);
         EXPECT_EQ(imagesShowing(gate(), "black_bg.png").size(), 1u) << "over the dimmed screen";
         EXPECT_EQ(gate()->closeButton()->normalImageName(), "PopUp_Close.png");
+    }
+}
+
+// The screens that open the gate decode and upload its pictures as they are built, in the
+// language of the moment, so the frame that opens it reads no file.
+TEST_F(GateTest, OpeningTheGateDecodesNoPicture) {
+    for (const GatedButton& b : kGatedButtons) {
+        SCOPED_TRACE(b.name);
+        Boot settings;
+        settings.storedSettings = "set_language=10\n";
+        bootWithGate(settings);
+        reach(b);
+        const std::uint64_t decodes = eng::Texture::fileDecodes();
+        press(b);
+        ASSERT_NE(gate(), nullptr);
+        EXPECT_EQ(eng::Texture::fileDecodes(), decodes);
+        std::vector<const eng::ImageNode*> pictures;
+        for (int i = 0; i < GrownUpsGate::kDigits; ++i) pictures.push_back(gate()->word(i));
+        for (int digit = 1; digit <= GrownUpsGate::kKeys; ++digit) {
+            pictures.push_back(gate()->key(digit)->normalImage());
+        }
+        for (const eng::ImageNode* picture : pictures) {
+            ASSERT_NE(picture->texture(), nullptr);
+            EXPECT_TRUE(picture->texture()->hasGpuCopy()) << picture->textureName();
+        }
     }
 }
 
