@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/scene/button_menu.h"
 #include "engine/scene/node.h"
@@ -109,6 +110,55 @@ bool onWindow(eng::Vec2 point) {
 }
 
 }  // namespace
+
+std::string replayLines(const std::vector<eng::ReplayCommand>& commands) {
+    std::string text;
+    char line[128];
+    for (const eng::ReplayCommand& c : commands) {
+        const char* finger = "";
+        char fingerText[8];
+        if (c.finger != 0) {
+            std::snprintf(fingerText, sizeof fingerText, " %d", c.finger);
+            finger = fingerText;
+        }
+        switch (c.kind) {
+            case Kind::Wait:
+                std::snprintf(line, sizeof line, "wait %.9g", c.seconds);
+                break;
+            case Kind::Tap:
+                std::snprintf(line, sizeof line, "tap %.9g %.9g%s", c.from.x, c.from.y, finger);
+                break;
+            case Kind::Down:
+                std::snprintf(line, sizeof line, "down %.9g %.9g%s", c.from.x, c.from.y, finger);
+                break;
+            case Kind::Move:
+                std::snprintf(line, sizeof line, "move %.9g %.9g%s", c.from.x, c.from.y, finger);
+                break;
+            case Kind::Up:
+                std::snprintf(line, sizeof line, "up %.9g %.9g%s", c.from.x, c.from.y, finger);
+                break;
+            case Kind::Drag:
+                std::snprintf(line, sizeof line, "drag %.9g %.9g %.9g %.9g %d %.9g", c.from.x,
+                              c.from.y, c.to.x, c.to.y, c.steps, c.seconds);
+                break;
+            case Kind::Back:
+                std::snprintf(line, sizeof line, "back");
+                break;
+            case Kind::Background:
+                std::snprintf(line, sizeof line, "background");
+                break;
+            case Kind::Foreground:
+                std::snprintf(line, sizeof line, "foreground");
+                break;
+            case Kind::Shot:
+                std::snprintf(line, sizeof line, "shot %s", c.name.c_str());
+                break;
+        }
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
 
 std::vector<ControlBox> controlBoxes(const eng::Node& root) {
     std::vector<ControlBox> boxes;

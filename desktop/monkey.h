@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/replay_script.h"
@@ -24,6 +25,10 @@ struct ControlBox {
 /// the window (the screens answer touches on their pictures; a screen's own listener and its
 /// background cover all of it).
 std::vector<ControlBox> controlBoxes(const eng::Node& root);
+
+/// The commands as replay-script lines, one a line: the event that broke an invariant, to
+/// play again by hand or to keep as a test.
+std::string replayLines(const std::vector<eng::ReplayCommand>& commands);
 
 /// A phone's monkey tester: random events made one at a time, aimed at where the controls of
 /// the current screen are drawn more often than at the rest of the window. Taps, drags, the

@@ -8,6 +8,7 @@
 #include "app/screen.h"
 #include "engine/core/engine.h"
 #include "engine/platform/files.h"
+#include "engine/scene/button_menu.h"
 #include "engine/storage/key_value_store.h"
 #include "screens/common/settings_panel.h"
 #include "screens/front/language_popup.h"
@@ -130,6 +131,34 @@ Problem noSoundOfAnotherScreen(const State& state) {
     return std::nullopt;
 }
 
+// Every event ends with its fingers lifted: what still answers to a finger is left behind.
+const eng::ImageButton* pressedButton(const eng::Node& node) {
+    if (const auto* button = dynamic_cast<const eng::ImageButton*>(&node);
+        button && button->isSelected()) {
+        return button;
+    }
+    for (const auto& child : node.children()) {
+        if (const eng::ImageButton* pressed = pressedButton(*child)) return pressed;
+    }
+    return nullptr;
+}
+
+Problem nothingHeldWithoutAFinger(const State& state) {
+    // A finger lifted while input is locked is let go of once input is back.
+    const eng::Dispatcher& dispatcher = state.engine.dispatcher();
+    if (!dispatcher.isEnabled() || dispatcher.touchesTracked() > 0) return std::nullopt;
+    if (const eng::Scene* scene = state.engine.runningScene()) {
+        if (const eng::ImageButton* button = pressedButton(*scene)) {
+            return button->normalImageName() + " still shows pressed";
+        }
+    }
+    const auto* watch = dynamic_cast<const SoundWatch*>(&state.engine.audio().backend());
+    if (watch && !watch->loops().empty()) {
+        return watch->loops().front().file + " still loops";
+    }
+    return std::nullopt;
+}
+
 struct Invariant {
     const char* name;
     Problem (*check)(const State& state);
@@ -141,6 +170,7 @@ constexpr Invariant kInvariants[] = {
     {"input on within 3 s", inputNotFrozen},
     {"settings file readable", settingsReadable},
     {"no looping sound of another screen", noSoundOfAnotherScreen},
+    {"nothing held once the fingers lift", nothingHeldWithoutAFinger},
 };
 
 }  // namespace

@@ -259,6 +259,7 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
                     static_cast<unsigned long long>(seed), failure->c_str());
         std::printf("monkey: to replay up to it: --monkey %d --seed %llu\n", run,
                     static_cast<unsigned long long>(seed));
+        std::printf("monkey: the event, as replay lines:\n%s", replayLines(event.commands).c_str());
     } else if (run == events) {
         std::printf("monkey: every invariant held after each event\n");
     }
