@@ -42,14 +42,14 @@ void TimedReplay::advance(double seconds) {
     }
 }
 
-void TimedReplay::touchDown(eng::Vec2 point) {
-    m_session.engine().queueTouchBegan(0, point);
+void TimedReplay::touchDown(eng::Vec2 point, int finger) {
+    m_session.engine().queueTouchBegan(finger, point);
 }
-void TimedReplay::touchMove(eng::Vec2 point) {
-    m_session.engine().queueTouchMoved(0, point);
+void TimedReplay::touchMove(eng::Vec2 point, int finger) {
+    m_session.engine().queueTouchMoved(finger, point);
 }
-void TimedReplay::touchUp(eng::Vec2 point) {
-    m_session.engine().queueTouchEnded(0, point);
+void TimedReplay::touchUp(eng::Vec2 point, int finger) {
+    m_session.engine().queueTouchEnded(finger, point);
 }
 void TimedReplay::backKey() {
     m_session.engine().queueBackKey();

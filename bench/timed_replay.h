@@ -29,9 +29,9 @@ public:
     int firstFrameOfNewScene() const { return m_firstNewSceneFrame; }
 
     void advance(double seconds) override;
-    void touchDown(eng::Vec2 point) override;
-    void touchMove(eng::Vec2 point) override;
-    void touchUp(eng::Vec2 point) override;
+    void touchDown(eng::Vec2 point, int finger) override;
+    void touchMove(eng::Vec2 point, int finger) override;
+    void touchUp(eng::Vec2 point, int finger) override;
     void backKey() override;
     void background() override {}
     void foreground() override {}

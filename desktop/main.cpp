@@ -18,6 +18,7 @@
 #include "desktop/devices.h"
 #include "desktop/embedded_files.h"
 #include "desktop/game_boot.h"
+#include "desktop/monkey_checks.h"
 #include "desktop/options.h"
 #include "desktop/runner.h"
 #include "desktop/stop_signals.h"
@@ -142,7 +143,10 @@ int run(const RunnerOptions& options, bool windowVideo) {
     int status = 0;
     {
         eng::Engine engine;
-        engine.audio().setBackend(eng::makeMixerAudio());
+        // The monkey hears what plays on, through a watch between the game and the device.
+        std::unique_ptr<eng::AudioBackend> sound = eng::makeMixerAudio();
+        if (options.monkeyEvents > 0) sound = std::make_unique<SoundWatch>(std::move(sound));
+        engine.audio().setBackend(std::move(sound));
         auto makeView = [&engine, &headless] {
             if (!headless) {
                 int width = 0, height = 0;

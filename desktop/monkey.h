@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/replay_script.h"
@@ -11,21 +12,39 @@ namespace eng {
 class Node;
 }
 
-/// The boxes, in window design units, of the controls drawn under `root`: visible, enabled
-/// buttons of visible, enabled menus, and the visible pictures and nodes with a touch
-/// listener of their own that cover less than half the window (the screens answer touches
-/// on their pictures; a screen's own listener and its background cover all of it).
-std::vector<eng::Rect> controlBoxes(const eng::Node& root);
+/// Something drawn that a finger can aim at, in window design units.
+struct ControlBox {
+    eng::Rect box;
+    /// A button of a menu (it answers when a touch ends on it), not a picture the screen's own
+    /// listener tests.
+    bool button = false;
+};
 
-/// A phone's monkey tester: random events made one at a time, aimed at where the controls
-/// of the current screen are drawn more often than at the rest of the window. Taps, drags,
-/// the back key, background and foreground (always both: the phone brings the game back)
-/// and idle time of 0 to 3 s. The same seed and the same screens give the same events. It
-/// draws from its own generator, so the game's random source sees the same sequence with or
-/// without the monkey.
+/// The controls drawn under `root`: visible, enabled buttons of visible, enabled menus, and
+/// the visible pictures and nodes with a touch listener of their own that cover less than half
+/// the window (the screens answer touches on their pictures; a screen's own listener and its
+/// background cover all of it).
+std::vector<ControlBox> controlBoxes(const eng::Node& root);
+
+/// The commands as replay-script lines, one a line: the event that broke an invariant, to
+/// play again by hand or to keep as a test.
+std::string replayLines(const std::vector<eng::ReplayCommand>& commands);
+
+/// A phone's monkey tester: random events made one at a time, aimed at where the controls of
+/// the current screen are drawn more often than at the rest of the window. Taps, drags, the
+/// back key, background and foreground (always both: the phone brings the game back) and idle
+/// time of 0 to 3 s; and, playing like a child, what children do besides: long rubs without
+/// a pause over the pictures, a finger held still and lifted a while later (in the spa's
+/// pauses and input locks), two presses of one control within a frame, the back key or a
+/// button pressed while a finger is still down, taps in the gaps between the pictures and on
+/// their edges, and with more than one finger several fingers at once. The same seed, finger
+/// count and screens give the same events. It draws from its own generator, so the game's
+/// random source sees the same sequence with or without the monkey.
 class Monkey {
 public:
-    explicit Monkey(std::uint64_t seed) : m_random(seed) {}
+    /// With `child` it plays like a child, with up to `fingers` (1 to kMaxReplayFingers) down
+    /// at once; without, as it always has, one finger at a time.
+    Monkey(std::uint64_t seed, bool child, int fingers);
 
     /// The commands of the next event, aimed at the controls under `scene` (null: anywhere).
     /// Every event ends with at least one frame, so what it did has reached the game.
@@ -35,8 +54,17 @@ public:
     bool lastWasInput() const { return m_lastWasInput; }
 
 private:
-    eng::Vec2 aim(const std::vector<eng::Rect>& controls);
+    /// What the next event's commands are built from.
+    class Event;
+
+    eng::Vec2 aim(const std::vector<ControlBox>& controls);
+    /// A point near a control but on none: a gap between pictures, or just past an edge.
+    eng::Vec2 gap(const std::vector<ControlBox>& controls);
+    /// A point on the edge of a control's box, where its drawn pixels end.
+    eng::Vec2 edge(const std::vector<ControlBox>& controls);
 
     std::mt19937_64 m_random;
+    bool m_child;
+    int m_fingers;
     bool m_lastWasInput = false;
 };

@@ -1,6 +1,5 @@
 #include "desktop/monkey_checks.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 
@@ -9,6 +8,7 @@
 #include "app/screen.h"
 #include "engine/core/engine.h"
 #include "engine/platform/files.h"
+#include "engine/scene/button_menu.h"
 #include "engine/storage/key_value_store.h"
 #include "screens/common/settings_panel.h"
 #include "screens/front/language_popup.h"
@@ -98,33 +98,63 @@ Problem inputNotFrozen(const State& state) {
     return std::nullopt;
 }
 
-// Every line "key=whole number", and the language one the game can show.
+// The settings file as the game will read it at its next start: readable (one that cannot be
+// read is never written over, so the player's choice would never be kept again), and any
+// language in it one that the language popup writes. Lines the store skips, and keys and
+// values it keeps for others, are no fault: the game reads past them.
 Problem settingsReadable(const State& state) {
     const std::string path = state.engine.store().path();
     const eng::FileContents file = eng::readFileContents(path);
     if (file.status == eng::FileContents::Status::Missing) return std::nullopt;
     if (!file.read()) return path + " cannot be read: " + file.reason;
-    std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
-    int lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        const std::size_t equals = line.find('=');
-        int value = 0;
-        const char* first = line.data() + (equals == line.npos ? line.size() : equals + 1);
-        const char* last = line.data() + line.size();
-        const auto [stop, error] = std::from_chars(first, last, value);
-        if (equals == line.npos || equals == 0 || first == last || error != std::errc() ||
-            stop != last) {
-            return path + " line " + std::to_string(lineNumber) + " is not key=number: \"" +
-                   std::string(line) + "\"";
+    const eng::KeyValueText settings = eng::parseKeyValueText(
+        std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    const auto language = settings.values.find("set_language");
+    if (language == settings.values.end()) return std::nullopt;
+    const std::optional<int> value = eng::wholeNumber(language->second);
+    if (!value || *value < 1 || *value > LanguageSelection::kLanguages) {
+        return path + " holds set_language=" + language->second + ", not a language from 1 to " +
+               std::to_string(LanguageSelection::kLanguages);
+    }
+    return std::nullopt;
+}
+
+// A looping sound goes with the screen that started it.
+Problem noSoundOfAnotherScreen(const State& state) {
+    const auto* watch = dynamic_cast<const SoundWatch*>(&state.engine.audio().backend());
+    if (!watch) return std::nullopt;
+    for (const SoundWatch::Loop& loop : watch->loops()) {
+        if (loop.scene != state.engine.runningScene()) {
+            return loop.file + " loops on, started on a screen that is no longer shown";
         }
-        if (line.substr(0, equals) == "set_language" &&
-            (value < 1 || value > LanguageSelection::kLanguages)) {
-            return path + " holds set_language=" + std::to_string(value);
+    }
+    return std::nullopt;
+}
+
+// Every event ends with its fingers lifted: what still answers to a finger is left behind.
+const eng::ImageButton* pressedButton(const eng::Node& node) {
+    if (const auto* button = dynamic_cast<const eng::ImageButton*>(&node);
+        button && button->isSelected()) {
+        return button;
+    }
+    for (const auto& child : node.children()) {
+        if (const eng::ImageButton* pressed = pressedButton(*child)) return pressed;
+    }
+    return nullptr;
+}
+
+Problem nothingHeldWithoutAFinger(const State& state) {
+    // A finger lifted while input is locked is let go of once input is back.
+    const eng::Dispatcher& dispatcher = state.engine.dispatcher();
+    if (!dispatcher.isEnabled() || dispatcher.touchesTracked() > 0) return std::nullopt;
+    if (const eng::Scene* scene = state.engine.runningScene()) {
+        if (const eng::ImageButton* button = pressedButton(*scene)) {
+            return button->normalImageName() + " still shows pressed";
         }
+    }
+    const auto* watch = dynamic_cast<const SoundWatch*>(&state.engine.audio().backend());
+    if (watch && !watch->loops().empty()) {
+        return watch->loops().front().file + " still loops";
     }
     return std::nullopt;
 }
@@ -139,9 +169,59 @@ constexpr Invariant kInvariants[] = {
     {"globals in range", globalsInRange},
     {"input on within 3 s", inputNotFrozen},
     {"settings file readable", settingsReadable},
+    {"no looping sound of another screen", noSoundOfAnotherScreen},
+    {"nothing held once the fingers lift", nothingHeldWithoutAFinger},
 };
 
 }  // namespace
+
+SoundWatch::SoundWatch(std::unique_ptr<eng::AudioBackend> device) : m_device(std::move(device)) {}
+
+void SoundWatch::playMusic(const std::string& file, bool loop) {
+    m_device->playMusic(file, loop);
+}
+void SoundWatch::resumeMusic() {
+    m_device->resumeMusic();
+}
+void SoundWatch::pauseMusic() {
+    m_device->pauseMusic();
+}
+void SoundWatch::stopMusic() {
+    m_device->stopMusic();
+}
+
+unsigned SoundWatch::playEffect(std::string_view file, bool loop, float pitch, float pan,
+                                float gain) {
+    const unsigned id = m_device->playEffect(file, loop, pitch, pan, gain);
+    if (loop && id != 0) {
+        const eng::Engine* engine = eng::Engine::instance();
+        m_loops.push_back({id, std::string(file), engine ? engine->runningScene() : nullptr});
+    }
+    return id;
+}
+
+void SoundWatch::stopEffect(unsigned id) {
+    std::erase_if(m_loops, [id](const Loop& loop) { return loop.id == id; });
+    m_device->stopEffect(id);
+}
+
+void SoundWatch::stopAllEffects() {
+    m_loops.clear();
+    m_device->stopAllEffects();
+}
+
+void SoundWatch::pauseEffects() {
+    m_device->pauseEffects();
+}
+void SoundWatch::resumeEffects() {
+    m_device->resumeEffects();
+}
+void SoundWatch::setMusicVolume(float volume) {
+    m_device->setMusicVolume(volume);
+}
+void SoundWatch::setEffectsVolume(float volume) {
+    m_device->setEffectsVolume(volume);
+}
 
 std::optional<std::string> MonkeyChecks::afterEvent(eng::Engine& engine, bool wasInput) {
     if (wasInput) m_lastInputTime = engine.time();

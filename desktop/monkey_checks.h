@@ -1,16 +1,57 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/audio_engine.h"
 
 namespace eng {
 class Engine;
-}
+class Scene;
+}  // namespace eng
+
+/// An audio back-end that hands every call on and keeps the looping effects it was told to
+/// start and not yet to stop, each with the scene that ran when it started: what a player
+/// hears go on and on, whatever the game's own books say.
+class SoundWatch : public eng::AudioBackend {
+public:
+    struct Loop {
+        unsigned id = 0;
+        std::string file;
+        const eng::Scene* scene = nullptr;
+    };
+
+    explicit SoundWatch(std::unique_ptr<eng::AudioBackend> device);
+
+    void playMusic(const std::string& file, bool loop) override;
+    void resumeMusic() override;
+    void pauseMusic() override;
+    void stopMusic() override;
+    unsigned playEffect(std::string_view file, bool loop, float pitch, float pan,
+                        float gain) override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+    void pauseEffects() override;
+    void resumeEffects() override;
+    void setMusicVolume(float volume) override;
+    void setEffectsVolume(float volume) override;
+
+    const std::vector<Loop>& loops() const { return m_loops; }
+
+private:
+    std::unique_ptr<eng::AudioBackend> m_device;
+    std::vector<Loop> m_loops;
+};
 
 /// What must hold after every monkey event, whatever the fingers did: exactly one running
 /// scene holding one screen; the game's globals (the outfit handed to the photo view, the ad
 /// counter, the language, the panels they point at) in their ranges; input dispatch on once
-/// 3 s have passed without input, so that no screen can freeze; the settings file readable.
+/// 3 s have passed without input, so that no screen can freeze; the settings file readable as
+/// the game reads it, with a language the game writes; and, when the engine's audio goes
+/// through a SoundWatch, no looping sound from a screen that is no longer shown.
 class MonkeyChecks {
 public:
     /// Checks everything after an event; `wasInput` says whether it touched the game or

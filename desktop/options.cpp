@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/core/replay_script.h"
+
 namespace {
 
 // One row per option: its name, whether it takes a value, and where the value goes.
@@ -59,6 +61,19 @@ constexpr OptionRow kOptions[] = {
     {"--monkey", "N", "N random events across the game (taps, drags, back, background)",
      [](RunnerOptions& o, const std::string& v) {
          return readNumber(v, o.monkeyEvents) && o.monkeyEvents > 0;
+     }},
+    {"--child", nullptr,
+     "the monkey plays like a child besides: long rubs, fingers held through pauses, double "
+     "presses, the back key or a button mid-stroke, taps between the pictures, several fingers",
+     [](RunnerOptions& o, const std::string&) {
+         o.child = true;
+         return true;
+     }},
+    {"--fingers", "N",
+     "fingers the child monkey and the window may hold down at once, 1 to 5 (default 1, a "
+     "mouse)",
+     [](RunnerOptions& o, const std::string& v) {
+         return readNumber(v, o.fingers) && o.fingers >= 1 && o.fingers <= eng::kMaxReplayFingers;
      }},
     {"--draw-every", "N",
      "headless: draw one frame in N (default 10, for the monkey 0; 0: only for shots)",

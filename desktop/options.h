@@ -22,6 +22,11 @@ struct RunnerOptions {
     bool verbose = false;
     std::string shotDir = "shots";
     int monkeyEvents = 0;
+    /// The monkey plays like a child: rubs, held fingers, double presses and the rest.
+    bool child = false;
+    /// How many fingers may be down at once: the child monkey's, and a touch screen's in the
+    /// window.
+    int fingers = 1;
     /// Headless: draw one frame in this many (0: only the frames a shot saves); unset, 10,
     /// or 0 for the monkey, which looks at what the game does, not at what it shows.
     std::optional<int> drawOneFrameIn;

@@ -52,8 +52,8 @@ constexpr double kLongestFrame = 0.25;
 // Turns SDL's window events into the engine's touches, back key and background.
 class WindowInput {
 public:
-    // One finger at a time, as the game is single-touch.
-    explicit WindowInput(eng::Engine& engine) : m_engine(engine), m_touches(engine, 1) {}
+    // One finger at a time unless asked for more: a mouse is one finger, a touch screen more.
+    WindowInput(eng::Engine& engine, int fingers) : m_engine(engine), m_touches(engine, fingers) {}
 
     bool quitRequested() const { return m_quit || stopSignal() != 0; }
 
@@ -211,7 +211,7 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
     eng::Engine& engine = eng::Engine::get();
     const std::uint64_t seed = options.seed.value_or(1);
     const int events = options.monkeyEvents;
-    Monkey monkey(seed);
+    Monkey monkey(seed, options.child, options.fingers);
     MonkeyChecks checks;
     const double gameStart = engine.time();
     const auto wallStart = std::chrono::steady_clock::now();
@@ -259,6 +259,7 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
                     static_cast<unsigned long long>(seed), failure->c_str());
         std::printf("monkey: to replay up to it: --monkey %d --seed %llu\n", run,
                     static_cast<unsigned long long>(seed));
+        std::printf("monkey: the event, as replay lines:\n%s", replayLines(event.commands).c_str());
     } else if (run == events) {
         std::printf("monkey: every invariant held after each event\n");
     }
@@ -303,7 +304,7 @@ int runHeadless(const RunnerOptions& options, eng::Engine& engine) {
 }
 
 int runWindow(const RunnerOptions& options, eng::Engine& engine) {
-    WindowInput input(engine);
+    WindowInput input(engine, options.fingers);
     WindowDriver replay(engine, options.shotDir, input);
     const bool played = playRequestedReplay(options, replay, 0.0);
     if (!played) std::fprintf(stderr, "the replay had problems; the window stays open\n");

@@ -12,9 +12,9 @@ namespace {
 class CheckingDriver : public eng::ReplayDriver {
 public:
     void advance(double seconds) override { check(seconds >= 0 && std::isfinite(seconds)); }
-    void touchDown(eng::Vec2 p) override { checkPoint(p); }
-    void touchMove(eng::Vec2 p) override { checkPoint(p); }
-    void touchUp(eng::Vec2 p) override { checkPoint(p); }
+    void touchDown(eng::Vec2 p, int finger) override { checkPoint(p, finger); }
+    void touchMove(eng::Vec2 p, int finger) override { checkPoint(p, finger); }
+    void touchUp(eng::Vec2 p, int finger) override { checkPoint(p, finger); }
     void backKey() override {}
     void background() override {}
     void foreground() override {}
@@ -26,7 +26,10 @@ private:
     static void check(bool ok) {
         if (!ok) __builtin_trap();
     }
-    static void checkPoint(eng::Vec2 p) { check(std::isfinite(p.x) && std::isfinite(p.y)); }
+    static void checkPoint(eng::Vec2 p, int finger) {
+        check(std::isfinite(p.x) && std::isfinite(p.y) && finger >= 0 &&
+              finger < eng::kMaxReplayFingers);
+    }
 };
 
 // Named steps as a game installs them, with one that names itself and one the seeds use.

@@ -22,9 +22,9 @@ class PlanDriver final : public eng::FixedStepDriver {
 public:
     explicit PlanDriver(eng::Engine& engine) : FixedStepDriver(engine, {}) {}
 
-    void touchDown(eng::Vec2 point) override { add("down", point); }
-    void touchMove(eng::Vec2 point) override { add("move", point); }
-    void touchUp(eng::Vec2 point) override { add("up", point); }
+    void touchDown(eng::Vec2 point, int finger) override { add("down", point, finger); }
+    void touchMove(eng::Vec2 point, int finger) override { add("move", point, finger); }
+    void touchUp(eng::Vec2 point, int finger) override { add("up", point, finger); }
     void backKey() override { add("\"back\""); }
     void background() override { add("\"background\""); }
     void foreground() override { add("\"foreground\""); }
@@ -47,10 +47,16 @@ private:
         append("{\"frames\":" + std::to_string(m_frames) + "}");
         m_frames = 0;
     }
-    void add(const char* kind, eng::Vec2 point) {
-        char step[96];
-        std::snprintf(step, sizeof step, "{\"%s\":[%.9g,%.9g]}", kind, double(point.x),
-                      double(point.y));
+    // The first finger's steps keep two numbers; another finger's carry its number third.
+    void add(const char* kind, eng::Vec2 point, int finger) {
+        char step[112];
+        if (finger == 0) {
+            std::snprintf(step, sizeof step, "{\"%s\":[%.9g,%.9g]}", kind, double(point.x),
+                          double(point.y));
+        } else {
+            std::snprintf(step, sizeof step, "{\"%s\":[%.9g,%.9g,%d]}", kind, double(point.x),
+                          double(point.y), finger);
+        }
         add(std::string(step));
     }
     void add(const std::string& step) {

@@ -43,14 +43,15 @@ void FixedStepDriver::drawOneFrameIn(int frames) {
     m_engine.setDrawEveryFrame(false);
 }
 
-void FixedStepDriver::touchDown(Vec2 point) {
-    m_engine.queueTouchBegan(0, point);
+// A finger is a touch of its own, numbered as a phone's host numbers them.
+void FixedStepDriver::touchDown(Vec2 point, int finger) {
+    m_engine.queueTouchBegan(finger, point);
 }
-void FixedStepDriver::touchMove(Vec2 point) {
-    m_engine.queueTouchMoved(0, point);
+void FixedStepDriver::touchMove(Vec2 point, int finger) {
+    m_engine.queueTouchMoved(finger, point);
 }
-void FixedStepDriver::touchUp(Vec2 point) {
-    m_engine.queueTouchEnded(0, point);
+void FixedStepDriver::touchUp(Vec2 point, int finger) {
+    m_engine.queueTouchEnded(finger, point);
 }
 void FixedStepDriver::backKey() {
     m_engine.queueBackKey();

@@ -18,9 +18,9 @@ public:
     FixedStepDriver(Engine& engine, std::string shotDir);
 
     void advance(double seconds) override;
-    void touchDown(Vec2 point) override;
-    void touchMove(Vec2 point) override;
-    void touchUp(Vec2 point) override;
+    void touchDown(Vec2 point, int finger) override;
+    void touchMove(Vec2 point, int finger) override;
+    void touchUp(Vec2 point, int finger) override;
     void backKey() override;
     void background() override;
     void foreground() override;

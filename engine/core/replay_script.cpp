@@ -32,10 +32,10 @@ struct CommandShape {
 
 constexpr CommandShape kCommands[] = {
     {"wait", Kind::Wait, 1, 1, false},
-    {"tap", Kind::Tap, 2, 2, false},
-    {"down", Kind::Down, 2, 2, false},
-    {"move", Kind::Move, 2, 2, false},
-    {"up", Kind::Up, 2, 2, false},
+    {"tap", Kind::Tap, 2, 3, false},
+    {"down", Kind::Down, 2, 3, false},
+    {"move", Kind::Move, 2, 3, false},
+    {"up", Kind::Up, 2, 3, false},
     {"drag", Kind::Drag, 4, 6, false},
     {"back", Kind::Back, 0, 0, false},
     {"background", Kind::Background, 0, 0, false},
@@ -155,7 +155,8 @@ std::optional<std::string> readArguments(const CommandShape& shape, const Words&
     // Points are design units: far off the screen is still a point (the main menu draws its
     // description button 80 million units up); near a float's range it is a typing slip that
     // would touch at infinity.
-    const int points = shape.kind == Kind::Wait ? 0 : std::min(count, 4);
+    const int points =
+        shape.kind == Kind::Wait ? 0 : std::min(count, shape.kind == Kind::Drag ? 4 : 2);
     for (int i = 0; i < points; ++i) {
         if (std::abs(numbers[i]) > kFarthestCoordinate) {
             return quoted(words.argument(i)) + " is too far off the screen for a point";
@@ -187,9 +188,18 @@ std::optional<std::string> readArguments(const CommandShape& shape, const Words&
             }
             break;
         default:
-            if (count == 2) {
+            if (count >= 2) {
                 command.from = {static_cast<float>(numbers[0]), static_cast<float>(numbers[1])};
                 command.to = command.from;
+            }
+            if (count == 3) {
+                if (numbers[2] < 0 || numbers[2] >= kMaxReplayFingers ||
+                    numbers[2] != std::floor(numbers[2])) {
+                    return std::string(shape.word) + " takes a finger from 0 to " +
+                           std::to_string(kMaxReplayFingers - 1) + ", got " +
+                           quoted(words.argument(2));
+                }
+                command.finger = static_cast<int>(numbers[2]);
             }
             break;
     }
@@ -323,32 +333,33 @@ std::size_t runReplay(const ReplayScript& script, ReplayDriver& driver) {
                 driver.advance(command.seconds);
                 break;
             case Kind::Tap:
-                driver.touchDown(command.from);
+                driver.touchDown(command.from, command.finger);
                 driver.advance(frame);
-                driver.touchUp(command.from);
+                driver.touchUp(command.from, command.finger);
                 driver.advance(frame);
                 break;
             case Kind::Down:
-                driver.touchDown(command.from);
+                driver.touchDown(command.from, command.finger);
                 break;
             case Kind::Move:
-                driver.touchMove(command.from);
+                driver.touchMove(command.from, command.finger);
                 break;
             case Kind::Up:
-                driver.touchUp(command.from);
+                driver.touchUp(command.from, command.finger);
                 break;
             case Kind::Drag: {
-                driver.touchDown(command.from);
+                driver.touchDown(command.from, command.finger);
                 driver.advance(frame);
                 const int steps = command.steps > 0 ? command.steps : kDefaultDragSteps;
                 for (int i = 1; i <= steps; ++i) {
                     const float t = static_cast<float>(i) / static_cast<float>(steps);
                     // The last move lands exactly on the end point, free of rounding.
-                    driver.touchMove(i == steps ? command.to
-                                                : command.from + (command.to - command.from) * t);
+                    driver.touchMove(
+                        i == steps ? command.to : command.from + (command.to - command.from) * t,
+                        command.finger);
                     driver.advance(command.seconds / steps);
                 }
-                driver.touchUp(command.to);
+                driver.touchUp(command.to, command.finger);
                 driver.advance(frame);
                 break;
             }

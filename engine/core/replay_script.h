@@ -12,8 +12,8 @@ namespace eng {
 /// One line of a replay script. Coordinates are design units, origin bottom left.
 ///
 ///     wait SECONDS            advance time
-///     tap X Y                 touch down and up at one point
-///     down X Y / move X Y / up X Y
+///     tap X Y [FINGER]        touch down and up at one point
+///     down X Y [FINGER] / move X Y [FINGER] / up X Y [FINGER]
 ///     drag X1 Y1 X2 Y2 [STEPS] [SECONDS]
 ///     back                    the back key
 ///     background / foreground
@@ -27,6 +27,8 @@ struct ReplayCommand {
     Vec2 to;
     double seconds = 0.0;
     int steps = 0;
+    /// Which finger a tap, down, move or up is made with: 0 (the first) to kMaxReplayFingers - 1.
+    int finger = 0;
     std::string name;
     int line = 0;
 };
@@ -45,6 +47,8 @@ inline constexpr std::size_t kMaxReplayScriptBytes = 1 << 20;
 inline constexpr std::size_t kMaxReplayLineBytes = 4096;
 /// The longest wait, and the longest drag: a day.
 inline constexpr double kMaxReplaySeconds = 24 * 60 * 60;
+/// How many fingers a script may have on the screen at once, as a phone or the page delivers.
+inline constexpr int kMaxReplayFingers = 5;
 /// How many unreadable lines are named one by one.
 inline constexpr std::size_t kMaxReplayErrors = 20;
 /// How deep steps may use other steps (a step that names itself ends there).
@@ -74,9 +78,10 @@ class ReplayDriver {
 public:
     virtual ~ReplayDriver() = default;
     virtual void advance(double seconds) = 0;
-    virtual void touchDown(Vec2 point) = 0;
-    virtual void touchMove(Vec2 point) = 0;
-    virtual void touchUp(Vec2 point) = 0;
+    /// A finger touches, moves or lifts; each finger is a touch of its own.
+    virtual void touchDown(Vec2 point, int finger) = 0;
+    virtual void touchMove(Vec2 point, int finger) = 0;
+    virtual void touchUp(Vec2 point, int finger) = 0;
     virtual void backKey() = 0;
     virtual void background() = 0;
     virtual void foreground() = 0;

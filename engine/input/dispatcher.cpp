@@ -42,6 +42,9 @@ Dispatcher::~Dispatcher() = default;
 
 void Dispatcher::reset() {
     while (!m_active.empty()) forget(m_active.back().get());
+    // Their takers go with the scene.
+    for (auto& touch : m_endedWhileOff) m_spare.push_back(std::move(touch));
+    m_endedWhileOff.clear();
 }
 
 void Dispatcher::cancelInput(Node* root) {
@@ -75,13 +78,33 @@ void Dispatcher::forget(ActiveTouch* touch) {
     m_active.erase(found);
 }
 
+void Dispatcher::cancelTouchesEndedWhileOff() {
+    // Handlers may end or reset touches as they run, so each record leaves the list first.
+    while (m_enabled && !m_endedWhileOff.empty() && !interrupted()) {
+        std::unique_ptr<ActiveTouch> record = std::move(m_endedWhileOff.front());
+        m_endedWhileOff.erase(m_endedWhileOff.begin());
+        for (const Claim& claim : record->claims) {
+            if (interrupted()) break;
+            if (!claim.live() || !claim.listener->onCancelled) continue;
+            auto onCancelled = claim.listener->onCancelled;
+            onCancelled(record->touch);
+        }
+        m_spare.push_back(std::move(record));
+    }
+}
+
 void Dispatcher::deliver(Node* root, const std::function<bool()>& rootGone) {
-    if (m_queue.empty()) return;
+    if (m_queue.empty() && m_endedWhileOff.empty()) return;
+    m_rootGone = rootGone ? &rootGone : nullptr;
+    cancelTouchesEndedWhileOff();
+    if (m_queue.empty()) {
+        m_rootGone = nullptr;
+        return;
+    }
     // Events queued by the handlers themselves wait for the next frame.
     std::vector<InputEvent>& events = m_delivering;
     events.clear();
     events.swap(m_queue);
-    m_rootGone = rootGone ? &rootGone : nullptr;
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (m_rootGone && (*m_rootGone)()) {
             // The rest belongs to the scene that comes next, ahead of anything queued since.
@@ -146,8 +169,17 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
         case Kind::TouchEnded:
         case Kind::TouchCancelled: {
             if (!active) return;
+            if (!m_enabled) {
+                // Its takers hear of it once dispatch is back.
+                active->touch.moveTo(event.location);
+                const auto found =
+                    std::find_if(m_active.begin(), m_active.end(),
+                                 [active](const auto& t) { return t.get() == active; });
+                m_endedWhileOff.push_back(std::move(*found));
+                m_active.erase(found);
+                return;
+            }
             forget(active);
-            if (!m_enabled) return;
             active->touch.moveTo(event.location);
             const bool ended = event.kind == Kind::TouchEnded;
             for (const Claim& claim : active->claims) {

@@ -26,6 +26,9 @@ struct InputEvent {
 /// dispatch off: while it is off every event is dropped, and a touch that began then is never
 /// delivered later. A handler that switches it off stops the event's walk at once: no later
 /// listener gets it.
+/// A touch that began before and ends while dispatch is off is cancelled for the listeners
+/// that took it once dispatch is on again, at the start of the next delivery: the finger has
+/// gone, so nothing stays pressed or held for it.
 class Dispatcher {
 public:
     Dispatcher();
@@ -42,6 +45,8 @@ public:
     /// handler replaced the scene) nothing more reaches that tree: the walk stops and the
     /// events not yet delivered wait for the next frame's scene.
     void deliver(Node* root, const std::function<bool()>& rootGone = {});
+    /// Touches being tracked now, and those whose end waits for dispatch to come back.
+    std::size_t touchesTracked() const { return m_active.size() + m_endedWhileOff.size(); }
     /// Forgets every touch in progress and its claims (scene change); queued events stay, so
     /// a touch made just after a scene change still reaches the new scene.
     void reset();
@@ -58,6 +63,8 @@ private:
     /// Ends tracking of `touch`; the record stays whole until a later touch reuses it, so the
     /// event being delivered may go on reading it.
     void forget(ActiveTouch* touch);
+    /// Tells the takers of each touch that ended while dispatch was off that it is cancelled.
+    void cancelTouchesEndedWhileOff();
     /// True when the walk of the current event must stop now.
     bool interrupted() const { return !m_enabled || (m_rootGone && (*m_rootGone)()); }
 
@@ -69,6 +76,8 @@ private:
     std::vector<std::unique_ptr<ActiveTouch>> m_active;
     /// Records of ended touches, with their claim lists' room, for the next touches.
     std::vector<std::unique_ptr<ActiveTouch>> m_spare;
+    /// Touches that ended while dispatch was off, with their claims, until it is on again.
+    std::vector<std::unique_ptr<ActiveTouch>> m_endedWhileOff;
     // Kept from event to event: the walk's nodes and the listeners a touch may reach.
     std::vector<Node*> m_nodes;
     std::vector<Claim> m_candidates;

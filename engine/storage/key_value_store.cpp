@@ -27,6 +27,8 @@ bool isValidValue(std::string_view value) {
     return value.find_first_of(kForbidden) == std::string_view::npos;
 }
 
+}  // namespace
+
 std::optional<int> wholeNumber(std::string_view text) {
     int value = 0;
     const auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -36,14 +38,8 @@ std::optional<int> wholeNumber(std::string_view text) {
     return value;
 }
 
-struct ParsedStore {
-    std::map<std::string, std::string> values;
-    std::vector<int> skippedLines;
-};
-
-// Reads every "key=value" line; the numbers of the other lines are noted.
-ParsedStore parseStore(std::string_view text) {
-    ParsedStore parsed;
+KeyValueText parseKeyValueText(std::string_view text) {
+    KeyValueText parsed;
     int lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -64,6 +60,8 @@ ParsedStore parseStore(std::string_view text) {
     }
     return parsed;
 }
+
+namespace {
 
 // "line 3 is", or "lines 1, 2 and 4 are", or "lines 1, 2, ... 10 and 990 more are".
 std::string lineList(const std::vector<int>& lines) {
@@ -98,7 +96,7 @@ void KeyValueStore::load() {
             file.c_str(), contents.reason.c_str());
         return;
     }
-    ParsedStore parsed = parseStore(std::string_view(
+    KeyValueText parsed = parseKeyValueText(std::string_view(
         reinterpret_cast<const char*>(contents.bytes.data()), contents.bytes.size()));
     if (!parsed.skippedLines.empty()) {
         log("key-value store %s: %s not key=value, skipped; the other lines are kept", file.c_str(),

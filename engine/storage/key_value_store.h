@@ -1,8 +1,11 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -13,6 +16,16 @@ namespace eng {
 /// the next flush; a line that is not of that form is skipped, and the skipped lines are
 /// named by number in one log line. A file that is there but cannot be read at all (no
 /// permission, a folder) reads as empty, and is then never written over.
+/// A store file's text as the store reads it: every "key=value" line (a line's value as it
+/// is written; the last line of a key wins), and the numbers of the lines it skips.
+struct KeyValueText {
+    std::map<std::string, std::string> values;
+    std::vector<int> skippedLines;
+};
+KeyValueText parseKeyValueText(std::string_view text);
+/// A value as getInteger reads it: a whole number, or nothing.
+std::optional<int> wholeNumber(std::string_view value);
+
 class KeyValueStore {
 public:
     /// Uses the file `fileName` inside the writable directory, read lazily on first use.

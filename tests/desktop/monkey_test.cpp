@@ -6,14 +6,32 @@
 namespace {
 
 // A CI-sized monkey: thousands of events per seed across every screen, each invariant
-// checked after each event, under the test build's sanitizers.
-class MonkeyTest : public RunnerTest, public ::testing::WithParamInterface<int> {};
+// checked after each event, under the test build's sanitizers; as it always played, and like a
+// child with one finger, as a mouse plays, and with the five a phone delivers.
+struct MonkeyRun {
+    int seed;
+    int fingers;  ///< 0: the plain monkey; else a child with this many fingers
+};
+
+std::vector<std::string> monkeyOptions(const MonkeyRun& run) {
+    if (run.fingers == 0) return {};
+    return {"--child", "--fingers", std::to_string(run.fingers)};
+}
+
+std::string monkeyRunName(const ::testing::TestParamInfo<MonkeyRun>& info) {
+    return "seed_" + std::to_string(info.param.seed) +
+           (info.param.fingers ? "_child_with_" + std::to_string(info.param.fingers) + "_fingers"
+                               : "");
+}
+
+class MonkeyTest : public RunnerTest, public ::testing::WithParamInterface<MonkeyRun> {};
 
 TEST_P(MonkeyTest, ThousandsOfEventsBreakNoInvariantAndVisitEveryActivity) {
-    const std::string seed = std::to_string(GetParam());
-    const RunnerRun run = runRunner({"--headless", "--monkey", "3000", "--seed", seed, "--data-dir",
-                                     path("data"), "--shots", path("shots")},
-                                    without({}));
+    std::vector<std::string> args = {
+        "--headless", "--monkey",   "3000",    "--seed",     std::to_string(GetParam().seed),
+        "--data-dir", path("data"), "--shots", path("shots")};
+    for (const std::string& option : monkeyOptions(GetParam())) args.push_back(option);
+    const RunnerRun run = runRunner(args, without({}));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(count(run.output, "monkey: every invariant held after each event"), 1) << run.output;
     EXPECT_EQ(count(run.output, " of 3000 events, "), 9) << "a progress line every tenth";
@@ -25,7 +43,11 @@ TEST_P(MonkeyTest, ThousandsOfEventsBreakNoInvariantAndVisitEveryActivity) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::Values(2, 11, 12, 13));
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest,
+                         ::testing::Values(MonkeyRun{2, 0}, MonkeyRun{11, 0}, MonkeyRun{12, 0},
+                                           MonkeyRun{13, 0}, MonkeyRun{3, 1}, MonkeyRun{4, 5},
+                                           MonkeyRun{6, 5}),
+                         monkeyRunName);
 
 // With the host's grown-ups' gate on the monkey meets the gate on its way through the settings
 // rows and the photo popup, and never gets past it: the summary counts both.
@@ -50,13 +72,18 @@ TEST_F(RunnerTest, TheMonkeyReachesTheGrownUpsGateAndDoesNotPassIt) {
 }
 
 // `--monkey K --seed S` replays a run up to event K: the events are made as the run goes,
-// from the seed and the screens shown, so a shorter run is the start of a longer one.
-TEST_F(RunnerTest, AShorterMonkeyWithTheSameSeedPlaysTheStartOfTheLongerOne) {
+// from the seed, the fingers and the screens shown, so a shorter run is the start of a longer
+// one.
+class MonkeyReplayTest : public RunnerTest, public ::testing::WithParamInterface<MonkeyRun> {};
+
+TEST_P(MonkeyReplayTest, AShorterMonkeyWithTheSameSeedPlaysTheStartOfTheLongerOne) {
     const auto logOf = [this](const char* events, const std::string& name) {
         fs::remove_all(path("data"));
-        const RunnerRun run = runRunner({"--headless", "--monkey", events, "--seed", "5",
-                                         "--data-dir", path("data"), "--log", path(name)},
-                                        without({}));
+        std::vector<std::string> args = {
+            "--headless", "--monkey",   events,  "--seed",  std::to_string(GetParam().seed),
+            "--data-dir", path("data"), "--log", path(name)};
+        for (const std::string& option : monkeyOptions(GetParam())) args.push_back(option);
+        const RunnerRun run = runRunner(args, without({}));
         EXPECT_EQ(run.status, 0) << run.output;
         return readText(path(name));
     };
@@ -68,18 +95,60 @@ TEST_F(RunnerTest, AShorterMonkeyWithTheSameSeedPlaysTheStartOfTheLongerOne) {
     EXPECT_EQ(longer.substr(0, shorter.size()), shorter);
 }
 
+INSTANTIATE_TEST_SUITE_P(Plays, MonkeyReplayTest,
+                         ::testing::Values(MonkeyRun{5, 0}, MonkeyRun{5, 5}), monkeyRunName);
+
+// The settings check reads the file as the game does: lines the store skips, and keys and
+// values it keeps for a later version, are no fault; a language the popup never writes is.
+TEST_F(RunnerTest, TheMonkeysSettingsCheckReadsTheFileAsTheGameDoes) {
+    struct Case {
+        const char* settings;
+        const char* says;  ///< null: every invariant holds
+    };
+    const Case cases[] = {
+        {"set_language=4\nnot a setting\n=7\nnew_key=blue\r\n\n", nullptr},
+        {"future_key=1\n", nullptr},
+        {"set_language=12\n", "holds set_language=12, not a language from 1 to 11"},
+        {"set_language=4\nset_language=four\n",
+         "holds set_language=four, not a language from 1 to 11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        fs::remove_all(path("data"));
+        fs::create_directories(path("data"));
+        write("data/store.txt", c.settings);
+        const RunnerRun run =
+            runRunner({"--headless", "--monkey", "30", "--seed", "9", "--data-dir", path("data")},
+                      without({}));
+        if (!c.says) {
+            EXPECT_EQ(run.status, 0) << run.output;
+            EXPECT_EQ(count(run.output, "monkey: every invariant held after each event"), 1)
+                << run.output;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(count(run.output,
+                        "monkey: invariant failed after event 1 of seed 9: settings "
+                        "file readable: " +
+                            path("data/store.txt") + " " + c.says),
+                  1)
+            << run.output;
+    }
+}
+
 TEST_F(RunnerTest, AFailedInvariantStopsTheMonkeyWithTheSeedAndEventToReplayItFrom) {
     fs::create_directories(path("data"));
-    write("data/store.txt", "set_language=4\nnot a setting\n");
+    write("data/store.txt", "set_language=4\nset_language=0\n");
     const RunnerRun run = runRunner(
         {"--headless", "--monkey", "50", "--seed", "9", "--data-dir", path("data")}, without({}));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(count(run.output, "monkey: 1 events run, "), 1) << run.output;
-    EXPECT_EQ(count(run.output,
-                    "monkey: invariant failed after event 1 of seed 9: settings file "
-                    "readable: " +
-                        path("data/store.txt") + " line 2 is not key=number: \"not a setting\""),
-              1)
+    EXPECT_EQ(
+        count(run.output,
+              "monkey: invariant failed after event 1 of seed 9: settings file "
+              "readable: " +
+                  path("data/store.txt") + " holds set_language=0, not a language from 1 to 11"),
+        1)
         << run.output;
     EXPECT_EQ(count(run.output, "monkey: to replay up to it: --monkey 1 --seed 9\n"), 1);
 }

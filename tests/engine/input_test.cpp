@@ -23,6 +23,9 @@ public:
         };
         listener->onMoved = [this](eng::Touch& t) { events.push_back("moved " + position(t)); };
         listener->onEnded = [this](eng::Touch& t) { events.push_back("ended " + position(t)); };
+        listener->onCancelled = [this](eng::Touch& t) {
+            events.push_back("cancelled " + position(t));
+        };
         addTouchListener(std::move(listener));
         setKeypadEnabled(true);
     }
@@ -175,7 +178,8 @@ TEST_F(InputTest, WhileDispatchIsOffNoEventReachesAnyoneAndSuchTouchesStayDead) 
     up({30, 30});
     EXPECT_TRUE(screen->events.empty());
 
-    // Claimed, then ended while off: the end is dropped.
+    // Claimed, then ended while off: the end is dropped, and the touch is cancelled for its
+    // taker once dispatch is back.
     down({40, 40});
     dispatch.setEnabled(false);
     move({50, 50});
@@ -184,6 +188,8 @@ TEST_F(InputTest, WhileDispatchIsOffNoEventReachesAnyoneAndSuchTouchesStayDead) 
     frames(1);
     dispatch.setEnabled(true);
     EXPECT_EQ(screen->events, (std::vector<std::string>{"began 40,40"}));
+    frames(1);
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"began 40,40", "cancelled 60,60"}));
 
     // Claimed, moved while off, ended after dispatch came back: only the end arrives.
     screen->events.clear();
@@ -193,6 +199,45 @@ TEST_F(InputTest, WhileDispatchIsOffNoEventReachesAnyoneAndSuchTouchesStayDead) 
     dispatch.setEnabled(true);
     up({90, 90});
     EXPECT_EQ(screen->events, (std::vector<std::string>{"began 70,70", "ended 90,90"}));
+}
+
+// A finger lifted while dispatch is off has gone all the same: once dispatch is back, what took
+// its touch lets go of it (a pressed button no longer shows pressed) and nothing fires. It used
+// to stay pressed until the next touch, with several fingers after every input lock.
+TEST_F(InputTest, ATouchEndedWhileDispatchIsOffIsCancelledForItsTakersOnceItIsBack) {
+    auto& dispatch = m_engine.dispatcher();
+    struct Case {
+        const char* what;
+        Vec2 at;
+        bool onButton;
+    };
+    auto* menu = button("play", {384, 300});
+    for (const Case& c :
+         {Case{"a button", {384, 300}, true}, Case{"the screen", {50, 50}, false}}) {
+        SCOPED_TRACE(c.what);
+        screen->events.clear();
+        down(c.at);
+        EXPECT_EQ(buttonOf(menu)->isSelected(), c.onButton);
+        dispatch.setEnabled(false);
+        up(c.at);
+        frames(2);
+        EXPECT_EQ(dispatch.touchesTracked(), 1u) << "its end waits for dispatch";
+        dispatch.setEnabled(true);
+        frames(1);
+        EXPECT_FALSE(buttonOf(menu)->isSelected());
+        EXPECT_EQ(dispatch.touchesTracked(), 0u);
+        EXPECT_TRUE(pressed.empty()) << "a cancelled press fires nothing";
+        const std::vector<std::string> heard =
+            c.onButton ? std::vector<std::string>{}
+                       : std::vector<std::string>{"began 50,50", "cancelled 50,50"};
+        EXPECT_EQ(screen->events, heard);
+    }
+    // A scene change on the way forgets it with the scene.
+    down({50, 50});
+    dispatch.setEnabled(false);
+    up({50, 50});
+    dispatch.reset();
+    EXPECT_EQ(dispatch.touchesTracked(), 0u);
 }
 
 TEST_F(InputTest, AHandlerThatSwitchesDispatchOffDropsTheRestOfTheFramesEvents) {

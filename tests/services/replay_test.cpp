@@ -46,7 +46,9 @@ TEST(ReplayScript, UnreadableLinesAreNamedAndSkipped) {
     const char* bad[] = {
         "jump 1 2",
         "tap 1",
-        "tap 1 2 3",
+        // a phone has five fingers, numbered from 0
+        "tap 1 2 5",
+        "up 1 2 1.5",
         "tap one 2",
         "wait -1",
         "wait",
@@ -117,6 +119,7 @@ TEST(ReplayScript, WhatIsPastALimitIsRefusedAndQuotedShortAndPrintable) {
          "line 2: longer than 4096 bytes: \"" + std::string(40, 'w') + "\"... (4097 bytes)"},
         {"more numbers than a command takes", "drag 1 2 3 4 5 6 7 8 9 10 11 12",
          "line 2: drag takes 4 to 6 numbers, got 12"},
+        {"a sixth finger", "down 1 2 5", "line 2: down takes a finger from 0 to 4, got \"5\""},
         {"binary garbage",
          std::string("\x7f"
                      "ELF\x02\x01\x01\0\0\x1b[2J\xff",
@@ -229,9 +232,9 @@ public:
         m_time += seconds;
         say("advance", seconds);
     }
-    void touchDown(eng::Vec2 p) override { say("down", p); }
-    void touchMove(eng::Vec2 p) override { say("move", p); }
-    void touchUp(eng::Vec2 p) override { say("up", p); }
+    void touchDown(eng::Vec2 p, int finger) override { say("down", p, finger); }
+    void touchMove(eng::Vec2 p, int finger) override { say("move", p, finger); }
+    void touchUp(eng::Vec2 p, int finger) override { say("up", p, finger); }
     void backKey() override { m_trace << "back;"; }
     void background() override { m_trace << "background;"; }
     void foreground() override { m_trace << "foreground;"; }
@@ -248,9 +251,12 @@ private:
         ++m_calls;
         m_trace << what << " " << seconds << ";";
     }
-    void say(const char* what, eng::Vec2 p) {
+    // The first finger goes unnamed, as a script names it.
+    void say(const char* what, eng::Vec2 p, int finger) {
         ++m_calls;
-        m_trace << what << " " << p.x << "," << p.y << ";";
+        m_trace << what << " " << p.x << "," << p.y;
+        if (finger != 0) m_trace << " finger " << finger;
+        m_trace << ";";
     }
 
     std::ostringstream m_trace;
@@ -271,6 +277,10 @@ TEST(ReplayScript, TapsAndDragsAreFramedByTheDriversFrame) {
          "advance 0.5;up 30,60;advance 0.25;"},
         {"down 1 1\nmove 2 2\nup 3 3\nback\nbackground\nforeground\nshot a.png\nwait 2",
          "down 1,1;move 2,2;up 3,3;back;background;foreground;shot a.png;advance 2;"},
+        // A second finger's touches are its own, the first's unnamed as before.
+        {"down 1 1 0\ndown 1 1 1\nmove 2 2 1\ntap 5 5 4\nup 3 3 1\nup 1 1",
+         "down 1,1;down 1,1 finger 1;move 2,2 finger 1;down 5,5 finger 4;advance 0.25;"
+         "up 5,5 finger 4;advance 0.25;up 3,3 finger 1;up 1,1;"},
     };
     for (const Case& c : cases) {
         TraceDriver driver;

@@ -125,14 +125,14 @@ void GameTest::boot(const Boot& settings) {
 void GameTest::advance(double seconds) {
     m_host->driver().advance(seconds);
 }
-void GameTest::down(float x, float y) {
-    m_host->driver().touchDown({x, y});
+void GameTest::down(float x, float y, int finger) {
+    m_host->driver().touchDown({x, y}, finger);
 }
-void GameTest::move(float x, float y) {
-    m_host->driver().touchMove({x, y});
+void GameTest::move(float x, float y, int finger) {
+    m_host->driver().touchMove({x, y}, finger);
 }
-void GameTest::up(float x, float y) {
-    m_host->driver().touchUp({x, y});
+void GameTest::up(float x, float y, int finger) {
+    m_host->driver().touchUp({x, y}, finger);
 }
 
 void GameTest::tap(float x, float y) {

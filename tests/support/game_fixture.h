@@ -40,9 +40,10 @@ protected:
     // --- time and input (design units, origin bottom left, as the player touches) ---------
     void advance(double seconds);
     void frame() { advance(1.0 / 60.0); }
-    void down(float x, float y);
-    void move(float x, float y);
-    void up(float x, float y);
+    /// A finger touches, moves or lifts (finger 0 unless named: each is a touch of its own).
+    void down(float x, float y, int finger = 0);
+    void move(float x, float y, int finger = 0);
+    void up(float x, float y, int finger = 0);
     /// Down, one frame, up, one frame.
     void tap(float x, float y);
     void tap(eng::Vec2 p) { tap(p.x, p.y); }

@@ -67,6 +67,8 @@ export class PageDriver {
     }
 
     async touch(type, design) {
+        // The page test plays one finger; a plan with another would touch the wrong place.
+        if (design && design.length > 2) throw new Error("a second finger the page test cannot play");
         const touchPoints = type === "touchEnd" ? [] : [await this.point(design)];
         if (type === "touchEnd" && design) {
             // A lift where the finger is not: it moves there first.
