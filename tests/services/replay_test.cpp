@@ -198,7 +198,7 @@ TEST(ReplayScript, AStepThatCannotBeReadIsNamedAndTheLinesAroundItPlay) {
     const Case cases[] = {
         {"step press pause", "line 2: unknown step \"press pause\""},
         {"step", "line 2: step takes the name of a step"},
-        {"step broken", "line 2: in step \"broken\": tap takes 2 numbers, got 1"},
+        {"step broken", "line 2: in step \"broken\": tap takes 2 to 3 numbers, got 1"},
         // a step that names itself ends at the depth limit instead of reading for ever
         {"step itself", "line 2: " +
                             [] {
