@@ -113,9 +113,9 @@ function matches(found) {
 
 function runNative(opts, script, shots, data, language = "en") {
     execFileSync(path.resolve(opts.runner), ["--headless", "--script", script, "--shots", shots,
-        "--data-dir", data, "--seed", "1", "--lang", language], {
-        env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy",
-            ASAN_OPTIONS: "detect_leaks=0" },
+        "--data-dir", data, "--seed", "1", "--lang", language,
+        "--log", path.join(data, "miravelle.log")], {
+        env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" },
         stdio: ["ignore", "ignore", "pipe"],
     });
 }
@@ -255,7 +255,13 @@ async function followsTheWindow(browser, url) {
     await driver.open(url);
     await page.setViewport({ width: 1024, height: 600, deviceScaleFactor: 2, isMobile: true,
         hasTouch: true });
-    await driver.step(1);
+    // The page follows a resize on its next frames, not within the same one: give it until
+    // the canvas has caught up, and then check what it shows.
+    for (let tries = 0; tries < 100; ++tries) {
+        await driver.step(1);
+        if (await page.evaluate(() => document.getElementById("canvas").width) === 2048) break;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
     const canvas = await page.evaluate(() => {
         const c = document.getElementById("canvas");
         const box = c.getBoundingClientRect();
