@@ -65,8 +65,27 @@ bool Screen::init() {
         }
     }
     finishStartUp();
+    // Everything the screen shows, now or later, is ready before its first frame: decoded
+    // ahead, while the screen before it showed, it is only found here.
+    FileList files;
+    addFilesShownBy(m_options->id, files);
+    for (const std::string& file : files) preload(file);
     engine.preloadPictures(this);
+    // What the screens the player can go to next show is made ready while this one shows.
+    for (const ScreenId next : screensAfter(m_options->id)) {
+        files.clear();
+        addFilesShownBy(next, files);
+        for (const std::string& file : files) engine.prefetch(file);
+    }
     return true;
+}
+
+void Screen::prepare(ScreenId id) {
+    FileList files;
+    addFilesShownBy(id, files);
+    auto& engine = eng::Engine::get();
+    // Last first, so they go in their own order before everything asked for earlier.
+    for (auto file = files.rbegin(); file != files.rend(); ++file) engine.prefetch(*file, true);
 }
 
 void Screen::preload(const std::string& file) {
@@ -79,10 +98,13 @@ void Screen::preload(const std::string& file) {
     }
 }
 
+void Screen::addReactionFiles(FileList& files) {
+    for (const Reaction& reaction : kReactions) files.emplace_back(reaction.particleFile);
+}
+
 void Screen::preloadReactions() {
     std::size_t particles = 0;
     for (const Reaction& reaction : kReactions) {
-        preload(reaction.particleFile);
         if (const auto config = eng::loadEmitterConfig(reaction.particleFile)) {
             particles = std::max(particles, std::size_t(std::max(config->maxParticles, 0)));
         }
@@ -176,7 +198,7 @@ eng::ImageButton* Screen::addButton(const std::string& file, eng::ButtonCallback
 }
 
 eng::ImageButton* Screen::addVideoAdButton(eng::ButtonCallback callback, eng::Vec2 designPosition) {
-    auto* button = addButton("video_ads_button.png", std::move(callback), designPosition, 1);
+    auto* button = addButton(kVideoAdPicture, std::move(callback), designPosition, 1);
     pulse(button, 0.9f, 1.0f, 0.8f);
     return button;
 }

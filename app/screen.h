@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/screen_registry.h"
 #include "engine/actions/action.h"
@@ -19,6 +20,9 @@
 namespace eng {
 class ParticleEffect;
 }
+
+/// Pictures and particle files (".plist") by asset name.
+using FileList = std::vector<std::string>;
 
 /// The base of every screen and overlay: the start-up order, the scale pair, the squeeze,
 /// touch conversion, the back key, the input lock, sounds and one-shot timers. A screen
@@ -70,6 +74,8 @@ protected:
     eng::ImageButton* addButton(const std::string& file, eng::ButtonCallback callback,
                                 eng::Vec2 designPosition, int tag, float scaleFactor = 1.0f,
                                 int zOrder = 100);
+    /// The video-ad button's picture.
+    static constexpr const char* kVideoAdPicture = "video_ads_button.png";
     /// The pulsing video-ad button every activity shows: "video_ads_button.png", tag 1, alone
     /// in its button menu at a design position, added with z-order 100.
     eng::ImageButton* addVideoAdButton(eng::ButtonCallback callback, eng::Vec2 designPosition);
@@ -98,13 +104,16 @@ protected:
     void videoAdPressed();
     /// Replaces the running scene with a new scene of `id` (an overlay's id changes nothing).
     void goTo(ScreenId id);
-    /// A picture or particle file (".plist") the screen shows only later (an overlay, a cycle,
-    /// an effect a touch starts), decoded and uploaded now, while the screen is built, so no
-    /// frame of the screen waits for it. Its own nodes' pictures need no call: the start-up
-    /// uploads every picture of the built tree.
+    /// A picture or particle file (".plist") made ready now: decoded (waiting for it alone if
+    /// it is being decoded ahead) and uploaded.
     static void preload(const std::string& file);
-    /// The particle files of the item reactions (playReaction), and room for their effects.
+    /// Room for the item reactions' effects (playReaction), so a choice allocates nothing.
     static void preloadReactions();
+    /// The particle files of the item reactions.
+    static void addReactionFiles(FileList& files);
+    /// Makes what the screen `id` shows ready first of all: the chooser's hand-over to the
+    /// activity chosen.
+    static void prepare(ScreenId id);
 
     float m_scaleX = 0.0f;
     float m_scaleY = 0.0f;

@@ -1,5 +1,6 @@
 #include "app/screen_registry.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/platform/log.h"
@@ -31,6 +32,20 @@ const ScreenOptions& screenOptions(ScreenId id) {
         return kUnregistered;
     }
     return (*g_table)[index];
+}
+
+void addFilesShownBy(ScreenId id, std::vector<std::string>& files) {
+    const ScreenOptions& row = screenOptions(id);
+    if (row.files) row.files(files);
+    for (const ScreenId inside : row.inside) {
+        if (inside != ScreenId::Count && inside != id) addFilesShownBy(inside, files);
+    }
+}
+
+std::span<const ScreenId> screensAfter(ScreenId id) {
+    const ScreenOptions& row = screenOptions(id);
+    const auto end = std::find(row.next.begin(), row.next.end(), ScreenId::Count);
+    return {row.next.begin(), end};
 }
 
 std::unique_ptr<eng::Scene> sceneFor(ScreenId id) {

@@ -3,8 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 class Screen;
 namespace eng {
@@ -36,6 +39,9 @@ using SceneBuilder = std::unique_ptr<eng::Scene> (*)();
 /// Builds a screen's settings panel, adds it to `host` at `zOrder` and returns it. The panels'
 /// folder provides them; the screen table names them.
 using PanelBuilder = Screen* (*)(Screen& host, int zOrder);
+/// Adds the pictures and particle files (".plist") a screen shows, at once or later (the
+/// pictures it cycles through, the effects a touch starts), to `files`, by asset name.
+using FileLister = void (*)(std::vector<std::string>& files);
 enum class TouchShift { None, Always30, Plus44FromMiddle };
 enum class BackKey { None, ExitDialog, MainMenu, Chooser };
 
@@ -56,6 +62,14 @@ struct ScreenOptions {
     BackKey back = BackKey::None;
     bool touchListener = false;
     bool keysAfterListener = false;
+    /// The files the screen itself shows; null: none.
+    FileLister files = nullptr;
+    /// Its settings panel and overlays, whose files it shows too (Count: none).
+    std::array<ScreenId, 2> inside{ScreenId::Count, ScreenId::Count};
+    /// The screens a player can reach from it next, whose files are made ready while it shows
+    /// (Count: none).
+    std::array<ScreenId, 4> next{ScreenId::Count, ScreenId::Count, ScreenId::Count,
+                                 ScreenId::Count};
 };
 
 /// One row per ScreenId, indexed by it.
@@ -92,3 +106,8 @@ const ScreenOptions& screenOptions(ScreenId id);
 /// A new scene of the screen `id`, from its row's builder; null, with a warning in the log, for
 /// an overlay or an unregistered screen.
 std::unique_ptr<eng::Scene> sceneFor(ScreenId id);
+/// Adds the files the screen `id` shows, with those of its panel and overlays, to `files`:
+/// what its first frame and the rest of its time need ready.
+void addFilesShownBy(ScreenId id, std::vector<std::string>& files);
+/// The screens a player can reach next from `id` (its row's `next`).
+std::span<const ScreenId> screensAfter(ScreenId id);

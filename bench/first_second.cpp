@@ -1,6 +1,7 @@
 // The worst frame of the first second of each screen and overlay, seen for the first time
-// in a fresh game, against the same screen's steady frame: pictures a screen shows are
-// decoded and uploaded while it is built, so no frame of its first second waits for them.
+// in a fresh game, against the same screen's steady frame. A screen's first second starts
+// with the frame that builds it: its pictures were decoded and uploaded ahead, while the
+// screen before it showed, so neither that frame nor the ones after wait for them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "bench/session.h"
 #include "bench/table.h"
 #include "bench/timed_replay.h"
+#include "engine/core/engine.h"
 
 namespace bench {
 
@@ -27,8 +29,8 @@ struct FirstSight {
     const char* name;
     std::string before;  ///< from launch to just before the screen or overlay opens
     const char* opens;   ///< what opens it, timed frame by frame
-    /// A screen's first second starts with its scene's first frame; an overlay's with the
-    /// touch that opens it.
+    /// A screen's first second starts with the frame that builds its scene; an overlay's with
+    /// the touch that opens it.
     bool newScene;
     /// The frames of what `opens` plays stand apart (the capture before the photo popup,
     /// measured on its own), and the first second starts after them.
@@ -101,13 +103,16 @@ Sighting sighting(Backend backend, const FirstSight& sight) {
     Session session(backend);
     // Drawn, as the game draws every frame: the first frame drawn at all warms the device up.
     TimedReplay(session).play(sight.before);
+    // The way there plays faster than the clock; in play the threads decoding ahead have
+    // its time, so what they were asked for is done first.
+    session.engine().finishWorkAhead();
     TimedReplay opening(session);
     opening.play(sight.opens);
     Sighting seen;
     TimedReplay after(session);
     TimedReplay& first = sight.opensApart ? after : opening;
     const int from =
-        sight.opensApart ? 0 : std::max(sight.newScene ? opening.firstFrameOfNewScene() : 0, 0);
+        sight.opensApart ? 0 : std::max(sight.newScene ? opening.firstFrameOfNewScene() - 1 : 0, 0);
     const int missing = kFirstSecondFrames - (int(first.frameMs().size()) - from);
     if (missing > 0) first.idle(missing);
     seen.firstSecond = slice(first.frameMs(), from, kFirstSecondFrames);

@@ -117,6 +117,9 @@ bool Session::play(std::string_view script) {
     engine().setDrawEveryFrame(false);
     eng::runReplay(parsed, m_host->driver());
     engine().setDrawEveryFrame(true);
+    // Played faster than the clock, the route leaves the threads decoding what the next
+    // screens show behind it; what is measured after it comes once they are done.
+    engine().finishWorkAhead();
     return parsed.errors.empty();
 }
 

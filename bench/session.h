@@ -95,8 +95,9 @@ public:
     SDL_Renderer* sdlRenderer();
     const std::string& dataDir() const { return m_dataDir; }
 
-    /// Plays replay-script text as fast as it can, drawing nothing; false (with a line on
-    /// stderr) when a line cannot be read.
+    /// Plays replay-script text as fast as it can, drawing nothing, then finishes what the
+    /// game asked for ahead (Engine::finishWorkAhead); false (with a line on stderr) when a
+    /// line cannot be read.
     bool play(std::string_view script);
     /// One 1/60 s frame as the game runs it (input, actions, timers, draw, present),
     /// finished: it returns once the device has drawn it.

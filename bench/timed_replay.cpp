@@ -2,8 +2,11 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "bench/session.h"
 #include "engine/core/engine.h"
@@ -59,6 +62,13 @@ void TimedReplay::frame() {
     if (!m_started) {
         m_started = true;
         m_startScene = m_session.engine().runningScene();
+        m_nextFrameMs = wallMs();
+    }
+    if (m_paced) {
+        const double wait = m_nextFrameMs - wallMs();
+        if (wait > 0.0)
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+        m_nextFrameMs = std::max(m_nextFrameMs, wallMs() - kStep * 1000.0) + kStep * 1000.0;
     }
     const Stopwatch watch;
     const double threadStart = threadCpuMs();
@@ -68,6 +78,7 @@ void TimedReplay::frame() {
     if (m_firstNewSceneFrame < 0 && m_session.engine().runningScene() != m_startScene) {
         m_firstNewSceneFrame = int(m_frameMs.size()) - 1;
     }
+    if (m_afterFrame) m_afterFrame();
 }
 
 }  // namespace bench

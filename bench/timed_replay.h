@@ -3,6 +3,7 @@
 // Plays replay-script text one drawn, finished frame at a time and keeps each frame's wall
 // time, so a figure can pick the frames it is about (the first second of a screen, say).
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,13 @@ class Session;
 class TimedReplay : public eng::ReplayDriver {
 public:
     explicit TimedReplay(Session& session) : m_session(session) {}
+
+    /// Starts each frame 1/60 s after the one before, as a phone's display paces them: the
+    /// threads that decode ahead get the time they would have in play. (Unpaced, frames come
+    /// as fast as they finish.)
+    void setPaced(bool paced) { m_paced = paced; }
+    /// Called after each frame (a figure that follows something frame by frame).
+    void setAfterFrame(std::function<void()> after) { m_afterFrame = std::move(after); }
 
     /// Plays the script; false (with a line on stderr) when a line cannot be read.
     bool play(std::string_view script);
@@ -46,6 +54,9 @@ private:
     double m_pendingSeconds = 0.0;
     const void* m_startScene = nullptr;
     bool m_started = false;
+    bool m_paced = false;
+    double m_nextFrameMs = 0.0;
+    std::function<void()> m_afterFrame;
     int m_firstNewSceneFrame = -1;
 };
 

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "bench/timed_replay.h"
 #include "engine/core/engine.h"
 #include "engine/render/texture.h"
+#include "tests/frames/routes.h"
 
 namespace bench {
 
@@ -60,9 +62,33 @@ void memory(benchmark::State& state, Backend backend) {
                  kSecondVisitLimitPercent);
 }
 
+constexpr double kRoundPicturesLimitMiB = 32.0;
+
+/// The most the texture cache holds at any frame of a round of every screen in a fresh game,
+/// the pictures decoded ahead among them.
+void picturesOverARound(benchmark::State& state, Backend backend) {
+    std::size_t peak = 0, pictures = 0;
+    for (auto _ : state) {
+        Session session(backend);
+        TimedReplay round(session);
+        round.setPaced(true);
+        const eng::TextureCache& cache = session.engine().textures();
+        round.setAfterFrame([&] { peak = std::max(peak, cache.heldBytes()); });
+        round.play(kRoundOfEveryScreen);
+        pictures = cache.count();
+    }
+    const std::string row =
+        std::string("pictures held over a round of every screen (") + backendLabel(backend) + ")";
+    record(kSection, row, "pictures", double(pictures), 0);
+    recordTarget(kSection, row, "peak MiB", double(peak) / double(1 << 20), kRoundPicturesLimitMiB,
+                 1);
+}
+
 const bool kRegistered = [] {
     for (Backend backend : kBackends) {
         registerOnce(std::string("memory/") + backendLabel(backend), memory, backend);
+        registerOnce(std::string("memory/round/") + backendLabel(backend), picturesOverARound,
+                     backend);
     }
     return true;
 }();

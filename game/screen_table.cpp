@@ -4,10 +4,16 @@
 
 #include "game/screen_table.h"
 
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
 #include "screens/chooser/chooser.h"
+#include "screens/common/grown_ups_gate.h"
 #include "screens/common/settings_panel.h"
 #include "screens/dressup/dress_up.h"
 #include "screens/front/description.h"
+#include "screens/front/language_popup.h"
 #include "screens/front/main_menu.h"
 #include "screens/front/splash.h"
 #include "screens/makeup/makeup_screen.h"
@@ -37,20 +43,66 @@ constexpr ScreenOptions sceneRow(ScreenId id, const char* className, bool dispat
             touchShift,
             back,
             touchListener,
-            keysAfterListener};
+            keysAfterListener,
+            &T::addShownFiles};
 }
-/// The row of an overlay: it lives inside the screen that shows it, with no scene of its own.
+/// The row of an overlay of class T: it lives inside the screen that shows it, with no scene
+/// of its own.
+template <class T>
 constexpr ScreenOptions overlayRow(ScreenId id, const char* className, bool dispatchOnAtStart,
                                    bool keysOnAtStart = false) {
     return {.id = id,
             .className = className,
             .kind = ScreenKind::Overlay,
             .dispatchOnAtStart = dispatchOnAtStart,
-            .keysOnAtStart = keysOnAtStart};
+            .keysOnAtStart = keysOnAtStart,
+            .files = &T::addShownFiles};
+}
+
+/// Up to N screens, the rest none.
+template <std::size_t N>
+constexpr std::array<ScreenId, N> screens(std::initializer_list<ScreenId> ids) {
+    std::array<ScreenId, N> list{};
+    list.fill(Count);
+    std::copy(ids.begin(), ids.end(), list.begin());
+    return list;
+}
+
+/// What each screen shows inside itself, whose pictures it shows too, and the screens a
+/// player can go to next, whose pictures are decoded while it shows: the splash decodes the
+/// menu's and the chooser's, the chooser the four activities' (the one chosen first), the
+/// dress-up the photo view's it hands over to. The way back to the chooser finds its pictures
+/// held.
+struct Flow {
+    ScreenId id;
+    std::array<ScreenId, 2> inside;
+    std::array<ScreenId, 4> next;
+};
+// clang-format off
+constexpr Flow kFlow[] = {
+    {Splash,      screens<2>({}),                             screens<4>({MainMenu, Chooser})},
+    {MainMenu,    screens<2>({MainMenuPanel, LanguagePopup}), screens<4>({Chooser, Description})},
+    {MainMenuPanel, screens<2>({GrownUpsGate}),               screens<4>({})},
+    {ActivityPanel, screens<2>({GrownUpsGate}),               screens<4>({})},
+    {Description, screens<2>({}),                             screens<4>({MainMenu})},
+    {Chooser,     screens<2>({ActivityPanel}),                screens<4>({Spa, Makeup, Dressup, Photo})},
+    {Spa,         screens<2>({ActivityPanel}),                screens<4>({})},
+    {Makeup,      screens<2>({ActivityPanel}),                screens<4>({})},
+    {Dressup,     screens<2>({ActivityPanel}),                screens<4>({Photo})},
+    {Photo,       screens<2>({ActivityPanel}),                screens<4>({})},
+};
+// clang-format on
+
+constexpr ScreenTable withFlow(ScreenTable table) {
+    for (const Flow& flow : kFlow) {
+        table[static_cast<std::size_t>(flow.id)].inside = flow.inside;
+        table[static_cast<std::size_t>(flow.id)].next = flow.next;
+    }
+    return table;
 }
 
 // clang-format off
-constexpr ScreenTable kScreens{{
+constexpr ScreenTable kScreens = withFlow({{
     //       class                   id           class name                dispatch keys   panel                    panelZ squeeze shift                         back                 listener keysAfter
     sceneRow<Loading_Screen>        (Splash,      "Loading_Screen",         true,    true,  nullptr,                 0,     0.0f,   TouchShift::None,             BackKey::ExitDialog, true,    true),
     sceneRow<HelloWorld>            (MainMenu,    "HelloWorld",             false,   false, addBabySettingPanel,     5,     0.85f,  TouchShift::Always30,         BackKey::ExitDialog, true,    false),
@@ -61,12 +113,12 @@ constexpr ScreenTable kScreens{{
     sceneRow<Dressup_playarea>      (Dressup,     "Dressup_playarea",       false,   true,  addSettingPlayarea,      500,   0.88f,  TouchShift::Plus44FromMiddle, BackKey::Chooser,    true,    true),
     sceneRow<photo_view_playarea>   (Photo,       "photo_view_playarea",    false,   true,  addPhotoSettingPlayarea, 10,    0.85f,  TouchShift::None,             BackKey::Chooser,    true,    true),
     //         id             class name            dispatch
-    overlayRow(LanguagePopup, "LanguageSelection",  true),
-    overlayRow(MainMenuPanel, "Baby_setting_panel", false),
-    overlayRow(ActivityPanel, "Setting_Playarea",   false),
+    overlayRow<LanguageSelection> (LanguagePopup, "LanguageSelection",  true),
+    overlayRow<Baby_setting_panel>(MainMenuPanel, "Baby_setting_panel", false),
+    overlayRow<Setting_Playarea>  (ActivityPanel, "Setting_Playarea",   false),
     // The gate answers the back key itself while it is up.
-    overlayRow(GrownUpsGate,  "GrownUpsGate",       false, true),
-}};
+    overlayRow<::GrownUpsGate>    (GrownUpsGate,  "GrownUpsGate",       false, true),
+}});
 // clang-format on
 
 static_assert(screenTableProblem(kScreens).empty(),

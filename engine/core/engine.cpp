@@ -178,6 +178,7 @@ void Engine::step(double dt) {
     }
     stepActionsAndTimers(dt);
     if (m_drawEveryFrame) drawFrame();
+    settleAhead();
 }
 
 void Engine::stepActionsAndTimers(double dt) {
@@ -281,6 +282,47 @@ void Engine::preloadPicture(const std::string& assetName) {
 void Engine::preloadEffect(const std::string& particleFile) {
     if (const auto config = loadEmitterConfig(particleFile)) {
         upload(config->texture.get(), m_view.get());
+    }
+}
+
+void Engine::prefetch(std::string_view file, bool urgent) {
+    if (!file.ends_with(".plist")) {
+        m_textures->prefetch(file, urgent);
+        return;
+    }
+    if (std::find(m_effectsAhead.begin(), m_effectsAhead.end(), file) != m_effectsAhead.end()) {
+        return;
+    }
+    if (urgent) {
+        m_effectsAhead.emplace_front(file);
+    } else {
+        m_effectsAhead.emplace_back(file);
+    }
+}
+
+void Engine::settleAhead() {
+    RenderView* view = m_view.get();
+    m_textures->settleDecoded(
+        [view](Texture& texture, std::size_t& bytes) {
+            return !view || view->uploadPart(texture, bytes);
+        },
+        kUploadBytesPerFrame);
+    if (!m_effectsAhead.empty()) {
+        const TextureCache::WorkAhead ahead(*m_textures);
+        preloadEffect(m_effectsAhead.front());
+        m_effectsAhead.pop_front();
+    }
+}
+
+void Engine::finishWorkAhead() {
+    RenderView* view = m_view.get();
+    m_textures->settleAllDecoded([view](Texture& texture, std::size_t& bytes) {
+        return !view || view->uploadPart(texture, bytes);
+    });
+    const TextureCache::WorkAhead ahead(*m_textures);
+    while (!m_effectsAhead.empty()) {
+        preloadEffect(m_effectsAhead.front());
+        m_effectsAhead.pop_front();
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/input/dispatcher.h"
@@ -125,6 +127,17 @@ public:
     void preloadPictures(Node* root);
     /// Reads a particle file's settings and uploads its picture, ahead of the effect's start.
     void preloadEffect(const std::string& particleFile);
+    /// Makes a picture or particle file (".plist") a coming screen shows ready ahead of it,
+    /// while the game plays on: a picture is decoded off the game thread and uploaded within
+    /// the frames' slices (kUploadBytesPerFrame), a particle file's settings are read one a
+    /// frame. `urgent` puts it before what was asked for earlier.
+    void prefetch(std::string_view file, bool urgent = false);
+    /// Finishes everything asked for ahead now, waiting for the pictures still being decoded:
+    /// for a measurement or a test that wants the frames after it steady.
+    void finishWorkAhead();
+    /// About how many bytes of pictures decoded ahead a frame uploads: a quarter of a
+    /// megabyte costs a fraction of a millisecond, and a screen's pictures go up in a second.
+    static constexpr std::size_t kUploadBytesPerFrame = std::size_t(256) << 10;
     AudioEngine& audio() { return *m_audio; }
     KeyValueStore& store() { return *m_store; }
 
@@ -152,6 +165,8 @@ public:
 
 private:
     void switchToPendingScene();
+    /// A frame's slice of the work asked for ahead (prefetch).
+    void settleAhead();
     /// The running scene's exit, and the end of what it left playing.
     void leaveRunningScene();
     void stepActionsAndTimers(double dt);
@@ -186,6 +201,8 @@ private:
     Dispatcher m_dispatcher;
     Size m_designSize{768, 1024};
     std::size_t m_textureBudget = kDefaultTextureBudget;
+    /// Particle files asked for ahead whose settings are not read yet, the next first.
+    std::deque<std::string> m_effectsAhead;
     double m_frameInterval = 1.0 / 60.0;
     double m_time = 0.0;
     std::uint64_t m_frames = 0;

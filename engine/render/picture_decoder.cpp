@@ -126,34 +126,71 @@ std::optional<PictureHeader> readPictureHeader(std::span<const unsigned char> by
     return std::nullopt;
 }
 
-SDL_Surface* decodePicture(std::span<const unsigned char> bytes) {
-    const Format* format = nullptr;
-    std::optional<PictureHeader> header;
+namespace {
+
+const Format* formatOf(std::span<const unsigned char> bytes, std::optional<PictureHeader>& header) {
     for (const Format& candidate : kFormats) {
-        if ((header = candidate.read(bytes))) {
-            format = &candidate;
-            break;
-        }
+        if ((header = candidate.read(bytes))) return &candidate;
     }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<PictureHeader> checkPicture(std::span<const unsigned char> bytes) {
+    std::optional<PictureHeader> header;
+    const Format* format = formatOf(bytes, header);
     if (!header) {
         SDL_SetError("not a PNG, JPEG or BMP picture, or its header is cut short");
-        return nullptr;
+        return std::nullopt;
     }
     const int limit = maxPictureSide();
     if (header->width <= 0 || header->height <= 0 || header->width > limit ||
         header->height > limit) {
         SDL_SetError("its %s header says %lld x %lld pixels; at most %d x %d can be shown",
                      header->format, header->width, header->height, limit, limit);
-        return nullptr;
+        return std::nullopt;
     }
     if (const char* damage = format->damage ? format->damage(bytes) : nullptr) {
         SDL_SetError("%s", damage);
-        return nullptr;
+        return std::nullopt;
     }
     if (bytes.size() > std::size_t(INT_MAX)) {
         SDL_SetError("the file is larger than a picture can be");
-        return nullptr;
+        return std::nullopt;
     }
+    return header;
+}
+
+std::optional<Color4B> oneColourPalette(std::span<const unsigned char> b) {
+    // IHDR with colour type 3 (a palette), then PLTE with one entry, then perhaps tRNS.
+    if (!pngHeader(b) || b.size() < 33 || b[25] != 3) return std::nullopt;
+    std::size_t at = 33;  // after the IHDR chunk
+    std::optional<Color4B> colour;
+    while (at + 12 <= b.size()) {
+        const std::size_t length = bigEndian(b, at, 4);
+        if (length > b.size() - at - 12) return std::nullopt;
+        const unsigned char* type = b.data() + at + 4;
+        const std::size_t data = at + 8;
+        if (std::memcmp(type, "PLTE", 4) == 0) {
+            if (length != 3) return std::nullopt;
+            colour = Color4B{b[data], b[data + 1], b[data + 2], 255};
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            if (!colour || length < 1) return std::nullopt;
+            colour->a = b[data];
+        } else if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) {
+            return colour;
+        }
+        at += 12 + length;
+    }
+    return std::nullopt;
+}
+
+SDL_Surface* decodePicture(std::span<const unsigned char> bytes) {
+    std::optional<PictureHeader> header;
+    const Format* format = formatOf(bytes, header);
+    if (!checkPicture(bytes)) return nullptr;
+    const int limit = maxPictureSide();
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SDL_Surface* surface = stream ? format->decode(stream) : nullptr;
     if (stream) SDL_RWclose(stream);

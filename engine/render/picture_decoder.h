@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 
+#include "engine/math/geometry.h"
+
 struct SDL_Surface;
 
 namespace eng {
@@ -30,6 +32,17 @@ struct PictureHeader {
 /// Reads the size from the header of a PNG, JPEG, BMP or GIF file, before any decoding;
 /// nullopt when the bytes are none of those or the header is cut short.
 std::optional<PictureHeader> readPictureHeader(std::span<const unsigned char> bytes);
+
+/// Checks picture bytes as decodePicture does before decoding (a header of a known kind, a
+/// size within maxPictureSide(), a PNG's chunks within the file): the header, or nullopt
+/// with the reason in SDL_GetError().
+std::optional<PictureHeader> checkPicture(std::span<const unsigned char> bytes);
+
+/// A PNG whose palette holds one colour shows that colour everywhere, whatever its pixels
+/// say: the colour (its alpha from the transparency chunk, if any), read from the chunks
+/// without decoding a pixel; nullopt for any other picture. The asset pack stores pictures
+/// of one colour so.
+std::optional<Color4B> oneColourPalette(std::span<const unsigned char> bytes);
 
 /// Decodes picture bytes. The header's size is checked first, so a file that claims more
 /// than maxPictureSide() on a side costs nothing; null with the reason in SDL_GetError().

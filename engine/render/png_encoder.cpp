@@ -22,7 +22,36 @@ void putChunk(std::vector<unsigned char>& out, const char* type, const unsigned 
     put32(out, std::uint32_t(crc32(0, out.data() + start, uInt(size + 4))));
 }
 
+std::vector<unsigned char> deflated(const std::vector<unsigned char>& raw, int level) {
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<unsigned char> packed(size);
+    if (compress2(packed.data(), &size, raw.data(), uLong(raw.size()), level) != Z_OK) return {};
+    packed.resize(size);
+    return packed;
+}
+
 }  // namespace
+
+std::vector<unsigned char> encodeOneColourPng(const unsigned char (&rgba)[4], int width,
+                                              int height) {
+    if (width <= 0 || height <= 0) return {};
+    // Each row: its filter byte (none), then one bit a pixel, all 0: the palette's only colour.
+    const std::size_t rowBytes = 1 + (std::size_t(width) + 7) / 8;
+    const std::vector<unsigned char> packed =
+        deflated(std::vector<unsigned char>(rowBytes * std::size_t(height), 0), 9);
+    if (packed.empty()) return {};
+    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<unsigned char> header;
+    put32(header, std::uint32_t(width));
+    put32(header, std::uint32_t(height));
+    header.insert(header.end(), {1, 3, 0, 0, 0});  // 1 bit a pixel, a palette, no interlace
+    putChunk(out, "IHDR", header.data(), header.size());
+    putChunk(out, "PLTE", rgba, 3);
+    if (rgba[3] != 255) putChunk(out, "tRNS", rgba + 3, 1);
+    putChunk(out, "IDAT", packed.data(), packed.size());
+    putChunk(out, "IEND", nullptr, 0);
+    return out;
+}
 
 std::vector<unsigned char> encodeRgbaPng(const unsigned char* pixels, int width, int height,
                                          std::size_t pitch, PngRowFilter filter,

@@ -16,4 +16,10 @@ std::vector<unsigned char> encodeRgbaPng(const unsigned char* pixels, int width,
                                          std::size_t pitch, PngRowFilter filter,
                                          int compressionLevel);
 
+/// Encodes a picture of one colour (straight RGBA) as the smallest PNG: a palette of that one
+/// colour (and its alpha), one bit a pixel. Decoders read it as any PNG; ours reads the colour
+/// from the palette and never inflates the pixels. Empty when the size is not a picture.
+std::vector<unsigned char> encodeOneColourPng(const unsigned char (&rgba)[4], int width,
+                                              int height);
+
 }  // namespace eng

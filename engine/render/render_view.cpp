@@ -228,6 +228,15 @@ void RenderView::upload(Texture& texture) {
     if (copy && !uploaded) m_impl->renderer->warmPicture(copy);
 }
 
+bool RenderView::uploadPart(Texture& texture, std::size_t& bytes) {
+    const bool uploaded = texture.hasGpuCopy();
+    if (!texture.uploadPart(m_sdlRenderer, bytes)) return false;
+    if (!uploaded && texture.hasGpuCopy()) {
+        m_impl->renderer->warmPicture(texture.gpuTexture(m_sdlRenderer));
+    }
+    return true;
+}
+
 void RenderView::beginFrame() {
     if (!m_sdlRenderer) return;
     Impl& impl = *m_impl;

@@ -45,6 +45,9 @@ public:
     /// Uploads a picture ahead of the frame that first shows it, and lets the device set up
     /// its first use of it now (SdlRenderer::warmPicture), between frames.
     void upload(Texture& texture);
+    /// Uploads about `bytes` more of a picture (Texture::uploadPart), letting the device set
+    /// up its first use once it is whole; true then.
+    bool uploadPart(Texture& texture, std::size_t& bytes);
 
     /// Starts a frame: clears to black and maps the design rectangle onto the view's pixels.
     void beginFrame();

@@ -152,11 +152,6 @@ SdlRenderer::~SdlRenderer() = default;
 
 void SdlRenderer::warmUp() {
     if (!m_renderer || m_software) return;
-    SDL_Texture* white =
-        SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 2, 2);
-    if (!white) return;
-    const std::uint32_t pixels[4] = {~0u, ~0u, ~0u, ~0u};
-    SDL_UpdateTexture(white, nullptr, pixels, 8);
     const SDL_Color tint{255, 255, 255, 128};
     const SDL_Vertex corners[4] = {{{0, 0}, tint, {0, 0}},
                                    {{1, 0}, tint, {1, 0}},
@@ -164,19 +159,31 @@ void SdlRenderer::warmUp() {
                                    {{0, 1}, tint, {0, 1}}};
     const int modes[] = {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD, SDL_BLENDMODE_NONE,
                          m_premultipliedSupported ? m_premultipliedMode : SDL_BLENDMODE_BLEND};
-    for (const int mode : modes) {
-        for (const bool nearest : {false, true}) {
-            SDL_SetTextureBlendMode(white, static_cast<SDL_BlendMode>(mode));
-            setScaleMode(m_renderer, white, nearest);
-            SDL_RenderGeometry(m_renderer, white, corners, 4, kQuadIndices, 6);
+    // Pictures are held with alpha, or without it when they are opaque: both, each way.
+    for (const bool opaque : {false, true}) {
+        const Uint32 format = devicePixelFormat(m_renderer, opaque);
+        if (opaque && format == devicePixelFormat(m_renderer, false)) break;
+        SDL_Texture* white = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STATIC, 2, 2);
+        if (!white) continue;
+        const std::uint32_t pixels[4] = {~0u, ~0u, ~0u, ~0u};
+        SDL_UpdateTexture(white, nullptr, pixels, 8);
+        for (const int mode : modes) {
+            for (const bool nearest : {false, true}) {
+                SDL_SetTextureBlendMode(white, static_cast<SDL_BlendMode>(mode));
+                setScaleMode(m_renderer, white, nearest);
+                SDL_RenderGeometry(m_renderer, white, corners, 4, kQuadIndices, 6);
+            }
         }
+        SDL_RenderFlush(m_renderer);
+        SDL_DestroyTexture(white);
+    }
+    for (const int mode : modes) {
         SDL_SetRenderDrawBlendMode(m_renderer, static_cast<SDL_BlendMode>(mode));
         SDL_RenderGeometry(m_renderer, nullptr, corners, 4, kQuadIndices, 6);
     }
     std::uint32_t pixel = 0;
     const SDL_Rect one{0, 0, 1, 1};
     SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
-    SDL_DestroyTexture(white);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);

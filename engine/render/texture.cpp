@@ -1,9 +1,9 @@
 #include "engine/render/texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -95,55 +95,41 @@ void unpremultiplyPixels(SDL_Surface* surface) {
     }
 }
 
-namespace {
-
-// The picture in a file; null (with SDL's error set) when it is missing or broken.
-std::uint64_t g_fileDecodes = 0;
-
-SDL_Surface* decodeFile(const std::string& path) {
-    ++g_fileDecodes;
-    // Read in one go; a folder or an unreadable file is the same as a missing one.
-    const FileContents file = readFileContents(path, kMaxPictureFileBytes);
-    if (!file.read()) {
-        SDL_SetError("%s: %s", path.c_str(), file.reason.c_str());
-        return nullptr;
-    }
-    return decodePicture(file.bytes);
-}
-
-}  // namespace
-
-std::uint64_t Texture::fileDecodes() {
-    return g_fileDecodes;
+Texture::Texture(DecodedPicture&& decoded, std::string name, std::string source)
+    : m_name(std::move(name)) {
+    liveTextures().insert(this);
+    if (!decoded.pixels) return;
+    m_surface = decoded.releasePixels();
+    m_width = decoded.width;
+    m_height = decoded.height;
+    m_facts = decoded.facts;
+    m_source = std::move(source);
 }
 
 std::shared_ptr<Texture> Texture::load(const std::string& path, const std::string& name) {
-    SDL_Surface* surface = decodeFile(path);
-    if (!surface) return empty(name);
-    auto texture = std::make_shared<Texture>(surface, name);
-    if (!texture->isEmpty()) texture->m_source = path;
-    return texture;
+    return std::make_shared<Texture>(decodePictureFile(path), name, path);
+}
+
+std::size_t Texture::heldBytes() const {
+    if (isEmpty()) return 0;
+    // A picture of one colour from a file holds its one pixel; one made in memory, all.
+    const bool onePixel = m_facts.oneColour && !m_source.empty();
+    return onePixel ? 4 : std::size_t(m_width) * std::size_t(m_height) * 4;
 }
 
 SDL_Surface* Texture::pixels() {
     if (m_surface || m_source.empty()) return m_surface;
-    SDL_Surface* decoded = decodeFile(m_source);
-    if (decoded && decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(decoded);
-        decoded = converted;
-    }
+    DecodedPicture decoded = decodePictureFile(m_source);
     // The file changed under the game: what was laid out for the old size stays as it was.
-    if (decoded && (decoded->w != m_width || decoded->h != m_height)) {
-        SDL_FreeSurface(decoded);
-        decoded = nullptr;
-        SDL_SetError("its size changed");
+    if (decoded.pixels && (decoded.width != m_width || decoded.height != m_height)) {
+        decoded = {};
+        decoded.error = "its size changed";
     }
-    if (!decoded) {
-        logWarning("cannot decode picture '%s' again: %s", m_name.c_str(), SDL_GetError());
+    if (!decoded.pixels) {
+        logWarning("cannot decode picture '%s' again: %s", m_name.c_str(), decoded.error.c_str());
         return nullptr;
     }
-    m_surface = decoded;
+    m_surface = decoded.releasePixels();
     return m_surface;
 }
 
@@ -151,37 +137,75 @@ std::shared_ptr<Texture> Texture::empty(const std::string& name) {
     return std::make_shared<Texture>(static_cast<SDL_Surface*>(nullptr), name);
 }
 
-SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
+std::uint32_t devicePixelFormat(SDL_Renderer* renderer, bool opaque) {
+    // Byte for byte the same pixels as RGBA32 with the alpha byte unused.
+    constexpr Uint32 kNoAlpha =
+        SDL_BYTEORDER == SDL_LIL_ENDIAN ? SDL_PIXELFORMAT_XBGR8888 : SDL_PIXELFORMAT_RGBX8888;
+    SDL_RendererInfo info{};
+    if (opaque && SDL_GetRendererInfo(renderer, &info) == 0 &&
+        (info.flags & SDL_RENDERER_ACCELERATED) != 0) {
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+            if (info.texture_formats[i] == kNoAlpha) return kNoAlpha;
+        }
+    }
+    return SDL_PIXELFORMAT_RGBA32;
+}
+
+bool Texture::uploadPart(SDL_Renderer* renderer, std::size_t& bytes) {
     // A render target has no pixels in memory: it is its own GPU copy.
-    if (m_renderTarget || isEmpty()) return m_gpu;
-    if (!renderer) return nullptr;
-    if (m_gpu && m_gpuOwner == renderer) return m_gpu;
+    if (m_renderTarget || isEmpty() || !renderer) return true;
+    if (m_gpu && m_gpuOwner == renderer && !m_uploadUnderWay) return true;
     // Said once: a picture this renderer refused is not offered to it again every frame.
-    if (m_uploadRefusedBy == renderer) return nullptr;
-    if (m_gpu) SDL_DestroyTexture(m_gpu);
-    m_gpu = nullptr;
-    m_gpuOwner = nullptr;
-    SDL_Surface* source = pixels();
-    if (!source) {
-        m_uploadRefusedBy = renderer;  // pixels() has said why
-        return nullptr;
+    if (m_uploadRefusedBy == renderer) return true;
+    if (!m_gpu || m_gpuOwner != renderer) {
+        if (m_gpu) SDL_DestroyTexture(m_gpu);
+        m_gpu = nullptr;
+        m_gpuOwner = nullptr;
+        SDL_Surface* source = pixels();
+        if (!source) {
+            m_uploadRefusedBy = renderer;  // pixels() has said why
+            return true;
+        }
+        m_gpu = SDL_CreateTexture(renderer, devicePixelFormat(renderer, m_facts.opaque),
+                                  SDL_TEXTUREACCESS_STATIC, source->w, source->h);
+        if (!m_gpu) {
+            m_uploadRefusedBy = renderer;
+            logWarning("cannot upload picture '%s': %s; it shows nothing", m_name.c_str(),
+                       SDL_GetError());
+            return true;
+        }
+        m_gpuOwner = renderer;
+        // SDL leaves new textures unblended, and then alpha would do nothing.
+        SDL_SetTextureBlendMode(m_gpu, SDL_BLENDMODE_BLEND);
+        m_uploadUnderWay = true;
+        m_rowsUploaded = 0;
     }
-    m_gpu = SDL_CreateTextureFromSurface(renderer, source);
-    m_gpuOwner = m_gpu ? renderer : nullptr;
-    if (!m_gpu) {
-        m_uploadRefusedBy = renderer;
-        logWarning("cannot upload picture '%s': %s; it shows nothing", m_name.c_str(),
-                   SDL_GetError());
-        return nullptr;
-    }
-    // SDL leaves new textures unblended, and then alpha would do nothing.
-    SDL_SetTextureBlendMode(m_gpu, SDL_BLENDMODE_BLEND);
+    const SDL_Surface* source = m_surface;
+    const std::size_t rowBytes = std::size_t(source->w) * 4;
+    const std::size_t rowsLeft = std::size_t(source->h - m_rowsUploaded);
+    const int rows = int(std::clamp<std::size_t>(bytes / rowBytes, 1, rowsLeft));
+    const SDL_Rect band{0, m_rowsUploaded, source->w, rows};
+    SDL_UpdateTexture(m_gpu, &band,
+                      static_cast<const unsigned char*>(source->pixels) +
+                          std::ptrdiff_t(m_rowsUploaded) * source->pitch,
+                      source->pitch);
+    m_rowsUploaded += rows;
+    bytes -= std::min(bytes, std::size_t(rows) * rowBytes);
+    if (m_rowsUploaded < source->h) return false;
+    m_uploadUnderWay = false;
     // The driver keeps its own copy; the file can give the pixels again if ever needed.
     if (!m_source.empty()) {
         SDL_FreeSurface(m_surface);
         m_surface = nullptr;
     }
-    return m_gpu;
+    return true;
+}
+
+SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
+    if (m_renderTarget || isEmpty()) return m_gpu;
+    std::size_t everything = SIZE_MAX;
+    uploadPart(renderer, everything);
+    return m_gpu && m_gpuOwner == renderer && !m_uploadUnderWay ? m_gpu : nullptr;
 }
 
 SDL_Texture* Texture::straightCopy(SDL_Renderer* renderer) {
@@ -243,6 +267,7 @@ void Texture::releaseGpuCopies(SDL_Renderer* renderer) {
         if (texture->m_gpuOwner == renderer || unknownTarget) {
             SDL_DestroyTexture(texture->m_gpu);
             texture->m_gpu = nullptr;
+            texture->m_uploadUnderWay = false;
             texture->m_gpuOwner = nullptr;
         }
     }
@@ -252,6 +277,8 @@ struct TextureCache::Impl {
     struct Entry {
         std::shared_ptr<Texture> texture;
         std::uint64_t lastAsked = 0;
+        /// Why a picture decoded ahead came out empty, said when the game first asks for it.
+        std::string unreported;
     };
     // Looked up by string_view: a name held already builds no string.
     struct NameHash {
@@ -264,34 +291,127 @@ struct TextureCache::Impl {
     std::uint64_t asked = 0;
     // Names already reported, so a missing picture is reported once even after clear().
     std::unordered_set<std::string> reported;
+    PictureLoader loader;
+    std::uint64_t decodedUnasked = 0;
+    int workingAhead = 0;
+
+    /// Pictures decoded ahead that are not yet wholly uploaded, the first asked for first.
+    std::vector<std::pair<std::int64_t, std::shared_ptr<Texture>>> uploads;
+
+    /// A picture decoded ahead becomes a texture the cache holds, to be uploaded in turn.
+    void takeIn(const std::string& name, DecodedPicture&& decoded, std::int64_t order) {
+        const std::string why = decoded.pixels ? std::string() : decoded.error;
+        auto texture = std::make_shared<Texture>(std::move(decoded), name, assetPath(name));
+        if (!texture->isEmpty()) {
+            const auto at = std::upper_bound(
+                uploads.begin(), uploads.end(), order,
+                [](std::int64_t o, const auto& queued) { return o < queued.first; });
+            uploads.emplace(at, order, texture);
+        }
+        textures.emplace(name, Entry{std::move(texture), ++asked, why});
+    }
+
+    /// Uploads the pictures taken in, in turn, about `bytes` of them. A picture made whole
+    /// counts kLeastUploadBytes at least: the device sets up its first use then.
+    void upload(const Uploader& uploader, std::size_t bytes) {
+        constexpr std::size_t kLeastUploadBytes = std::size_t(64) << 10;
+        std::size_t done = 0;
+        while (done < uploads.size() && bytes > 0) {
+            const std::size_t before = bytes;
+            if (uploader && !uploader(*uploads[done].second, bytes)) break;
+            bytes -=
+                std::min(bytes, kLeastUploadBytes - std::min(kLeastUploadBytes, before - bytes));
+            ++done;
+        }
+        uploads.erase(uploads.begin(), uploads.begin() + std::ptrdiff_t(done));
+    }
+
+    void report(const std::string& name, const std::string& why) {
+        if (reported.insert(name).second) {
+            logWarning("missing or broken picture '%s' (%s); showing nothing", name.c_str(),
+                       why.c_str());
+        }
+    }
 };
 
 TextureCache::TextureCache() : m_impl(std::make_unique<Impl>()) {}
 TextureCache::~TextureCache() = default;
 
-namespace {
-
-std::size_t pixelBytes(const Texture& texture) {
-    return std::size_t(texture.pixelWidth()) * std::size_t(texture.pixelHeight()) * 4;
-}
-
-}  // namespace
-
 std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
     auto found = m_impl->textures.find(name);
     if (found != m_impl->textures.end()) {
-        found->second.lastAsked = ++m_impl->asked;
-        return found->second.texture;
+        Impl::Entry& entry = found->second;
+        entry.lastAsked = ++m_impl->asked;
+        if (!entry.unreported.empty()) {
+            m_impl->report(found->first, entry.unreported);
+            entry.unreported.clear();
+        }
+        return entry.texture;
     }
     const std::string assetName(name);
-    std::shared_ptr<Texture> texture =
-        assetName.empty() ? Texture::empty() : Texture::load(assetPath(assetName), assetName);
-    if (texture->isEmpty() && m_impl->reported.insert(assetName).second) {
-        logWarning("missing or broken picture '%s' (%s); showing nothing", assetName.c_str(),
-                   IMG_GetError());
+    if (assetName.empty()) {
+        auto texture = Texture::empty();
+        m_impl->textures.emplace(assetName, Impl::Entry{texture, ++m_impl->asked, {}});
+        return texture;
     }
-    m_impl->textures.emplace(assetName, Impl::Entry{texture, ++m_impl->asked});
+    // Decoded ahead, or being decoded: this one alone is waited for; else decoded now.
+    const std::string path = assetPath(assetName);
+    if (!m_impl->loader.has(assetName) && m_impl->workingAhead == 0) ++m_impl->decodedUnasked;
+    DecodedPicture decoded = m_impl->loader.take(assetName, path);
+    if (!decoded.pixels) m_impl->report(assetName, decoded.error);
+    auto texture = std::make_shared<Texture>(std::move(decoded), assetName, path);
+    m_impl->textures.emplace(assetName, Impl::Entry{texture, ++m_impl->asked, {}});
     return texture;
+}
+
+void TextureCache::prefetch(std::string_view name, bool urgent) {
+    if (name.empty() || m_impl->textures.contains(name)) return;
+    const std::string assetName(name);
+    m_impl->loader.request(assetName, assetPath(assetName), urgent);
+}
+
+std::size_t TextureCache::settleDecoded(const Uploader& upload, std::size_t bytes) {
+    m_impl->loader.pump(bytes);
+    std::size_t taken = 0;
+    std::string name;
+    DecodedPicture decoded;
+    std::int64_t order = 0;
+    while (m_impl->loader.takeFinished(name, decoded, order)) {
+        m_impl->takeIn(name, std::move(decoded), order);
+        ++taken;
+    }
+    m_impl->upload(upload, bytes);
+    return taken;
+}
+
+void TextureCache::settleAllDecoded(const Uploader& upload) {
+    std::string name;
+    DecodedPicture decoded;
+    std::int64_t order = 0;
+    while (m_impl->loader.takeNext(name, decoded, order)) {
+        m_impl->takeIn(name, std::move(decoded), order);
+    }
+    m_impl->upload(upload, SIZE_MAX);
+}
+
+std::uint64_t TextureCache::decodedUnasked() const {
+    return m_impl->decodedUnasked;
+}
+
+TextureCache::WorkAhead::WorkAhead(TextureCache& cache) : m_cache(cache) {
+    ++m_cache.m_impl->workingAhead;
+}
+
+TextureCache::WorkAhead::~WorkAhead() {
+    --m_cache.m_impl->workingAhead;
+}
+
+int TextureCache::decodingThreads() const {
+    return m_impl->loader.threads();
+}
+
+void TextureCache::setDecodingThreads(int threads) {
+    m_impl->loader.setThreads(threads);
 }
 
 std::shared_ptr<Texture> TextureCache::find(std::string_view assetName) const {
@@ -301,7 +421,7 @@ std::shared_ptr<Texture> TextureCache::find(std::string_view assetName) const {
 
 std::size_t TextureCache::heldBytes() const {
     std::size_t bytes = 0;
-    for (const auto& [name, entry] : m_impl->textures) bytes += pixelBytes(*entry.texture);
+    for (const auto& [name, entry] : m_impl->textures) bytes += entry.texture->heldBytes();
     return bytes;
 }
 
@@ -317,7 +437,7 @@ std::size_t TextureCache::releaseUnused(std::size_t budgetBytes) {
     for (const auto& [lastAsked, name] : unused) {
         if (held <= budgetBytes) break;
         const auto found = m_impl->textures.find(name);
-        held -= pixelBytes(*found->second.texture);
+        held -= found->second.texture->heldBytes();
         m_impl->textures.erase(found);
         ++released;
     }
@@ -325,11 +445,13 @@ std::size_t TextureCache::releaseUnused(std::size_t budgetBytes) {
 }
 
 void TextureCache::clear() {
+    m_impl->loader.clear();
+    m_impl->uploads.clear();
     m_impl->textures.clear();
 }
 
 std::size_t TextureCache::count() const {
-    return m_impl->textures.size();
+    return m_impl->textures.size() + m_impl->loader.pending();
 }
 
 }  // namespace eng

@@ -5,6 +5,11 @@
 
 namespace {
 
+constexpr const char* kBackgroundPicture = "level_Background.png";
+constexpr const char* kHomePicture = "Home-Button.png";
+constexpr const char* kNextPicture = "Level-Next.png";
+constexpr const char* kPreviousPicture = "Level-Previous.png";
+
 constexpr float kTileScale = 0.9f;
 constexpr float kStripWidth = 3072.0f;
 constexpr float kStripHeight = 1024.0f;
@@ -26,15 +31,20 @@ struct level_screen::Paging {
     eng::Vec2 otherMenuPosition;
 };
 
+void level_screen::addShownFiles(FileList& files) {
+    files.insert(files.end(), {kBackgroundPicture, kVideoAdPicture, kHomePicture, kNextPicture,
+                               kPreviousPicture});
+    for (const Tile& tile : kTiles) files.insert(files.end(), {tile.image, tile.particleFile});
+}
+
 void level_screen::build() {
     requestFullScreenAd(FullScreenAd::ChooserBuilt);
-    m_background = addImage("level_Background.png", {384, 512});
+    m_background = addImage(kBackgroundPicture, {384, 512});
 
     m_strip =
         addChild(eng::ColourLayer::create({0, 0, 0, 0}, kStripWidth, kStripHeight), kStripZOrder);
     m_strip->setPosition(0, 0);
     for (int i = 0; i < kTileCount; ++i) {
-        preload(kTiles[i].particleFile);
         auto tile = eng::ImageNode::create(kTiles[i].image);
         tile->setAnchorPoint({0.5f, 1.0f});
         tile->setScale(kTileScale * m_scaleX, kTileScale * m_scaleY);
@@ -42,10 +52,10 @@ void level_screen::build() {
         m_tiles[i] = m_strip->addChild(std::move(tile), 0);
     }
 
-    m_videoButton = addImage("video_ads_button.png", {700.430603f, 958.25061f});
+    m_videoButton = addImage(kVideoAdPicture, {700.430603f, 958.25061f});
 
     m_homeButton = addButton(
-        "Home-Button.png", [this](eng::ImageButton* sender) { Home_clicked(sender); },
+        kHomePicture, [this](eng::ImageButton* sender) { Home_clicked(sender); },
         kHomeButtonPosition, 1);
     pulse(m_homeButton, 0.9f, 1.0f, 0.8f);
     m_homeMenu = m_homeButton->parent();
@@ -53,11 +63,11 @@ void level_screen::build() {
     // The next button starts far off to the right (not at 700); the previous one is centred
     // just left of the window.
     m_nextButton = addButton(
-        "Level-Next.png", [this](eng::ImageButton* sender) { next_clicked(sender); },
-        {7009999, 220}, 1);
+        kNextPicture, [this](eng::ImageButton* sender) { next_clicked(sender); }, {7009999, 220},
+        1);
     m_nextMenu = m_nextButton->parent();
     m_previousButton = addButton(
-        "Level-Previous.png", [this](eng::ImageButton* sender) { previous_clicked(sender); },
+        kPreviousPicture, [this](eng::ImageButton* sender) { previous_clicked(sender); },
         {-70, 220}, 2);
     m_previousMenu = m_previousButton->parent();
 }
@@ -79,6 +89,8 @@ bool level_screen::touchBegan(eng::Touch& touch) {
             pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
         }
         playSound("level_viewtap.mp3");
+        // The second before the activity opens finishes what it shows first.
+        prepare(tile.activity);
         after(0.1f, "particle", [this] { particle(0.1f); });
         // The row, not its member pointer, goes into the timer: a pointer or two fit in it.
         after(1.0f, tile.replaceMember, [this, &tile] { (this->*tile.replace)(1.0f); });

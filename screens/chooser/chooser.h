@@ -12,6 +12,8 @@ class level_screen : public Screen, public ScreenFactory<level_screen> {
 public:
     level_screen() : Screen(ScreenId::Chooser) {}
 
+    /// Adds the pictures and particle files it shows, at once and later, to `files`.
+    static void addShownFiles(FileList& files);
     /// The burst of the last tile touch (0.1 s after it), at the stored touch position.
     void particle(float delaySeconds);
     // The changes of scene, 1.0 s after a tile touch.
@@ -21,22 +23,24 @@ public:
     void photoview_replace(float delaySeconds);
 
     /// A tile of the strip: its picture, where it hangs (top centre, in the strip's design
-    /// units), its burst, the change of scene a touch starts (the member and its timer's name)
-    /// and whether the activity starts on an outfit with no dress-up choices.
+    /// units), its burst, the change of scene a touch starts (the member and its timer's name,
+    /// and the screen it leads to) and whether the activity starts on an outfit with no
+    /// dress-up choices.
     struct Tile {
         const char* image;
         eng::Vec2 position;
         const char* particleFile;
         void (level_screen::*replace)(float);
         const char* replaceMember;
+        ScreenId activity;
         bool clearsOutfit;
     };
     // clang-format off
     static constexpr Tile kTiles[] = {
-        {"Level-1.png", {194, 930}, "ExplodingRing.plist",               &level_screen::spa_replace,       "spa_replace",       false},
-        {"Level-2.png", {574, 930}, "dress.plist",                       &level_screen::makeup_replace,    "makeup_replace",    false},
-        {"Level-3.png", {194, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace,     "dress_replace",     false},
-        {"Level-4.png", {574, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::photoview_replace, "photoview_replace", true},
+        {"Level-1.png", {194, 930}, "ExplodingRing.plist",               &level_screen::spa_replace,       "spa_replace",       ScreenId::Spa,     false},
+        {"Level-2.png", {574, 930}, "dress.plist",                       &level_screen::makeup_replace,    "makeup_replace",    ScreenId::Makeup,  false},
+        {"Level-3.png", {194, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace,     "dress_replace",     ScreenId::Dressup, false},
+        {"Level-4.png", {574, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::photoview_replace, "photoview_replace", ScreenId::Photo,   true},
     };
     // clang-format on
     static constexpr int kTileCount = static_cast<int>(std::size(kTiles));

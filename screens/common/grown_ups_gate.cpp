@@ -144,12 +144,13 @@ std::string GrownUpsGate::keyPicture(int digit) {
     return "Gate_Key_" + std::string(number_words::kDigitNames[std::size_t(digit - 1)]) + ".png";
 }
 
-void GrownUpsGate::preloadPictures() {
-    for (const char* picture : {kDimPicture, kPanelPicture, kClosePicture}) preload(picture);
+void GrownUpsGate::addShownFiles(FileList& files) {
+    if (!hostSettings().grownUpsGate) return;
+    files.insert(files.end(), {kDimPicture, kPanelPicture, kClosePicture});
     const int language = currentLanguage();
     for (int digit = 1; digit <= kKeys; ++digit) {
-        preload(keyPicture(digit));
-        preload(wordPicture(language, digit));
+        files.push_back(keyPicture(digit));
+        files.push_back(wordPicture(language, digit));
     }
 }
 

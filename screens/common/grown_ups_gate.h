@@ -38,9 +38,9 @@ public:
     using ScreenFactory<GrownUpsGate>::create;
     using ScreenFactory<GrownUpsGate>::createScene;
 
-    /// Decodes and uploads the gate's pictures in the current language, so that the frame
-    /// that opens it does neither. Screens with gated buttons call it as they are built.
-    static void preloadPictures();
+    /// Adds the gate's pictures in the current language to `files`, when the host has the
+    /// gate on: the panels whose buttons it stands before show them.
+    static void addShownFiles(FileList& files);
 
     /// Gates opened and passed since the game booted, and taps refused while locked.
     struct Tally {

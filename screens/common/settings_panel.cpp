@@ -50,6 +50,15 @@ constexpr float kEffectsVolumeOn = 1.0f;
 constexpr const char* kTapSound = "tap_sound.mp3";
 constexpr const char* kSoundOn = "Sound-On.png";
 constexpr const char* kSoundOff = "Sound-Off.png";
+constexpr const char* kSettingsPicture = "Setting-Button.png";
+constexpr const char* kSharePicture = "main_Share-Button.png";
+constexpr const char* kMorePicture = "More.png";
+
+/// The pictures a panel of `style` shows: both sound pictures, as the toggle swaps them.
+void addPanelFiles(const SettingsPanel::Style& style, FileList& files) {
+    files.insert(files.end(), {kSettingsPicture, style.secondImage, kSoundOn, kSoundOff,
+                               kSharePicture, kMorePicture});
+}
 
 /// The unit offset of the row for direction 1 (down), 2 (up), 3 (right), 4 (left).
 eng::Vec2 directionUnit(int direction) {
@@ -76,7 +85,7 @@ void SettingsPanel::build() {
         const char* picture = nullptr;
         switch (row.tag) {
             case 1:
-                picture = "Setting-Button.png";
+                picture = kSettingsPicture;
                 break;
             case 2:
                 picture = m_style.secondImage;
@@ -86,10 +95,10 @@ void SettingsPanel::build() {
                 picture = is_music_on ? kSoundOn : kSoundOff;
                 break;
             case 4:
-                picture = "main_Share-Button.png";
+                picture = kSharePicture;
                 break;
             default:
-                picture = "More.png";
+                picture = kMorePicture;
                 break;
         }
         auto* button = addButton(
@@ -98,7 +107,6 @@ void SettingsPanel::build() {
         m_buttons[row.tag - 1] = button;
         m_menus[row.tag - 1] = static_cast<eng::ButtonMenu*>(button->parent());
     }
-    if (hostSettings().grownUpsGate) GrownUpsGate::preloadPictures();
 }
 
 void SettingsPanel::applySoundState() {
@@ -224,7 +232,15 @@ void SettingsPanel::panel_enable(float) {
 
 Baby_setting_panel::Baby_setting_panel() : SettingsPanel(ScreenId::MainMenuPanel, kMainMenuStyle) {}
 
+void Baby_setting_panel::addShownFiles(FileList& files) {
+    addPanelFiles(kMainMenuStyle, files);
+}
+
 Setting_Playarea::Setting_Playarea() : SettingsPanel(ScreenId::ActivityPanel, kActivityStyle) {}
+
+void Setting_Playarea::addShownFiles(FileList& files) {
+    addPanelFiles(kActivityStyle, files);
+}
 
 Setting_Playarea::~Setting_Playarea() {
     if (::Setting_Playarea == this) ::Setting_Playarea = nullptr;

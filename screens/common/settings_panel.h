@@ -80,6 +80,8 @@ private:
 class Baby_setting_panel : public SettingsPanel, public ScreenFactory<Baby_setting_panel> {
 public:
     Baby_setting_panel();
+    /// Adds the pictures it shows to `files`.
+    static void addShownFiles(FileList& files);
     using ScreenFactory<Baby_setting_panel>::create;
     using ScreenFactory<Baby_setting_panel>::createScene;
 };
@@ -92,6 +94,8 @@ class Setting_Playarea : public SettingsPanel, public ScreenFactory<class Settin
 public:
     Setting_Playarea();
     ~Setting_Playarea() override;
+    /// Adds the pictures it shows to `files`.
+    static void addShownFiles(FileList& files);
     using ScreenFactory<Setting_Playarea>::create;
     using ScreenFactory<Setting_Playarea>::createScene;
 

@@ -38,6 +38,10 @@ constexpr eng::Vec2 kPageBackAway{1500, 820};
 constexpr eng::Vec2 kPageBackShown{716, 839.46051f};
 constexpr eng::Vec2 kNextPlace{710, 960};
 constexpr eng::Vec2 kVideoPlace{200, 820};
+constexpr const char* kSidePanelPicture = "Side-Penal.png";
+constexpr const char* kPageForwardPicture = "dress_up_next_button.png";
+constexpr const char* kPageBackPicture = "dress_up_back_button.png";
+constexpr const char* kNextPicture = "Next.png";
 
 /// Where every thumbnail of the other categories goes when a category opens.
 constexpr std::array<float, kItems> kParkedByOpening{810, 710, 610, 510, 410,
@@ -144,6 +148,18 @@ const Dressup_playarea::Row& Dressup_playarea::row(Category category) {
     return kRows[static_cast<std::size_t>(category)];
 }
 
+void Dressup_playarea::addShownFiles(FileList& files) {
+    for (const dress_up_figure::Picture& p : dress_up_figure::kPictures) files.emplace_back(p.file);
+    for (Category c : kCategories) {
+        const Row& r = row(c);
+        files.emplace_back(r.buttonPicture);
+        for (int n = 1; n <= kItems; ++n) files.emplace_back(itemFile(r.thumbPattern, n).view());
+    }
+    files.insert(files.end(), {kSidePanelPicture, kPageForwardPicture, kPageBackPicture,
+                               kNextPicture, kVideoAdPicture});
+    addReactionFiles(files);
+}
+
 void Dressup_playarea::build() {
     preloadReactions();
     using D = Dressup_playarea;
@@ -164,10 +180,10 @@ void Dressup_playarea::build() {
         this->*r.button = button;
     }
 
-    side_panel = addImage("Side-Penal.png", kSidePanelStart);
+    side_panel = addImage(kSidePanelPicture, kSidePanelStart);
     side_panel->setScale(m_scaleX, kSidePanelHeightFactor * m_scaleY);
-    page_forward_button = addImage("dress_up_next_button.png", kPageForwardStart);
-    page_back_button = addImage("dress_up_back_button.png", kPageBackStart);
+    page_forward_button = addImage(kPageForwardPicture, kPageForwardStart);
+    page_back_button = addImage(kPageBackPicture, kPageBackStart);
 
     for (Category c : kCategories) {
         const Row& r = row(c);
@@ -185,7 +201,7 @@ void Dressup_playarea::build() {
         }
     }
 
-    next_button = addImage("Next.png", kNextPlace);
+    next_button = addImage(kNextPicture, kNextPlace);
 }
 
 void Dressup_playarea::finishStartUp() {

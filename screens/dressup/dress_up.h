@@ -14,6 +14,8 @@ public:
     enum class Category { Hair, Dress, Earring, Necklace, Bracelet, Shoes };
     static constexpr int kCategoryCount = 6;
     static constexpr int kItemCount = 10;
+    /// Adds the pictures and particle files it shows, at once and later, to `files`.
+    static void addShownFiles(FileList& files);
     static constexpr std::array<Category, kCategoryCount> kCategories{
         Category::Hair,     Category::Dress,    Category::Earring,
         Category::Necklace, Category::Bracelet, Category::Shoes};

@@ -27,12 +27,18 @@ constexpr float kLineX = 375.014343f;
 constexpr const char* kFont = "fonts/Marker Felt.ttf";
 constexpr eng::Color3B kWhite{255, 255, 255};
 constexpr eng::Vec2 kHomePosition{75.506287f, 940.273621f};
+constexpr const char* kBackgroundPicture = "main_bg.png";
+constexpr const char* kHomePicture = "Description.png";
 
 }  // namespace
 
+void Description_screen::addShownFiles(FileList& files) {
+    files.insert(files.end(), {kBackgroundPicture, kHomePicture});
+}
+
 void Description_screen::build() {
     requestFullScreenAd(FullScreenAd::DescriptionBuilt);
-    m_background = addImage("main_bg.png", {384, 512});
+    m_background = addImage(kBackgroundPicture, {384, 512});
 
     for (std::size_t i = 0; i < kLines.size(); ++i) {
         const Line& line = kLines[i];
@@ -44,8 +50,7 @@ void Description_screen::build() {
     }
 
     m_homeButton = addButton(
-        "Description.png", [this](eng::ImageButton* sender) { Home_clicked(sender); },
-        kHomePosition, 1);
+        kHomePicture, [this](eng::ImageButton* sender) { Home_clicked(sender); }, kHomePosition, 1);
     pulse(m_homeButton, 1.0f, 1.1f, 0.7f);
     m_homeMenu = m_homeButton->parent();
 }

@@ -12,6 +12,8 @@ public:
 
     Description_screen() : Screen(ScreenId::Description) {}
 
+    /// Adds the pictures and particle files it shows, at once and later, to `files`.
+    static void addShownFiles(FileList& files);
     /// The home button: back to the main menu.
     void Home_clicked(eng::ImageButton* sender);
 

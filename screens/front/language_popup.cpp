@@ -34,11 +34,9 @@ std::string languagePicture(int index) {
 
 }  // namespace
 
-void LanguageSelection::preloadPictures() {
-    for (const char* picture : {kBackgroundPicture, kPanelPicture, kClosePicture}) {
-        preload(picture);
-    }
-    for (int i = 0; i < kLanguages; ++i) preload(languagePicture(i));
+void LanguageSelection::addShownFiles(FileList& files) {
+    files.insert(files.end(), {kBackgroundPicture, kPanelPicture, kClosePicture});
+    for (int i = 0; i < kLanguages; ++i) files.push_back(languagePicture(i));
 }
 
 void LanguageSelection::build() {

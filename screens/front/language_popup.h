@@ -16,9 +16,8 @@ public:
     using ScreenFactory<LanguageSelection>::create;
     using ScreenFactory<LanguageSelection>::createScene;
 
-    /// Decodes and uploads the popup's pictures ahead of its opening (the menu does, as it
-    /// is built).
-    static void preloadPictures();
+    /// Adds the pictures and particle files it shows, at once and later, to `files`.
+    static void addShownFiles(FileList& files);
 
     /// The callback of every popup button; acts by the sender's tag.
     void Button_TouchMethod(eng::ImageButton* sender);

@@ -13,18 +13,24 @@
 
 namespace {
 
-std::unique_ptr<eng::ImageNode> titleImage(int number) {
-    return eng::ImageNode::create("Language_title_" + std::to_string(number) + ".png");
+std::string titlePicture(int number) {
+    return "Language_title_" + std::to_string(number) + ".png";
 }
 
-/// The pulsing picture controls that the touch handler hit-tests itself.
-struct PulsingControl {
-    eng::ImageNode* HelloWorld::*node;
-    const char* file;
-    eng::Vec2 position;
-    float firstScale;
-    float secondScale;
-};
+std::unique_ptr<eng::ImageNode> titleImage(int number) {
+    return eng::ImageNode::create(titlePicture(number));
+}
+
+/// The language the player chose in the popup, or 0 when none was chosen.
+int chosenLanguage() {
+    const int stored = eng::Engine::get().store().getInteger("set_language", 0);
+    return stored >= 1 && stored <= kGameLanguages ? stored : 0;
+}
+
+constexpr const char* kBackgroundPicture = "main_bg.png";
+constexpr const char* kCharacterPicture = "Character-1.png";
+constexpr const char* kBlinkPicture = "Character-2.png";
+constexpr const char* kDescriptionPicture = "Description.png";
 
 constexpr float kPulseSeconds = 0.7f;
 constexpr eng::Vec2 kTitlePosition{400.920868f, 870.440857f};
@@ -38,26 +44,16 @@ constexpr int kLanguagePopupZOrder = 5000;
 
 }  // namespace
 
-void HelloWorld::build() {
-    m_background = addImage("main_bg.png", {384, 512});
+/// The pulsing picture controls that the touch handler hit-tests itself.
+struct HelloWorld::PulsingControl {
+    eng::ImageNode* HelloWorld::*node;
+    const char* file;
+    eng::Vec2 position;
+    float firstScale;
+    float secondScale;
+};
 
-    auto& store = eng::Engine::get().store();
-    const int stored = store.getInteger("set_language", 0);
-    if (stored >= 1 && stored <= kGameLanguages) {
-        addTitle(lockopen());
-    } else {
-        addTitle(titleImage(languageForDevice(eng::deviceLanguage())));
-    }
-
-    m_character = addImage("Character-1.png", {271, 300});
-    eng::FrameAnimation blink;
-    blink.frames.assign(kCharacterOpenEyeFrames, "Character-1.png");
-    blink.frames.push_back("Character-2.png");
-    blink.secondsPerFrame = kCharacterFrameSeconds;
-    m_character->runAction(eng::repeatForever(eng::animate(blink)));
-    m_character->runAction(
-        eng::repeatForever(eng::sequence(eng::scaleTo(1.0f, 0.95f), eng::scaleTo(1.0f, 1.0f))));
-
+std::span<const HelloWorld::PulsingControl> HelloWorld::pulsingControls() {
     // Play and video come before the description button and the language button after it;
     // the description button's menu lies at a higher z-order, so the drawing order is the same.
     static constexpr std::array kControls{
@@ -67,18 +63,46 @@ void HelloWorld::build() {
         PulsingControl{&HelloWorld::m_languageButton, "Multi_Button.png", kLanguageButtonPosition,
                        1.0f, 1.1f},
     };
-    for (const auto& control : kControls) {
+    return kControls;
+}
+
+void HelloWorld::addShownFiles(FileList& files) {
+    const int chosen = chosenLanguage();
+    files.push_back(titlePicture(chosen ? chosen : languageForDevice(eng::deviceLanguage())));
+    files.insert(files.end(),
+                 {kBackgroundPicture, kCharacterPicture, kBlinkPicture, kDescriptionPicture});
+    for (const PulsingControl& control : pulsingControls()) files.emplace_back(control.file);
+}
+
+void HelloWorld::build() {
+    m_background = addImage(kBackgroundPicture, {384, 512});
+
+    if (chosenLanguage()) {
+        addTitle(lockopen());
+    } else {
+        addTitle(titleImage(languageForDevice(eng::deviceLanguage())));
+    }
+
+    m_character = addImage(kCharacterPicture, {271, 300});
+    eng::FrameAnimation blink;
+    blink.frames.assign(kCharacterOpenEyeFrames, kCharacterPicture);
+    blink.frames.push_back(kBlinkPicture);
+    blink.secondsPerFrame = kCharacterFrameSeconds;
+    m_character->runAction(eng::repeatForever(eng::animate(blink)));
+    m_character->runAction(
+        eng::repeatForever(eng::sequence(eng::scaleTo(1.0f, 0.95f), eng::scaleTo(1.0f, 1.0f))));
+
+    for (const PulsingControl& control : pulsingControls()) {
         auto* node = addImage(control.file, control.position);
         pulse(node, control.firstScale, control.secondScale, kPulseSeconds);
         this->*control.node = node;
     }
 
     m_descButton = addButton(
-        "Description.png", [this](eng::ImageButton* sender) { Desc_clicked(sender); },
+        kDescriptionPicture, [this](eng::ImageButton* sender) { Desc_clicked(sender); },
         kDescriptionButtonPosition, 1);
     pulse(m_descButton, 1.0f, 1.1f, kPulseSeconds);
     m_descMenu = m_descButton->parent();
-    LanguageSelection::preloadPictures();
 
     requestFullScreenAd(FullScreenAd::MainMenuBuilt);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "app/screen.h"
 
@@ -13,6 +14,9 @@ public:
     // Where two of the pulsing controls stand in the menu's layer (before the squeeze).
     static constexpr eng::Vec2 kPlayButtonPosition{384, 200};
     static constexpr eng::Vec2 kLanguageButtonPosition{100, 345};
+
+    /// Adds the pictures and particle files it shows, at once and later, to `files`.
+    static void addShownFiles(FileList& files);
 
     /// The title of the language the player chose in the popup (logs "lockopen", "ID%d").
     std::unique_ptr<eng::ImageNode> lockopen();
@@ -35,6 +39,9 @@ protected:
     bool touchBegan(eng::Touch& touch) override;
 
 private:
+    struct PulsingControl;
+    /// Play, video and language: the pulsing pictures the touch handler hit-tests itself.
+    static std::span<const PulsingControl> pulsingControls();
     void addTitle(std::unique_ptr<eng::ImageNode> title);
 
     eng::ImageNode* m_background = nullptr;

@@ -2,8 +2,16 @@
 
 #include "engine/audio/audio_engine.h"
 
+namespace {
+constexpr const char* kSplashPicture = "Splash-Screen.png";
+}
+
+void Loading_Screen::addShownFiles(FileList& files) {
+    files.emplace_back(kSplashPicture);
+}
+
 void Loading_Screen::build() {
-    m_splash = addImage("Splash-Screen.png", {384, 512});
+    m_splash = addImage(kSplashPicture, {384, 512});
     after(2.0f, "Replace_scene", [this] { Replace_scene(2.0f); });
 }
 

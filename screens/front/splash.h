@@ -7,6 +7,8 @@ class Loading_Screen : public Screen, public ScreenFactory<Loading_Screen> {
 public:
     Loading_Screen() : Screen(ScreenId::Splash) {}
 
+    /// Adds the pictures and particle files it shows, at once and later, to `files`.
+    static void addShownFiles(FileList& files);
     /// Restarts the music and hands over to the main menu (2.0 s after start).
     void Replace_scene(float delaySeconds);
 

@@ -120,8 +120,7 @@ struct Makeup_screen_playarea::StartNode {
     float scaleYFactor = 1.0f;
 };
 
-void Makeup_screen_playarea::build() {
-    preloadReactions();
+std::span<const Makeup_screen_playarea::StartNode> Makeup_screen_playarea::startNodes() {
     // clang-format off
     static constexpr StartNode kStartNodes[] = {
         {&M::background,          "makeup_I-Pad-Size.png",          {384, 512}},
@@ -156,9 +155,29 @@ void Makeup_screen_playarea::build() {
         {&M::page_back_button,    "dress_up_back_button.png",       {1500, 905}},
     };
     // clang-format on
+    return kStartNodes;
+}
+
+void Makeup_screen_playarea::addShownFiles(FileList& files) {
+    for (const StartNode& row : startNodes()) {
+        if (row.file) files.emplace_back(row.file);
+    }
+    for (int i = 0; i < kCategoryCount; ++i) {
+        const Category& c = categoryAt(i);
+        files.insert(files.end(), {c.buttonImage, c.wornAtStart});
+        for (int item = 1; item <= kItemCount; ++item) {
+            files.emplace_back(itemFile(c.thumbnailFile, item).view());
+        }
+    }
+    addReactionFiles(files);
+    files.emplace_back(kVideoAdPicture);
+}
+
+void Makeup_screen_playarea::build() {
+    preloadReactions();
     bar_page = 1;
 
-    for (const StartNode& row : kStartNodes) {
+    for (const StartNode& row : startNodes()) {
         const char* file = row.file;
         for (int i = 0; !file && i < kCategoryCount; ++i) {
             const Category& c = categoryAt(i);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "app/screen.h"
 #include "engine/particles/particle_effect.h"
@@ -23,6 +24,8 @@ public:
         int barPage;
     };
     static CategoryFacts category(int index);
+    /// Adds the pictures and particle files it shows, at once and later, to `files`.
+    static void addShownFiles(FileList& files);
 
     Makeup_screen_playarea() : Screen(ScreenId::Makeup) {}
 
@@ -64,6 +67,8 @@ private:
     struct Placement;
     struct BarPage;
     static const Category& categoryAt(int index);
+    /// The nodes start-up makes, in order.
+    static std::span<const StartNode> startNodes();
 
     void pageBar(int step);
     void openCategory(const Category& c);

@@ -77,6 +77,8 @@ constexpr int kPopupPictureZOrder = 500;
 constexpr int kBackgroundEffectZOrder = 5;
 constexpr float kLockSeconds = 0.8f;
 constexpr float kPopupStepSeconds = 0.2f;
+constexpr const char* kCameraPicture = "Camera-Button.png";
+constexpr const char* kBackgroundButtonPicture = "Bg-Change-Button.png";
 
 /// An image button's pictures are its children, so its opacity is set on them too.
 void setButtonOpacity(eng::ImageButton* button, std::uint8_t opacity) {
@@ -88,32 +90,36 @@ void setButtonOpacity(eng::ImageButton* button, std::uint8_t opacity) {
 
 }  // namespace
 
+std::string photo_view_playarea::figurePicture(std::size_t i) {
+    const dress_up_figure::Picture& figure = dress_up_figure::kPictures[i];
+    if (i < dress_up_figure::kFirstWorn) return figure.file;
+    // The worn layers show the outfit handed over instead of the default one.
+    const auto& worn = Layout::kWorn[i - dress_up_figure::kFirstWorn];
+    const int value = *worn.handOff;
+    char name[64];
+    std::snprintf(name, sizeof name, worn.pattern, value == 10 ? worn.itemForTen : value);
+    return name;
+}
+
+void photo_view_playarea::addShownFiles(FileList& files) {
+    for (std::size_t i = 0; i < Layout::kFigure.size(); ++i) files.push_back(figurePicture(i));
+    files.insert(files.end(), {kCameraPicture, kBackgroundButtonPicture, kBackgroundEffect,
+                               kPhoneFramePicture, kVideoAdPicture});
+    // What the background button and the camera's popup show later.
+    files.insert(files.end(), Layout::kBackgrounds.begin(), Layout::kBackgrounds.end());
+    for (const auto& row : Layout::kPopup) files.emplace_back(row.picture);
+}
+
 void photo_view_playarea::build() {
     for (std::size_t i = 0; i < Layout::kFigure.size(); ++i) {
         const dress_up_figure::Picture& figure = dress_up_figure::kPictures[i];
-        std::string picture = figure.file;
-        if (i >= dress_up_figure::kFirstWorn) {
-            // The worn layers show the outfit handed over instead of the default one.
-            const auto& worn = Layout::kWorn[i - dress_up_figure::kFirstWorn];
-            const int value = *worn.handOff;
-            char name[64];
-            std::snprintf(name, sizeof name, worn.pattern, value == 10 ? worn.itemForTen : value);
-            picture = name;
-        }
-        this->*Layout::kFigure[i] = addImage(picture, figure.position, figure.zOrder);
+        this->*Layout::kFigure[i] = addImage(figurePicture(i), figure.position, figure.zOrder);
     }
-    camera_button = addImage("Camera-Button.png", {85, 750});
-    bg_button = addImage("Bg-Change-Button.png", {85, 600});
+    camera_button = addImage(kCameraPicture, {85, 750});
+    bg_button = addImage(kBackgroundButtonPicture, {85, 600});
 
     popup_layer = addChild(eng::Layer::create(), kPopupZOrder);
     popup_layer->setScale(0.0f);
-
-    // What the background button and the camera's popup show later.
-    for (const char* picture : Layout::kBackgrounds) preload(picture);
-    preload(kBackgroundEffect);
-    preload(kPhoneFramePicture);
-    for (const auto& row : Layout::kPopup) preload(row.picture);
-    // The gate's pictures come with the settings panel.
 }
 
 void photo_view_playarea::finishStartUp() {

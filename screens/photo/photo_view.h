@@ -14,6 +14,8 @@ public:
     enum class Worn { Shoes, Dress, Necklace, Hair, Earring, Bracelet };
     /// The popup's buttons, in the order the popup builds them.
     enum class PopupButton { Overlay, Level, Facebook, Video, Twitter, Close };
+    /// Adds the pictures and particle files it shows, at once and later, to `files`.
+    static void addShownFiles(FileList& files);
 
     photo_view_playarea() : Screen(ScreenId::Photo) {}
 
@@ -56,6 +58,8 @@ protected:
 
 private:
     struct Layout;
+    /// The picture of row `i` of the dress-up figure, in the outfit handed over.
+    static std::string figurePicture(std::size_t i);
     void changeBackground();
     /// The camera answers only when no capture is pending and the popup is closed.
     bool cameraReady() const;

@@ -479,10 +479,14 @@ using namespace spa;
 
 // --- creation ----------------------------------------------------------------------------
 
+void spa_screen_playarea::addShownFiles(FileList& files) {
+    for (const LayoutRow& row : kLayout) files.emplace_back(row.file);
+    for (const ToolStep& row : kSteps) files.emplace_back(row.icon.image);
+    // The plate, the effects the tweezers and the end of the treatment start, the video.
+    files.insert(files.end(), {kPlate.image, kBrowPuff, kCompletionStars, kVideoAdPicture});
+}
+
 void spa_screen_playarea::build() {
-    // The effects the tweezers and the end of the treatment start.
-    preload(kBrowPuff);
-    preload(kCompletionStars);
     for (const LayoutRow& row : kLayout) {
         auto place = [&](eng::Vec2 p) -> eng::Vec2 {
             switch (row.place) {

@@ -25,6 +25,9 @@ public:
     /// `tool_using` once a tool has been put back or finished.
     static constexpr int kNoTool = 500;
 
+    /// Adds the pictures and particle files it shows, at once and later, to `files`.
+    static void addShownFiles(FileList& files);
+
     spa_screen_playarea() : Screen(ScreenId::Spa) {}
 
     /// Builds the tool strip and its icons (the value is not used).

@@ -36,8 +36,12 @@ protected:
         fs::remove_all(m_dir, ignored);
     }
     void writePicture(const std::string& name, int w, int h) {
+        // Shaded across, so each pixel counts: a picture of one colour holds only one.
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 128));
+        for (int x = 0; x < w; ++x) {
+            const SDL_Rect column{x, 0, 1, h};
+            SDL_FillRect(s, &column, SDL_MapRGBA(s->format, 200, Uint8(x), 50, 128));
+        }
         IMG_SavePNG(s, (m_dir / name).c_str());
         SDL_FreeSurface(s);
     }

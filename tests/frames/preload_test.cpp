@@ -63,15 +63,35 @@ TEST_P(Preload, WhatTheScreenShowsLaterIsUploadedAsItIsBuilt) {
 TEST_F(GameTest, EveryPictureIsDecodedOnceOnARoundOfEveryScreen) {
     const std::uint64_t before = eng::Texture::fileDecodes();
     boot();
-    const std::string round =
-        std::string("wait 2.2\nstep press play\nwait 1.2\n") +
-        "step open the spa tile\nwait 2\nback\nwait 1.2\n" +
-        "step open the makeup tile\nwait 2\ntap 150 238\nwait 1\nback\nwait 1.2\n" +
-        "step open the dress-up tile\nwait 2\ntap 70 766\nwait 1\nback\nwait 1.2\n" +
-        "step open the photo tile\nwait 2\ntap 85 587\nwait 1\ntap 85 714\nwait 1\n";
+    const std::string round = kRoundOfEveryScreen;
     replay(round + "back\nwait 1.2\nback\nwait 1.2\n" + round);
     EXPECT_TRUE(imagesShowing(scene(), "FaceBook_sharing.png").size() > 0) << "round not played";
     EXPECT_EQ(eng::Texture::fileDecodes() - before, engine().textures().count());
+}
+
+// A fresh game walking to every screen in turn, the description and the photo view's popup
+// among them, the photo view once from the dress-up and once from its tile.
+const std::string kColdWalk = std::string("wait 3.1\n") +
+                              "tap 75.5 79985071\nwait 1\nback\nwait 1.2\n" +  // description
+                              "tap 384 247\nwait 1.2\n" +                      // chooser
+                              "tap 194 635\nwait 1.6\nback\nwait 1.2\n" +      // spa
+                              "tap 574 635\nwait 1.6\ntap 150 238\nwait 1.2\nback\nwait 1.2\n" +
+                              "tap 194 286\nwait 1.6\ntap 70 766\nwait 1.05\n" +  // dress-up
+                              "tap 710 909\nwait 1.5\ntap 85 587\nwait 1.8\ntap 85 731\nwait 1\n" +
+                              "back\nwait 1.2\ntap 574 286\nwait 1.6\n";  // the photo tile
+
+// What a screen shows is asked for while the screen before it shows, and decoded then, off
+// the game thread or, without threads, a slice between frames: of all the pictures of the
+// walk, only the very first screen's is decoded when the game asks for it.
+TEST_F(GameTest, AColdWalkThroughEveryScreenDecodesNoPictureWhenItIsAskedFor) {
+    for (const int threads : {eng::PictureLoader::defaultThreads(), 0}) {
+        SCOPED_TRACE(std::to_string(threads) + " decoding threads");
+        boot();
+        engine().textures().setDecodingThreads(threads);
+        replay(kColdWalk);
+        ASSERT_FALSE(imagesShowing(scene(), "Camera-Button.png").empty()) << "walk not played";
+        EXPECT_EQ(engine().textures().decodedUnasked(), 1u) << "the splash, and no other";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, Preload, ::testing::ValuesIn(kScreens),

@@ -94,6 +94,9 @@ TEST_P(SteadyFrames, UpdateAllocatesNothing) {
     replay(GetParam().route);
     ASSERT_FALSE(imagesShowing(scene(), GetParam().shows).empty())
         << GetParam().name << " does not show " << GetParam().shows;
+    // The clock runs ahead of the threads decoding what the next screens show; a steady
+    // frame comes once they are done, as it does in play.
+    engine().finishWorkAhead();
     allocation_counter::start();
     // A second: long enough for every repeating animation to pass its turn.
     for (int frame = 0; frame < 60; ++frame) engine().step(1.0 / 60.0);
@@ -195,6 +198,7 @@ TEST_P(SteadyTouchFrames, AllocateNothingOnceTheirKindHasBeenPlayed) {
     const TouchFrames& touches = GetParam().touches;
     boot();
     replay(touches.route);
+    engine().finishWorkAhead();
     replay(touches.warmUp);
     const eng::ReplayScript counted = eng::parseReplayScript(touches.counted);
     ASSERT_TRUE(counted.errors.empty()) << counted.errors.front();

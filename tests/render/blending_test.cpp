@@ -12,6 +12,7 @@
 
 #include "engine/render/canvas.h"
 #include "engine/render/picture_facts.h"
+#include "engine/render/png_encoder.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/scene/image_node.h"
 #include "render_fixture.h"
@@ -337,6 +338,44 @@ TEST_P(BlendingTest, PixelsAreCountedWhereTheyLandOnTheWindow) {
         dim->setRotation(c.rotation);
         EXPECT_NEAR(draw(false).blended, c.blended, 2.0)
             << c.position.x << ", " << c.position.y << " turned " << c.rotation;
+    }
+}
+
+// The dimming overlay is stored as one palette colour and held as one pixel; drawn anywhere,
+// stretched, squeezed or turned, it shows what the whole picture in memory shows.
+TEST_P(BlendingTest, APictureOfOneColourDrawsFromItsOnePixelAsFromAllOfThem) {
+    const unsigned char dim[4] = {26, 10, 20, 184};
+    const auto png = eng::encodeOneColourPng(dim, 90, 120);
+    SDL_RWops* file = SDL_RWFromFile((assets() + "dim.png").c_str(), "wb");
+    SDL_RWwrite(file, png.data(), 1, png.size());
+    SDL_RWclose(file);
+    const auto onePixel = eng::Texture::load(assets() + "dim.png", "dim.png");
+    ASSERT_EQ(onePixel->size(), (eng::Size{90, 120}));
+    EXPECT_EQ(onePixel->heldBytes(), 4u);
+    const auto whole = oneColour(90, 120, {26, 10, 20, 184});
+    EXPECT_EQ(whole->heldBytes(), 90u * 120u * 4u);
+
+    auto* image = scene->addChild(eng::ImageNode::createWithTexture(whole));
+    struct Placement {
+        eng::Vec2 position;
+        float scaleX, scaleY, rotation;
+        std::uint8_t opacity;
+    };
+    const Placement placements[] = {
+        {{384, 512}, 1, 1, 0, 255},   {{300.4f, 611.8f}, 1, 0.85f, 0, 255},
+        {{384, 512}, 10, 10, 0, 150}, {{200, 300}, 1.5f, 0.5f, 30, 255},
+        {{760, 20}, 2, 2, 0, 255},
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(std::to_string(p.position.x) + ", " + std::to_string(p.position.y));
+        image->setPosition(p.position);
+        image->setScale(p.scaleX, p.scaleY);
+        image->setRotation(p.rotation);
+        image->setOpacity(p.opacity);
+        image->setTexture(whole);
+        const Frame fromAll = draw(false);
+        image->setTexture(onePixel);
+        EXPECT_TRUE(draw(false).pixels == fromAll.pixels);
     }
 }
 

@@ -351,6 +351,16 @@ Rgba Canvas::at(int px, int py) const {
 
 std::vector<unsigned char> encodePng(const Canvas& c) {
     const std::vector<unsigned char> pixels = c.rgba8();
+    // A picture of one colour (the dimming overlay) keeps its size but costs nothing: one
+    // palette colour, which the game holds as a single pixel without decoding the rest.
+    bool oneColour = !pixels.empty();
+    for (std::size_t i = 4; oneColour && i < pixels.size(); ++i) {
+        oneColour = pixels[i] == pixels[i % 4];
+    }
+    if (oneColour) {
+        const unsigned char colour[4] = {pixels[0], pixels[1], pixels[2], pixels[3]};
+        return eng::encodeOneColourPng(colour, c.width(), c.height());
+    }
     // "Sub" filter on every row: cheap and shrinks the flat cartoon areas well
     return eng::encodeRgbaPng(pixels.data(), c.width(), c.height(), std::size_t(c.width()) * 4,
                               eng::PngRowFilter::Sub, 6);

@@ -1,0 +1,360 @@
+#include "engine/render/picture_loader.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/files.h"
+#include "engine/render/picture_decoder.h"
+
+// A browser build without threads decodes between frames instead.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define MIRAVELLE_DECODE_THREADS 0
+#else
+#define MIRAVELLE_DECODE_THREADS 1
+#endif
+
+namespace eng {
+
+// --- decoding ---------------------------------------------------------------------------
+
+DecodedPicture::~DecodedPicture() {
+    if (pixels) SDL_FreeSurface(pixels);
+}
+
+DecodedPicture::DecodedPicture(DecodedPicture&& other) noexcept {
+    *this = std::move(other);
+}
+
+DecodedPicture& DecodedPicture::operator=(DecodedPicture&& other) noexcept {
+    if (this == &other) return *this;
+    if (pixels) SDL_FreeSurface(pixels);
+    pixels = std::exchange(other.pixels, nullptr);
+    width = other.width;
+    height = other.height;
+    facts = other.facts;
+    error = std::move(other.error);
+    return *this;
+}
+
+SDL_Surface* DecodedPicture::releasePixels() {
+    return std::exchange(pixels, nullptr);
+}
+
+std::size_t DecodedPicture::pixelBytes() const {
+    return pixels ? std::size_t(pixels->w) * std::size_t(pixels->h) * 4 : 0;
+}
+
+namespace {
+
+std::atomic<std::uint64_t> g_fileDecodes{0};
+
+SDL_Surface* onePixel(Color4B colour) {
+    SDL_Surface* pixel = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    if (pixel) {
+        auto* p = static_cast<unsigned char*>(pixel->pixels);
+        p[0] = colour.r, p[1] = colour.g, p[2] = colour.b, p[3] = colour.a;
+    }
+    return pixel;
+}
+
+}  // namespace
+
+std::uint64_t pictureFileDecodes() {
+    return g_fileDecodes.load();
+}
+
+DecodedPicture decodePictureFile(const std::string& path) {
+    ++g_fileDecodes;
+    DecodedPicture decoded;
+    // Read in one go; a folder or an unreadable file is the same as a missing one.
+    const FileContents file = readFileContents(path, kMaxPictureFileBytes);
+    if (!file.read()) {
+        decoded.error = path + ": " + file.reason;
+        return decoded;
+    }
+    // A picture stored as one colour costs one pixel, and nothing to decode.
+    if (const auto colour = oneColourPalette(file.bytes)) {
+        const auto header = checkPicture(file.bytes);
+        SDL_Surface* pixel = header ? onePixel(*colour) : nullptr;
+        if (!pixel) {
+            decoded.error = SDL_GetError();
+            return decoded;
+        }
+        decoded.pixels = pixel;
+        decoded.width = int(header->width);
+        decoded.height = int(header->height);
+        decoded.facts = measurePicture(pixel);
+        const Rect whole{0, 0, float(decoded.width), float(decoded.height)};
+        decoded.facts.drawn = colour->a > 0 ? whole : Rect{};
+        if (decoded.facts.opaque) decoded.facts.opaqueInterior = whole;
+        return decoded;
+    }
+    SDL_Surface* surface = decodePicture(file.bytes);
+    if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+    }
+    if (!surface) {
+        decoded.error = SDL_GetError();
+        return decoded;
+    }
+    decoded.width = surface->w;
+    decoded.height = surface->h;
+    decoded.facts = measurePicture(surface);
+    // One colour looks the same from one pixel, stretched, and costs next to nothing.
+    if (decoded.facts.oneColour) {
+        if (SDL_Surface* pixel = onePixel(decoded.facts.colour)) {
+            SDL_FreeSurface(surface);
+            surface = pixel;
+        }
+    }
+    decoded.pixels = surface;
+    return decoded;
+}
+
+// --- the loader -------------------------------------------------------------------------
+
+struct PictureLoader::Impl {
+    struct Job {
+        std::string name;
+        std::string path;
+        /// Where it stands among the others: urgent ones below zero, the latest lowest.
+        std::int64_t order = 0;
+        enum class State { Queued, Decoding, Done } state = State::Queued;
+        /// Cleared away (clear()) while it was being decoded: its result goes nowhere.
+        bool dropped = false;
+        DecodedPicture result;
+    };
+    using JobPointer = std::shared_ptr<Job>;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+
+    mutable std::mutex mutex;
+    std::condition_variable workToDo;
+    std::condition_variable jobDone;
+    /// Waiting to be decoded, the next first.
+    std::deque<JobPointer> queue;
+    /// Decoded and not taken yet, in the order they finished.
+    std::deque<JobPointer> finished;
+    /// Every job not taken yet, by name.
+    std::unordered_map<std::string, JobPointer, NameHash, std::equal_to<>> jobs;
+    std::vector<std::thread> threads;
+    bool stopping = false;
+    std::int64_t asked = 0;
+    std::int64_t askedUrgently = 0;
+
+    /// The finished job asked for first, taken out of the loader (finished must not be empty).
+    JobPointer takeFirstFinished() {
+        const auto first = std::min_element(
+            finished.begin(), finished.end(),
+            [](const JobPointer& a, const JobPointer& b) { return a->order < b->order; });
+        const JobPointer job = *first;
+        finished.erase(first);
+        jobs.erase(job->name);
+        return job;
+    }
+
+    void decode(std::unique_lock<std::mutex>& lock, const JobPointer& job) {
+        job->state = Job::State::Decoding;
+        lock.unlock();
+        DecodedPicture result = decodePictureFile(job->path);
+        lock.lock();
+        job->result = std::move(result);
+        job->state = Job::State::Done;
+        if (!job->dropped) finished.push_back(job);
+        jobDone.notify_all();
+    }
+
+    void work() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            workToDo.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (stopping) {
+                // SDL keeps a thread's error text in memory of that thread's own, which only
+                // its own threads give back by themselves.
+                SDL_TLSCleanup();
+                return;
+            }
+            JobPointer job = queue.front();
+            queue.pop_front();
+            decode(lock, job);
+        }
+    }
+};
+
+int PictureLoader::defaultThreads() {
+    if (!MIRAVELLE_DECODE_THREADS) return 0;
+    // Two keep a screen's pictures well ahead of it and leave the other cores to the game and
+    // to the device's own threads.
+    return std::thread::hardware_concurrency() >= 4 ? 2 : 1;
+}
+
+PictureLoader::PictureLoader(int threads) : m_impl(std::make_unique<Impl>()) {
+    // The decoders start up once, here, rather than racing to on the threads.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    setThreads(threads);
+}
+
+PictureLoader::~PictureLoader() {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->queue.clear();
+    }
+    setThreads(0);
+}
+
+void PictureLoader::setThreads(int threads) {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->stopping = true;
+    }
+    m_impl->workToDo.notify_all();
+    for (std::thread& thread : m_impl->threads) thread.join();
+    m_impl->threads.clear();
+    m_impl->stopping = false;
+#if MIRAVELLE_DECODE_THREADS
+    for (int i = 0; i < threads; ++i) {
+        try {
+            m_impl->threads.emplace_back([impl = m_impl.get()] { impl->work(); });
+        } catch (const std::system_error&) {
+            break;  // decoded between frames on the threads it has, or none
+        }
+    }
+#else
+    (void)threads;
+#endif
+}
+
+int PictureLoader::threads() const {
+    return int(m_impl->threads.size());
+}
+
+void PictureLoader::request(std::string_view name, const std::string& path, bool urgent) {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        auto& queue = m_impl->queue;
+        if (const auto found = m_impl->jobs.find(name); found != m_impl->jobs.end()) {
+            const Impl::JobPointer job = found->second;
+            if (urgent) {
+                job->order = -(++m_impl->askedUrgently);
+                if (job->state == Impl::Job::State::Queued) {
+                    queue.erase(std::find(queue.begin(), queue.end(), job));
+                    queue.push_front(job);
+                }
+            }
+            return;
+        }
+        auto job = std::make_shared<Impl::Job>();
+        job->name = std::string(name);
+        job->path = path;
+        job->order = urgent ? -(++m_impl->askedUrgently) : ++m_impl->asked;
+        m_impl->jobs.emplace(job->name, job);
+        if (urgent) {
+            queue.push_front(std::move(job));
+        } else {
+            queue.push_back(std::move(job));
+        }
+    }
+    m_impl->workToDo.notify_one();
+}
+
+bool PictureLoader::has(std::string_view name) const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->jobs.contains(name);
+}
+
+DecodedPicture PictureLoader::take(std::string_view name, const std::string& path) {
+    std::unique_lock lock(m_impl->mutex);
+    const auto found = m_impl->jobs.find(name);
+    if (found == m_impl->jobs.end()) {
+        lock.unlock();
+        return decodePictureFile(path);
+    }
+    const Impl::JobPointer job = found->second;
+    m_impl->jobs.erase(found);
+    if (job->state == Impl::Job::State::Queued) {
+        // Wanted now: decoded here, ahead of everything queued before it.
+        auto& queue = m_impl->queue;
+        queue.erase(std::find(queue.begin(), queue.end(), job));
+        lock.unlock();
+        return decodePictureFile(job->path);
+    }
+    m_impl->jobDone.wait(lock, [&job] { return job->state == Impl::Job::State::Done; });
+    auto& finished = m_impl->finished;
+    finished.erase(std::find(finished.begin(), finished.end(), job));
+    return std::move(job->result);
+}
+
+bool PictureLoader::takeFinished(std::string& name, DecodedPicture& out, std::int64_t& order) {
+    std::lock_guard lock(m_impl->mutex);
+    if (m_impl->finished.empty()) return false;
+    const Impl::JobPointer job = m_impl->takeFirstFinished();
+    name = job->name;
+    order = job->order;
+    out = std::move(job->result);
+    return true;
+}
+
+bool PictureLoader::takeNext(std::string& name, DecodedPicture& out, std::int64_t& order) {
+    std::unique_lock lock(m_impl->mutex);
+    while (m_impl->finished.empty()) {
+        if (!m_impl->queue.empty()) {
+            const Impl::JobPointer job = m_impl->queue.front();
+            m_impl->queue.pop_front();
+            m_impl->decode(lock, job);
+            continue;
+        }
+        if (m_impl->jobs.empty()) return false;
+        m_impl->jobDone.wait(lock);  // one a thread is decoding
+    }
+    const Impl::JobPointer job = m_impl->takeFirstFinished();
+    name = job->name;
+    order = job->order;
+    out = std::move(job->result);
+    return true;
+}
+
+void PictureLoader::pump(std::size_t bytes) {
+    if (!m_impl->threads.empty()) return;
+    std::unique_lock lock(m_impl->mutex);
+    std::size_t decoded = 0;
+    while (!m_impl->queue.empty() && (decoded == 0 || decoded < bytes)) {
+        const Impl::JobPointer job = m_impl->queue.front();
+        m_impl->queue.pop_front();
+        m_impl->decode(lock, job);
+        // What decoding cost: the whole picture, even one held as a single pixel.
+        decoded += std::max<std::size_t>(
+            std::size_t(job->result.width) * std::size_t(job->result.height) * 4, 1);
+    }
+}
+
+void PictureLoader::clear() {
+    std::lock_guard lock(m_impl->mutex);
+    for (auto& [name, job] : m_impl->jobs) job->dropped = true;
+    m_impl->jobs.clear();
+    m_impl->queue.clear();
+    m_impl->finished.clear();
+}
+
+std::size_t PictureLoader::pending() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->jobs.size();
+}
+
+}  // namespace eng

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/render/picture_facts.h"
+
+struct SDL_Surface;
+
+namespace eng {
+
+/// A picture decoded from its file, ready to become a texture. Owns its pixels.
+struct DecodedPicture {
+    DecodedPicture() = default;
+    ~DecodedPicture();
+    DecodedPicture(DecodedPicture&& other) noexcept;
+    DecodedPicture& operator=(DecodedPicture&& other) noexcept;
+    DecodedPicture(const DecodedPicture&) = delete;
+    DecodedPicture& operator=(const DecodedPicture&) = delete;
+
+    /// Hands the pixels over to the caller, who frees them.
+    SDL_Surface* releasePixels();
+    /// The bytes its pixels take.
+    std::size_t pixelBytes() const;
+
+    /// RGBA32; one pixel for a picture of one colour. Null when the file is missing or broken.
+    SDL_Surface* pixels = nullptr;
+    /// The size it shows at, in pixels: its file's.
+    int width = 0;
+    int height = 0;
+    PictureFacts facts;
+    /// Why there are no pixels, for the log line.
+    std::string error;
+};
+
+/// Reads and decodes a picture file on the calling thread, any thread: its size is checked
+/// from its header first, its pixels are measured (PictureFacts) and a picture of one colour
+/// is held as one pixel.
+DecodedPicture decodePictureFile(const std::string& path);
+/// How many picture files have been read and decoded, successfully or not, on any thread.
+std::uint64_t pictureFileDecodes();
+
+/// Decodes picture files ahead of the frames that show them: on threads of its own where the
+/// build has threads, else a slice at a time on the game thread between frames (pump()).
+/// Pictures are known by asset name; each is decoded once until it is taken.
+class PictureLoader {
+public:
+    /// The decoding threads a loader uses by default: none in a build without threads.
+    static int defaultThreads();
+
+    explicit PictureLoader(int threads = defaultThreads());
+    ~PictureLoader();
+    PictureLoader(const PictureLoader&) = delete;
+    PictureLoader& operator=(const PictureLoader&) = delete;
+
+    /// The threads it decodes on; 0 when it decodes in slices on the game thread.
+    int threads() const;
+    /// Decodes on `threads` threads from now on (at most what the build allows; 0: in slices
+    /// on the game thread). What is queued stays queued; what is being decoded is finished.
+    void setThreads(int threads);
+    /// Queues `name` (the file `path`) unless it is queued, being decoded or decoded already;
+    /// `urgent` puts it at the front of the queue, queued before or not.
+    void request(std::string_view name, const std::string& path, bool urgent = false);
+    /// Whether `name` was asked for and not taken yet (queued, being decoded or decoded).
+    bool has(std::string_view name) const;
+    /// The picture `name`, taken out of the loader: at once when it is decoded, after waiting
+    /// for that one alone while it is being decoded, and decoded now on the calling thread
+    /// when it is only queued or was never asked for (then from `path`).
+    DecodedPicture take(std::string_view name, const std::string& path);
+    /// Takes a picture that has finished decoding, the one asked for first (urgent ones
+    /// before all others); `order` says where it stood. False when none has finished.
+    bool takeFinished(std::string& name, DecodedPicture& out, std::int64_t& order);
+    /// Takes the next picture, waiting for it: a finished one, else the first to finish of
+    /// those being decoded, else the next queued, decoded now. False when there is none.
+    bool takeNext(std::string& name, DecodedPicture& out, std::int64_t& order);
+    /// Without threads, decodes queued pictures until `bytes` of pixels are decoded (at least
+    /// one); with threads it does nothing, they decode as they can.
+    void pump(std::size_t bytes);
+    /// Drops everything queued or decoded; what is being decoded is dropped as it ends.
+    void clear();
+    /// Pictures queued, being decoded, or decoded and not taken yet.
+    std::size_t pending() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace eng
