@@ -17,6 +17,9 @@ int runUpdateInstructions(int, char**) {
         Session session(Backend::Software);
         session.play(screen.route);
         session.play("wait 0.5");
+        // A drawn frame, as every frame of the game is: an effect learns there whether its
+        // particles could be seen.
+        session.frame();
         eng::Engine& engine = session.engine();
         engine.setDrawEveryFrame(false);
         CALLGRIND_START_INSTRUMENTATION;

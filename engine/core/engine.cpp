@@ -186,12 +186,14 @@ void Engine::stepActionsAndTimers(double dt) {
     // the start of the next frame, and none of them may act on a screen the player has left.
     if (!m_running || leaving()) return;
     const float seconds = float(dt);
+    std::uint64_t walked = 0;
     {
         TreeWalk walk(this);
         // The walks reuse what earlier frames grew, so a steady frame allocates nothing.
         std::vector<Node*>& nodes = m_walkNodes;
         nodes.clear();
         collectNodes(m_running.get(), nodes);
+        walked = Node::treeEdits();
         for (Node* node : nodes) {
             if (leaving()) break;
             if (node->isRunning()) node->stepActions(seconds);
@@ -204,10 +206,13 @@ void Engine::stepActionsAndTimers(double dt) {
     if (leaving()) return;
     {
         TreeWalk walk(this);
-        // Anything the actions added has its timers stepped too.
+        // Anything the actions added has its timers stepped too; an unchanged tree is the
+        // same list.
         std::vector<Node*>& nodes = m_walkNodes;
-        nodes.clear();
-        collectNodes(m_running.get(), nodes);
+        if (Node::treeEdits() != walked) {
+            nodes.clear();
+            collectNodes(m_running.get(), nodes);
+        }
         std::vector<Node::DueTimer>& due = m_dueTimers;
         due.clear();
         for (Node* node : nodes) {

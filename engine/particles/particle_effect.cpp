@@ -273,9 +273,27 @@ std::shared_ptr<const EmitterConfig> parseEmitterConfig(std::span<const unsigned
 
 namespace {
 
-float randomMinus1To1() {
-    return float(double(ParticleRandom::next()) / 4294967295.0 * 2.0 - 1.0);
+std::uint64_t mixed(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
+
+// A particle's random draws, in turn: they follow from the effect's seed and the particle's
+// number alone, so a particle started late draws what it would have drawn on time.
+class Draws {
+public:
+    Draws(std::uint64_t seed, std::uint32_t serial)
+        : m_base(mixed(seed + 0x9E3779B97F4A7C15ull * (std::uint64_t(serial) + 1))) {}
+    float minus1To1() {
+        const auto bits = std::uint32_t(mixed(m_base + 0x9E3779B97F4A7C15ull * ++m_drawn) >> 32);
+        return float(double(bits) / 4294967295.0 * 2.0 - 1.0);
+    }
+
+private:
+    std::uint64_t m_base;
+    std::uint64_t m_drawn = 0;
+};
 
 // What an effect without readable settings shows: nothing, finished from the start.
 std::shared_ptr<const EmitterConfig> emptyConfig() {
@@ -292,9 +310,9 @@ float radians(float degrees) {
     return degrees * std::numbers::pi_v<float> / 180.0f;
 }
 
-Color4F varied(const Color4F& base, const Color4F& variance) {
-    const auto channel = [](float b, float v) {
-        return std::clamp(b + v * randomMinus1To1(), 0.0f, 1.0f);
+Color4F varied(const Color4F& base, const Color4F& variance, Draws& draws) {
+    const auto channel = [&draws](float b, float v) {
+        return std::clamp(b + v * draws.minus1To1(), 0.0f, 1.0f);
     };
     const float r = channel(base.r, variance.r);
     const float g = channel(base.g, variance.g);
@@ -305,6 +323,34 @@ Color4F varied(const Color4F& base, const Color4F& variance) {
 
 std::uint8_t toByte(float unit) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f));
+}
+
+// How far from the origin a particle of these settings can reach, its quad included. A step
+// adds its speed times its length, and its speed grows by at most its acceleration times its
+// length, so over a life of T seconds a particle travels at most v·T + a·T² from where it
+// starts. Its size moves from its start to its end size; its quad turns within its diagonal.
+// Radius mode keeps it between its start and end radius.
+float reachOf(const EmitterConfig& c) {
+    const float life = std::max(0.0f, c.lifespan + std::fabs(c.lifespanVariance));
+    float size = c.startSize + std::fabs(c.startSizeVariance);
+    if (c.finishSize != -1.0f)
+        size = std::max(size, c.finishSize + std::fabs(c.finishSizeVariance));
+    const float corner = std::max(size, 0.0f) * 0.5f * std::numbers::sqrt2_v<float>;
+    float travel = 0.0f;
+    if (c.mode == EmitterConfig::Mode::Gravity) {
+        const float speed = std::fabs(c.speed) + std::fabs(c.speedVariance);
+        const float acceleration =
+            std::fabs(c.radialAcceleration) + std::fabs(c.radialAccelVariance) +
+            std::fabs(c.tangentialAcceleration) + std::fabs(c.tangentialAccelVariance) +
+            std::hypot(c.gravity.x, c.gravity.y);
+        travel = std::hypot(c.sourcePositionVariance.x, c.sourcePositionVariance.y) + speed * life +
+                 acceleration * life * life;
+    } else {
+        travel = std::max(std::fabs(c.maxRadius) + std::fabs(c.maxRadiusVariance),
+                          std::fabs(c.minRadius) + std::fabs(c.minRadiusVariance));
+    }
+    // Rounding in the steps stays far inside this slack.
+    return (travel + corner) * 1.01f + 1.0f;
 }
 
 }  // namespace
@@ -464,6 +510,9 @@ std::unique_ptr<ParticleEffect> ParticleEffect::create(
                    kMaxParticles);
     }
     effect->m_active = effect->m_maxParticles > 0;
+    effect->m_reach = reachOf(*effect->m_config);
+    const std::uint64_t high = ParticleRandom::next();
+    effect->m_seed = high << 32 | ParticleRandom::next();
     const auto room = std::size_t(std::min(effect->m_maxParticles, 512));
     if (room > 0) effect->takeSpareBuffers(room);
     effect->m_particles.reserve(room);
@@ -484,6 +533,10 @@ void ParticleEffect::resetSystem() {
     m_elapsed = 0.0f;
     m_emitCounter = 0.0f;
     m_particles.clear();
+    m_alive = 0;
+    m_clock = 0.0;
+    m_noted.clear();
+    m_ends.clear();
     if (m_active) scheduleUpdate();
 }
 
@@ -492,50 +545,142 @@ void ParticleEffect::retire() {
     // gives back its buffers, for the next effect made, and leaves the frame's updates until
     // it is reset.
     giveBackBuffers();
+    m_alive = 0;
+    m_noted.clear();
+    m_ends.clear();
     unscheduleUpdate();
 }
 
-void ParticleEffect::emit() {
+float ParticleEffect::lifeOf(std::uint32_t serial) const {
     const EmitterConfig& c = *m_config;
-    Particle p{};
-    p.timeToLive = std::max(0.0f, c.lifespan + c.lifespanVariance * randomMinus1To1());
-    const float life = std::max(p.timeToLive, 1e-6f);
-    p.position = {c.sourcePositionVariance.x * randomMinus1To1(),
-                  c.sourcePositionVariance.y * randomMinus1To1()};
+    Draws draws(m_seed, serial);
+    return std::max(0.0f, c.lifespan + c.lifespanVariance * draws.minus1To1());
+}
 
-    const Color4F start = varied(c.startColour, c.startColourVariance);
-    const Color4F end = varied(c.finishColour, c.finishColourVariance);
+void ParticleEffect::emit(bool started) {
+    // The list makes room by letting the ended ones go, rather than growing.
+    if (!started && m_particles.size() == m_particles.capacity()) tidy();
+    Particle& p = m_particles.emplace_back();
+    p.serial = m_serials++;
+    // Its life counts from the start of the step it is born in.
+    p.end = m_clock + double(lifeOf(p.serial));
+    p.stepsMade = std::uint32_t(m_noted.size());
+    if (started) {
+        start(p);
+    } else {
+        m_ends.push_back(p.end);
+        std::push_heap(m_ends.begin(), m_ends.end(), std::greater<>());
+    }
+    ++m_alive;
+}
+
+void ParticleEffect::start(Particle& p) const {
+    const EmitterConfig& c = *m_config;
+    Draws draws(m_seed, p.serial);
+    const float life =
+        std::max(std::max(0.0f, c.lifespan + c.lifespanVariance * draws.minus1To1()), 1e-6f);
+    p.position = {c.sourcePositionVariance.x * draws.minus1To1(),
+                  c.sourcePositionVariance.y * draws.minus1To1()};
+
+    const Color4F start = varied(c.startColour, c.startColourVariance, draws);
+    const Color4F end = varied(c.finishColour, c.finishColourVariance, draws);
     p.colour = start;
     p.deltaColour = {(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
                      (end.a - start.a) / life};
 
-    p.size = std::max(0.0f, c.startSize + c.startSizeVariance * randomMinus1To1());
+    p.size = std::max(0.0f, c.startSize + c.startSizeVariance * draws.minus1To1());
     if (c.finishSize != -1.0f) {
         const float endSize =
-            std::max(0.0f, c.finishSize + c.finishSizeVariance * randomMinus1To1());
+            std::max(0.0f, c.finishSize + c.finishSizeVariance * draws.minus1To1());
         p.deltaSize = (endSize - p.size) / life;
     }
-    p.rotation = c.rotationStart + c.rotationStartVariance * randomMinus1To1();
-    const float endRotation = c.rotationEnd + c.rotationEndVariance * randomMinus1To1();
+    p.rotation = c.rotationStart + c.rotationStartVariance * draws.minus1To1();
+    const float endRotation = c.rotationEnd + c.rotationEndVariance * draws.minus1To1();
     p.deltaRotation = (endRotation - p.rotation) / life;
 
-    const float angle = radians(c.angle + c.angleVariance * randomMinus1To1());
+    const float angle = radians(c.angle + c.angleVariance * draws.minus1To1());
     if (c.mode == EmitterConfig::Mode::Gravity) {
-        const float speed = c.speed + c.speedVariance * randomMinus1To1();
+        const float speed = c.speed + c.speedVariance * draws.minus1To1();
         p.direction = Vec2(std::cos(angle), std::sin(angle)) * speed;
-        p.radialAccel = c.radialAcceleration + c.radialAccelVariance * randomMinus1To1();
+        p.radialAccel = c.radialAcceleration + c.radialAccelVariance * draws.minus1To1();
         p.tangentialAccel =
-            c.tangentialAcceleration + c.tangentialAccelVariance * randomMinus1To1();
+            c.tangentialAcceleration + c.tangentialAccelVariance * draws.minus1To1();
     } else {
-        const float startRadius = c.maxRadius + c.maxRadiusVariance * randomMinus1To1();
-        const float endRadius = c.minRadius + c.minRadiusVariance * randomMinus1To1();
+        const float startRadius = c.maxRadius + c.maxRadiusVariance * draws.minus1To1();
+        const float endRadius = c.minRadius + c.minRadiusVariance * draws.minus1To1();
         p.radius = startRadius;
         p.deltaRadius = (endRadius - startRadius) / life;
         p.angle = angle;
-        p.degreesPerSecond = c.rotatePerSecond + c.rotatePerSecondVariance * randomMinus1To1();
+        p.degreesPerSecond = c.rotatePerSecond + c.rotatePerSecondVariance * draws.minus1To1();
         p.position = {-std::cos(angle) * startRadius, -std::sin(angle) * startRadius};
     }
-    m_particles.push_back(p);
+    p.started = true;
+}
+
+[[gnu::noinline]] void ParticleEffect::move(Particle& p, float dt) const {
+    const EmitterConfig& c = *m_config;
+    if (c.mode == EmitterConfig::Mode::Gravity) {
+        const float length = std::hypot(p.position.x, p.position.y);
+        const Vec2 radial = length > 0.0f ? p.position * (1.0f / length) : Vec2{};
+        const Vec2 tangential{-radial.y, radial.x};
+        const Vec2 acceleration =
+            radial * p.radialAccel + tangential * p.tangentialAccel + c.gravity;
+        p.direction = p.direction + acceleration * dt;
+        p.position = p.position + p.direction * dt;
+    } else {
+        p.angle += radians(p.degreesPerSecond) * dt;
+        p.radius = std::max(0.0f, p.radius + p.deltaRadius * dt);
+        p.position = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+    }
+    p.colour = {p.colour.r + p.deltaColour.r * dt, p.colour.g + p.deltaColour.g * dt,
+                p.colour.b + p.deltaColour.b * dt, p.colour.a + p.deltaColour.a * dt};
+    p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+    p.rotation += p.deltaRotation * dt;
+}
+
+void ParticleEffect::beginNoting() {
+    m_ends.clear();
+    m_ends.reserve(std::size_t(m_maxParticles));
+    for (const Particle& p : m_particles) m_ends.push_back(p.end);
+    std::make_heap(m_ends.begin(), m_ends.end(), std::greater<>());
+    // Room for the ended ones between two tidyings, so the list grows no more.
+    m_particles.reserve(std::size_t(m_maxParticles) * 2);
+}
+
+void ParticleEffect::tidy() {
+    const auto ended = [this](const Particle& p) { return p.end <= m_clock; };
+    m_particles.erase(std::remove_if(m_particles.begin(), m_particles.end(), ended),
+                      m_particles.end());
+}
+
+void ParticleEffect::noteStep(float dt) {
+    if (m_noted.size() == kMaxNotedSteps) {
+        // The steps before the earliest any particle still has to make go.
+        tidy();
+        std::uint32_t needed = std::uint32_t(m_noted.size());
+        for (const Particle& p : m_particles) needed = std::min(needed, p.stepsMade);
+        if (needed == 0) {
+            catchUp();
+            beginNoting();
+        } else {
+            m_noted.erase(m_noted.begin(), m_noted.begin() + needed);
+            for (Particle& p : m_particles) p.stepsMade -= needed;
+        }
+    }
+    if (m_noted.capacity() == 0) m_noted.reserve(kMaxNotedSteps);
+    m_noted.push_back(dt);
+}
+
+void ParticleEffect::catchUp() {
+    tidy();
+    const std::size_t steps = m_noted.size();
+    for (Particle& p : m_particles) {
+        if (!p.started) start(p);
+        for (std::size_t step = p.stepsMade; step < steps; ++step) move(p, m_noted[step]);
+        p.stepsMade = 0;
+    }
+    m_noted.clear();
+    m_ends.clear();
 }
 
 void ParticleEffect::update(float dt) {
@@ -545,51 +690,52 @@ void ParticleEffect::update(float dt) {
     }
     if (dt <= 0.0f) return;
     const EmitterConfig& c = *m_config;
+    const bool waiting = !m_seen;
+    if (!waiting && !m_noted.empty()) catchUp();
+    if (waiting && m_noted.empty()) beginNoting();
     if (m_active) {
         const std::size_t limit = std::size_t(m_maxParticles);
         const float interval = std::max(c.lifespan, 1e-3f) / float(std::max(m_maxParticles, 1));
         m_emitCounter += dt;
-        while (m_particles.size() < limit && m_emitCounter > interval) {
-            emit();
+        while (m_alive < limit && m_emitCounter > interval) {
+            emit(!waiting);
             m_emitCounter -= interval;
         }
-        if (m_particles.size() >= limit) m_emitCounter = 0.0f;
+        if (m_alive >= limit) m_emitCounter = 0.0f;
         m_elapsed += dt;
         if (c.duration >= 0.0f && m_elapsed > c.duration) stopSystem();
     }
+    m_clock += double(dt);
 
-    for (std::size_t i = 0; i < m_particles.size();) {
-        Particle& p = m_particles[i];
-        p.timeToLive -= dt;
-        if (p.timeToLive <= 0.0f) {
-            p = m_particles.back();
-            m_particles.pop_back();
-            continue;
+    if (waiting) {
+        noteStep(dt);
+        // Only the ended ones are counted; the list is tidied when it is full.
+        while (!m_ends.empty() && m_ends.front() <= m_clock) {
+            std::pop_heap(m_ends.begin(), m_ends.end(), std::greater<>());
+            m_ends.pop_back();
+            --m_alive;
         }
-        if (c.mode == EmitterConfig::Mode::Gravity) {
-            const float length = std::hypot(p.position.x, p.position.y);
-            const Vec2 radial = length > 0.0f ? p.position * (1.0f / length) : Vec2{};
-            const Vec2 tangential{-radial.y, radial.x};
-            const Vec2 acceleration =
-                radial * p.radialAccel + tangential * p.tangentialAccel + c.gravity;
-            p.direction = p.direction + acceleration * dt;
-            p.position = p.position + p.direction * dt;
-        } else {
-            p.angle += radians(p.degreesPerSecond) * dt;
-            p.radius = std::max(0.0f, p.radius + p.deltaRadius * dt);
-            p.position = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius};
+    } else {
+        // The particles whose lives end go, the others keep their order.
+        std::size_t kept = 0;
+        for (Particle& p : m_particles) {
+            if (p.end <= m_clock) continue;
+            move(p, dt);
+            m_particles[kept++] = p;
         }
-        p.colour = {p.colour.r + p.deltaColour.r * dt, p.colour.g + p.deltaColour.g * dt,
-                    p.colour.b + p.deltaColour.b * dt, p.colour.a + p.deltaColour.a * dt};
-        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-        p.rotation += p.deltaRotation * dt;
-        ++i;
+        m_particles.erase(m_particles.begin() + std::ptrdiff_t(kept), m_particles.end());
+        m_alive = kept;
     }
     if (isFinished()) retire();
 }
 
 void ParticleEffect::draw(Renderer& renderer, const Affine& world) {
-    if (m_particles.empty()) return;
+    if (isFinished()) return;
+    // Nothing is built for a target none of its particles could land on, and until one is
+    // drawn where they could, their steps wait.
+    m_seen = renderer.reaches(world.applyToRect({-m_reach, -m_reach, 2 * m_reach, 2 * m_reach}));
+    if (!m_seen || m_alive == 0) return;
+    if (!m_noted.empty()) catchUp();
     static constexpr float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     static constexpr float kUv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -56,7 +57,15 @@ std::shared_ptr<const EmitterConfig> parseEmitterConfig(std::span<const unsigned
 
 /// A particle effect. It emits for its duration (or for ever) and, once finished and empty,
 /// stays in the tree and costs next to nothing. Drawn with one batched call. Its particles
-/// draw from their own random stream (ParticleRandom), never from the game's.
+/// draw from their own random stream (ParticleRandom), never from the game's: each effect
+/// takes a seed from it as it is made, and each particle's draws follow from that seed and
+/// the particle's number alone.
+///
+/// While every particle it could have lies off the target it was last drawn onto (reach()),
+/// an effect keeps only its clock and its particles' lives: it notes the steps it is given,
+/// and moves, colours and starts its particles only when they may be seen again (drawn onto
+/// a target they could reach), stepping each through the same steps in the same order, so
+/// it shows exactly what it would have shown had it moved them all along.
 ///
 /// Effects come from the engine's small-object pool, and a finished effect hands its particle
 /// and vertex buffers to the next effect made, so a burst that a tap starts allocates nothing
@@ -83,12 +92,12 @@ public:
     /// Advances the simulation (the engine calls this each frame while the effect runs).
     void update(float dt) override;
     void draw(Renderer& renderer, const Affine& world) override;
-    bool drawsAnything() const override { return !m_particles.empty(); }
+    bool drawsAnything() const override { return m_alive > 0; }
 
     bool isActive() const { return m_active; }
     /// True once emission is over and every particle has died.
-    bool isFinished() const { return !m_active && m_particles.empty(); }
-    std::size_t particleCount() const { return m_particles.size(); }
+    bool isFinished() const { return !m_active && m_alive == 0; }
+    std::size_t particleCount() const { return m_alive; }
     /// The bytes its particle and vertex buffers hold (none once it has finished).
     std::size_t bufferBytes() const {
         return m_particles.capacity() * sizeof(Particle) + m_vertices.capacity() * sizeof(Vertex) +
@@ -96,6 +105,13 @@ public:
     }
     /// How many particles may live at once: the settings' count within kMaxParticles.
     int maxParticles() const { return m_maxParticles; }
+    /// How far from the effect's origin any of its particles can reach, its own size
+    /// included, in its own units: from the settings, the farthest a particle can travel in
+    /// its longest life at its greatest speed and acceleration.
+    float reach() const { return m_reach; }
+    /// True while the effect owes its particles steps it has noted but not made (it was last
+    /// drawn where none of them could land).
+    bool isWaiting() const { return !m_noted.empty(); }
     const EmitterConfig& config() const { return *m_config; }
     const std::string& fileName() const { return *m_file; }
     void stopSystem() { m_active = false; }
@@ -121,9 +137,21 @@ private:
         Vec2 position, direction;
         float radialAccel, tangentialAccel;
         Color4F colour, deltaColour;
-        float size, deltaSize, rotation, deltaRotation, timeToLive;
+        float size, deltaSize, rotation, deltaRotation;
+        /// When, on the effect's clock, its life ends.
+        double end;
         float angle, degreesPerSecond, radius, deltaRadius;
+        /// Which particle of the effect it is: its random draws follow from it.
+        std::uint32_t serial;
+        /// The noted steps it has made (those before it was born count as made).
+        std::uint32_t stepsMade;
+        /// False until its start is worked out from its draws (only its life is known).
+        bool started;
     };
+    /// The most steps noted at once: seconds of the game's frames, more than a particle of
+    /// the game's effects lives. Past them the steps no particle still needs are let go, or
+    /// else every step is made.
+    static constexpr std::size_t kMaxNotedSteps = 256;
     /// An effect's buffers while they wait for the next effect.
     struct Buffers;
     static std::vector<Buffers>& spareBuffers();
@@ -131,7 +159,23 @@ private:
     void takeSpareBuffers(std::size_t particles);
     /// Hands this effect's buffers to the spares (or frees them) and leaves it with none.
     void giveBackBuffers();
-    void emit();
+    /// Starts a particle, only its life when `started` is false.
+    void emit(bool started);
+    /// The life a particle's first draw gives it.
+    float lifeOf(std::uint32_t serial) const;
+    /// Works out a particle's start (all but its life) from its draws.
+    void start(Particle& p) const;
+    /// One step of a particle's motion, colour, size and spin (its life aside). Out of line,
+    /// so a step made late is the very same arithmetic as one made on time.
+    void move(Particle& p, float dt) const;
+    /// Starts noting steps: the ends of the particles' lives are kept apart.
+    void beginNoting();
+    /// Notes a step of `dt` for the particles to make later.
+    void noteStep(float dt);
+    /// Lets the ended particles go from the list, keeping the others' order.
+    void tidy();
+    /// Makes every noted step, so the particles stand where they would have.
+    void catchUp();
     void retire();
     std::shared_ptr<const EmitterConfig> m_config;
     const std::string* m_file;  ///< interned
@@ -143,6 +187,22 @@ private:
     float m_emitCounter = 0.0f;
     int m_maxParticles = 0;
     bool m_active = true;
+    float m_reach = 0.0f;
+    std::uint64_t m_seed = 0;
+    std::uint32_t m_serials = 0;
+    /// The steps noted, in turn, while its particles could not be seen.
+    std::vector<float> m_noted;
+    /// While steps are noted, when the particles' lives end, soonest first (a heap), so a
+    /// frame counts the ended ones without looking at the others; those stay in the list, in
+    /// their place, until it is tidied (tidy()).
+    std::vector<double> m_ends;
+    /// The effect's clock: the steps it was given, added up.
+    double m_clock = 0.0;
+    /// The particles alive (the list may hold ended ones while steps are noted).
+    std::size_t m_alive = 0;
+    /// Whether the last frame drawn could have shown any of its particles: while it could
+    /// not, the frames' steps are noted rather than made.
+    bool m_seen = true;
 };
 
 }  // namespace eng

@@ -45,6 +45,12 @@ public:
     /// Draws a batch of triangles in one call (particle effects).
     virtual void drawTriangles(Texture* texture, std::span<const Vertex> vertices,
                                std::span<const int> indices, BlendMode blend) = 0;
+    /// Whether anything drawn within `box` (design units) could land on the target, so that
+    /// a drawer can leave out what surely would not before building it.
+    virtual bool reaches(const Rect& box) const {
+        (void)box;
+        return true;
+    }
     /// Sends whatever is batched to the device; call it before anything else draws into or
     /// reads the target.
     virtual void flush() {}

@@ -226,6 +226,14 @@ void SdlRenderer::warmPicture(SDL_Texture* texture) {
     SDL_RenderFlush(m_renderer);
 }
 
+bool SdlRenderer::reaches(const Rect& box) const {
+    // A pixel's worth of slack all round: the box is mapped as drawTriangles maps vertices.
+    const float sx = float(m_mapping.pixelWidth) / m_mapping.design.width;
+    const float sy = float(m_mapping.pixelHeight) / m_mapping.design.height;
+    return box.maxX() * sx >= -1.0f && box.minX() * sx <= float(m_mapping.pixelWidth) + 1.0f &&
+           box.maxY() * sy >= -1.0f && box.minY() * sy <= float(m_mapping.pixelHeight) + 1.0f;
+}
+
 bool SdlRenderer::missesTarget(float minX, float minY, float maxX, float maxY) const {
     // NaN corners (a degenerate transform) fail every comparison, so test for "inside".
     const bool overlaps = maxX >= 0.0f && minX <= float(m_mapping.pixelWidth) && maxY >= 0.0f &&

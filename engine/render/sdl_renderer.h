@@ -60,6 +60,8 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
+    bool reaches(const Rect& box) const override;
+
     void setMapping(const Mapping& mapping) { m_mapping = mapping; }
     const Mapping& mapping() const { return m_mapping; }
     SDL_Renderer* sdlRenderer() const { return m_renderer; }

@@ -16,6 +16,8 @@ namespace {
 
 // Insertion order across the whole tree; ties in z-order keep it.
 std::uint64_t g_arrival = 0;
+// Changes to any node's children.
+std::uint64_t g_treeEdits = 0;
 // Scheduling order of timers, for ties in due time.
 std::uint64_t g_timerSequence = 0;
 
@@ -76,8 +78,13 @@ Node::Node() = default;
 Node::~Node() {
     // Children first, while `this` is still a whole Node: their listeners and timers go with
     // them.
+    if (!m_children.empty()) ++g_treeEdits;
     m_children.clear();
     for (auto& listener : m_listeners) listener->retire();
+}
+
+std::uint64_t Node::treeEdits() {
+    return g_treeEdits;
 }
 
 // --- tree -------------------------------------------------------------------------------
@@ -95,6 +102,7 @@ void Node::addChildNode(std::unique_ptr<Node> child, int zOrder) {
         std::upper_bound(m_children.begin(), m_children.end(), zOrder,
                          [](int z, const std::unique_ptr<Node>& n) { return z < n->m_zOrder; });
     m_children.insert(at, std::move(child));
+    ++g_treeEdits;
     if (m_running) {
         // Enter hooks may change the tree; what they remove goes after the walk.
         Engine::TreeWalk walk;
@@ -114,6 +122,7 @@ void Node::sortChild(Node* child) {
                                    return a->m_orderOfArrival < b->m_orderOfArrival;
                                });
     m_children.insert(at, std::move(owned));
+    ++g_treeEdits;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -128,6 +137,7 @@ std::unique_ptr<Node> Node::detachChild(Node* child) {
     if (it == m_children.end()) return nullptr;
     std::unique_ptr<Node> owned = std::move(*it);
     m_children.erase(it);
+    ++g_treeEdits;
     owned->m_parent = nullptr;
     if (owned->m_running) {
         Engine::TreeWalk walk;

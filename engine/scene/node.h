@@ -54,6 +54,9 @@ public:
     Node* parent() const { return m_parent; }
     /// Children in drawing order (z-order, then insertion order).
     const std::vector<std::unique_ptr<Node>>& children() const { return m_children; }
+    /// Counts every change to any node's children (added, removed, reordered): a list of
+    /// the tree's nodes made at one count holds while the count stays.
+    static std::uint64_t treeEdits();
     Node* childByTag(int tag) const;
     /// The scene this node belongs to, or null when it is not in one.
     Scene* scene() const;

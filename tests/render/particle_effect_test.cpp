@@ -1,7 +1,9 @@
 #include "engine/particles/particle_effect.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <utility>
 
 #include "engine/render/renderer.h"
@@ -38,6 +40,9 @@ public:
     }
     std::uint64_t drawCalls() const override { return m_calls; }
     void resetDrawCalls() override { m_calls = 0; }
+    bool reaches(const eng::Rect& box) const override {
+        return !target || box.intersectsRect(*target);
+    }
 
     /// The centre of each drawn particle quad.
     std::vector<eng::Vec2> centres() const {
@@ -52,6 +57,8 @@ public:
 
     std::vector<eng::Vertex> vertices_;
     std::size_t indexCount = 0;
+    /// The target's box in design units; none: it takes everything.
+    std::optional<eng::Rect> target;
     eng::BlendMode blend = eng::BlendMode::Opaque;
 
 private:
@@ -332,6 +339,84 @@ TEST_F(ParticleEffectTest, TheSameSeedGivesTheSameParticlesAndTheGamesDrawsStayI
     EXPECT_NE(runOnce(12, 0.5).particles, first.particles);
     for (const double seconds : {0.0, 0.1, 2.0}) {
         EXPECT_EQ(runOnce(11, seconds).gameDraws, first.gameDraws) << seconds << " s of particles";
+    }
+}
+
+// An effect whose particles all lay off the window when it was last drawn only notes the
+// steps it is given; drawn where its particles could land, it makes them first, and shows
+// exactly what an effect moved all along shows. The pack's own effects of the spa,
+// endless and short, gravity and radius, parked as the spa parks its tools, with the game's
+// steps and with steps of every length.
+TEST_F(ParticleEffectTest, AnEffectOffTheWindowShowsWhatItWouldHaveShownOnceItComesOn) {
+    start();
+    const std::filesystem::path pack = MIRAVELLE_TEST_ASSETS;
+    for (const char* file :
+         {"shower_particle.plist", "steam.plist", "multicolor_shine_star copy.plist",
+          "eyebrow.plist", "attrection_star.plist", "particle_star.png"}) {
+        std::filesystem::copy_file(pack / file, assets() + file);
+    }
+    struct Case {
+        const char* file;
+        double parkedSeconds;
+        bool uneven;  ///< steps of many lengths, more than are noted apart
+    };
+    const Case cases[] = {
+        {"shower_particle.plist", 3.0, false}, {"shower_particle.plist", 1.0, true},
+        {"steam.plist", 4.0, false},           {"multicolor_shine_star copy.plist", 2.0, true},
+        {"eyebrow.plist", 0.09, false},        {"attrection_star.plist", 0.3, true},
+    };
+    const eng::Vec2 shown{384, 512}, parkedAt{414.95f, -2000};
+    eng::Scene* scene = runEmptyScene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.uneven ? ", uneven steps" : ""));
+        scene->removeAllChildren();
+        eng::Random::seed(5);
+        auto* parked = scene->addChild(ParticleEffect::create(c.file));
+        eng::Random::seed(5);
+        auto* moved = scene->addChild(ParticleEffect::create(c.file));
+        moved->setPosition(shown);
+        parked->setPosition(parkedAt);
+        const auto stepFor = [&](double seconds) {
+            int frame = 0;
+            for (double t = 0; t < seconds; ++frame) {
+                const double dt = c.uneven ? (1 + frame % 6) / 120.0 : 1.0 / 60.0;
+                engine().step(dt);
+                t += dt;
+            }
+        };
+        const auto drawn = [](eng::ParticleEffect& effect) {
+            RecordingRenderer recorder;
+            recorder.target = eng::Rect{0, 0, 768, 1024};
+            effect.draw(recorder, effect.nodeToWorldTransform());
+            return std::pair(recorder.drawCalls(), recorder.vertices_);
+        };
+        stepFor(c.parkedSeconds);
+        ASSERT_GT(moved->particleCount(), 0u);
+        EXPECT_EQ(parked->particleCount(), moved->particleCount());
+        EXPECT_TRUE(parked->isWaiting());
+        EXPECT_EQ(drawn(*parked).first, 0u) << "nothing is built off the window";
+
+        // Moved on between two frames, it is drawn as it would have been.
+        parked->setPosition(shown);
+        const auto [calls, vertices] = drawn(*parked);
+        EXPECT_EQ(calls, 1u);
+        EXPECT_FALSE(parked->isWaiting());
+        const auto expected = drawn(*moved).second;
+        ASSERT_EQ(vertices.size(), expected.size());
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            ASSERT_EQ(vertices[i].position, expected[i].position) << "vertex " << i;
+            ASSERT_EQ(vertices[i].color, expected[i].color) << "vertex " << i;
+        }
+        // Parked again for some frames and brought back within one, it still keeps step.
+        parked->setPosition(parkedAt);
+        stepFor(0.5);
+        parked->setPosition(shown);
+        stepFor(1.0 / 60.0);
+        EXPECT_EQ(drawn(*parked).second.size(), drawn(*moved).second.size());
+        const auto again = drawn(*parked).second, wanted = drawn(*moved).second;
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            ASSERT_EQ(again[i].position, wanted[i].position) << "vertex " << i;
+        }
     }
 }
 
