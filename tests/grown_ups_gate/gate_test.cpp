@@ -253,6 +253,9 @@ TEST_F(GateTest, OpeningTheGateDecodesNoPicture) {
         settings.storedSettings = "set_language=10\n";
         bootWithGate(settings);
         reach(b);
+        // What the screens ask for ahead is decoded off the game thread meanwhile; let it
+        // finish, so that the count is only what opening the gate reads.
+        engine().finishWorkAhead();
         const std::uint64_t decodes = eng::Texture::fileDecodes();
         press(b);
         ASSERT_NE(gate(), nullptr);
