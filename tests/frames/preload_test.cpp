@@ -66,19 +66,21 @@ TEST_F(GameTest, EveryPictureIsDecodedOnceOnARoundOfEveryScreen) {
     const std::string round = kRoundOfEveryScreen;
     replay(round + "back\nwait 1.2\nback\nwait 1.2\n" + round);
     EXPECT_TRUE(imagesShowing(scene(), "FaceBook_sharing.png").size() > 0) << "round not played";
+    engine().finishWorkAhead();
     EXPECT_EQ(eng::Texture::fileDecodes() - before, engine().textures().count());
 }
 
 // A fresh game walking to every screen in turn, the description and the photo view's popup
 // among them, the photo view once from the dress-up and once from its tile.
-const std::string kColdWalk = std::string("wait 3.1\n") +
-                              "tap 75.5 79985071\nwait 1\nback\nwait 1.2\n" +  // description
-                              "tap 384 247\nwait 1.2\n" +                      // chooser
-                              "tap 194 635\nwait 1.6\nback\nwait 1.2\n" +      // spa
-                              "tap 574 635\nwait 1.6\ntap 150 238\nwait 1.2\nback\nwait 1.2\n" +
-                              "tap 194 286\nwait 1.6\ntap 70 766\nwait 1.05\n" +  // dress-up
-                              "tap 710 909\nwait 1.5\ntap 85 587\nwait 1.8\ntap 85 731\nwait 1\n" +
-                              "back\nwait 1.2\ntap 574 286\nwait 1.6\n";  // the photo tile
+const std::string kColdWalk =
+    std::string("wait 3.1\n") + "tap 75.5 79985071\nwait 1\nback\nwait 1.2\n" +  // the description
+    "step press play\nwait 1.2\n" +                                              // the chooser
+    "step open the spa tile\nwait 1.6\nback\nwait 1.2\n" +                       // the spa
+    "step open the makeup tile\nwait 1.6\ntap 150 238\nwait 1.2\n" +             // the makeup
+    "back\nwait 1.2\n" +                                                         //
+    "step open the dress-up tile\nwait 1.6\ntap 70 766\nwait 1.05\n" +           // the dress-up
+    "tap 710 909\nwait 1.5\ntap 85 587\nwait 1.8\ntap 85 731\nwait 1\n" +        // photo and popup
+    "back\nwait 1.2\nstep open the photo tile\nwait 1.6\n";                      // the photo tile
 
 // What a screen shows is asked for while the screen before it shows, and decoded then, off
 // the game thread or, without threads, a slice between frames: of all the pictures of the
