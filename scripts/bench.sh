@@ -6,7 +6,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
 
-./scripts/setup.sh --web
+# Valgrind counts the update's instructions (callgrind) for their rows.
+./scripts/setup.sh --web valgrind
 cmake --preset release >/dev/null
 cmake --build --preset release --target miravelle_bench
 # The page, for the rows of its figures in Chromium.
