@@ -643,8 +643,11 @@ void ParticleEffect::beginNoting() {
     m_ends.reserve(std::size_t(m_maxParticles));
     for (const Particle& p : m_particles) m_ends.push_back(p.end);
     std::make_heap(m_ends.begin(), m_ends.end(), std::greater<>());
-    // Room for the ended ones between two tidyings, so the list grows no more.
+    // Room for the ended ones between two tidyings, so the list grows no more, and for
+    // every quad it may show once it is seen, so that frame allocates nothing either.
     m_particles.reserve(std::size_t(m_maxParticles) * 2);
+    m_vertices.reserve(std::size_t(m_maxParticles) * 4);
+    m_indices.reserve(std::size_t(m_maxParticles) * 6);
 }
 
 void ParticleEffect::tidy() {
