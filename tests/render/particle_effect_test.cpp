@@ -207,6 +207,12 @@ TEST_F(ParticleEffectTest, AFinishedEffectsBuffersGoToTheNextEffectMade) {
     burst->maxParticles = 40;
     burst->duration = 0.1f;
     burst->lifespan = 0.2f;
+    // Effects of earlier tests in this program may have filled the spares; hold those, so
+    // that there is room for what this test hands over.
+    std::vector<std::unique_ptr<ParticleEffect>> holders;
+    while (ParticleEffect::spareBufferBytes() > 0 &&
+           holders.size() < 2 * ParticleEffect::kMaxSpareBuffers)
+        holders.push_back(ParticleEffect::create(burst));
     const std::size_t sparesBefore = ParticleEffect::spareBufferBytes();
 
     auto first = ParticleEffect::create(burst);
