@@ -310,6 +310,14 @@ std::vector<eng::ReplayCommand> Monkey::next(const eng::Node* scene) {
         }
         return steps;
     };
+    // The first finger down on a picture and on its way to another; where it is then.
+    const auto downAndStroke = [&](Event& event) {
+        const eng::Vec2 from = aim(controls), to = aim(controls);
+        event.down(from, 0);
+        event.frames(1);
+        stroke(event, from, to, 0);
+        return to;
+    };
 
     Event event;
     switch (kind) {
@@ -352,10 +360,7 @@ std::vector<eng::ReplayCommand> Monkey::next(const eng::Node* scene) {
         }
         case Move::HoldAndLift: {
             // To a picture, then the finger rests there through a pause or a lock.
-            const eng::Vec2 from = aim(controls), to = aim(controls);
-            event.down(from, 0);
-            event.frames(1);
-            stroke(event, from, to, 0);
+            const eng::Vec2 to = downAndStroke(event);
             event.frames(between(1, 150));
             event.up(to, 0);
             event.frames(1);
@@ -376,10 +381,7 @@ std::vector<eng::ReplayCommand> Monkey::next(const eng::Node* scene) {
         case Move::LeaveMidStroke: {
             // Mid-stroke, the back key or (with a second finger) a button; then the first finger
             // goes on and lifts on whatever screen is shown by then.
-            const eng::Vec2 from = aim(controls), to = aim(controls);
-            event.down(from, 0);
-            event.frames(1);
-            stroke(event, from, to, 0);
+            const eng::Vec2 to = downAndStroke(event);
             std::vector<ControlBox> buttons;
             for (const ControlBox& control : controls) {
                 if (control.button) buttons.push_back(control);
