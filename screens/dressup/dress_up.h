@@ -1,14 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
-#include "app/screen.h"
 #include "engine/particles/particle_effect.h"
+#include "screens/common/side_panel.h"
 
 /// The dress-up activity: the princess in a default outfit, six category buttons, a paged
 /// side panel of thumbnails, the reaction after each choice and "Next.png", which hands the
 /// outfit chosen on this visit to the photo view.
-class Dressup_playarea : public Screen, public ScreenFactory<Dressup_playarea> {
+class Dressup_playarea : public SidePanelScreen, public ScreenFactory<Dressup_playarea> {
 public:
     /// The categories, in the order the touch handler tests them.
     enum class Category { Hair, Dress, Earring, Necklace, Bracelet, Shoes };
@@ -20,7 +21,7 @@ public:
         Category::Hair,     Category::Dress,    Category::Earring,
         Category::Necklace, Category::Bracelet, Category::Shoes};
 
-    Dressup_playarea() : Screen(ScreenId::Dressup) {}
+    Dressup_playarea();
 
     /// The video-ad press: the input lock of 0.8 s.
     void VideoADS_clicked(eng::ImageButton* sender);
@@ -35,12 +36,8 @@ public:
     bool isOpen(Category category) const;
     /// The item chosen in `category` on this visit; 0 before a choice.
     int chosenItem(Category category) const;
-    int panelPage() const { return panel_page; }
     eng::ImageNode* backgroundImage() const { return background; }
     eng::ImageNode* nextButton() const { return next_button; }
-    eng::ImageNode* sidePanel() const { return side_panel; }
-    eng::ImageNode* pageForwardButton() const { return page_forward_button; }
-    eng::ImageNode* pageBackButton() const { return page_back_button; }
     eng::ImageButton* videoButton() const { return video_item; }
     eng::ParticleEffect* reactionParticle() const { return reaction_particle; }
 
@@ -49,21 +46,17 @@ protected:
     eng::Node* squeezedBackground() override { return background; }
     void finishStartUp() override;
     bool touchBegan(eng::Touch& touch) override;
+    void itemChosen(std::size_t category, int item) override;
 
 private:
     using Thumbnails = std::array<eng::ImageNode*, kItemCount + 1>;  ///< slot 0 unused
     struct Row;
-    struct PageTurn;
     static const Row& row(Category category);
 
-    void openCategory(const Row& opened);
-    void turnPage(const PageTurn& turn);
-    void chooseItem(const Row& category, int item);
     void handOff();
 
-    int hair_open = 0, earing_open = 0, neckles_open = 0, dress_open = 0, braclate_open = 0,
-        shoes_open = 0;
-    int panel_page = 0;
+    std::int32_t hair_open = 0, earing_open = 0, neckles_open = 0, dress_open = 0,
+                 braclate_open = 0, shoes_open = 0;
     eng::ImageNode* background = nullptr;
     eng::ImageNode* next_button = nullptr;
     eng::ImageNode *hair_button = nullptr, *earing_button = nullptr, *neckles_button = nullptr,
@@ -75,8 +68,6 @@ private:
     eng::ImageNode* character = nullptr;
     eng::ImageNode *hair_use = nullptr, *earing_use = nullptr, *neckles_use = nullptr,
                    *dress_use = nullptr, *braclate_use = nullptr, *shoes_use = nullptr;
-    eng::ImageNode* side_panel = nullptr;
-    eng::ImageNode *page_forward_button = nullptr, *page_back_button = nullptr;
     Thumbnails hair_thumbs{}, earing_thumbs{}, neckles_thumbs{}, dress_thumbs{}, braclate_thumbs{},
         shoes_thumbs{};
     int particle_x = 0, particle_y = 0;

@@ -8,101 +8,127 @@
 namespace {
 
 using M = Makeup_screen_playarea;
-/// Heights of five thumbnails in a side-panel column, top first.
-using Column = std::array<float, 5>;
+using side_panel::Column;
+using side_panel::kParkedX;
+using side_panel::Pulse;
+using side_panel::Turn;
 
 constexpr Column kSlots{925, 810, 695, 580, 465};
 constexpr Column kLowSlots{915, 810, 695, 580, 450};
 constexpr Column kParkingFan{790, 650, 518, 376, 248};
 constexpr Column kParkingDrop{730, 620, 500, 370, 260};
-constexpr float kSlotX = 715;
-constexpr float kParkingX = 1500;
-/// Where sidePanelItems_outOfScreen puts every thumbnail, set as written (not scaled).
-constexpr eng::Vec2 kParkingPoint{1500, 512};
 
-/// Marks the thumbnails' slides, which parking stops (their pulses run on).
-constexpr int kSlideTag = 1;
-
-constexpr float kOpenLockSeconds = 0.7f;
-constexpr float kPanelSeconds = 0.5f;
-constexpr float kThumbnailSeconds = 0.8f;
-constexpr float kPulseStepSeconds = 0.2f;
 constexpr float kReactionLockSeconds = 0.7f;
 constexpr int kReactionZOrder = 5;
 
-}  // namespace
-
-/// Where one page of the side panel puts a category's thumbnails: five shown in the column
-/// at x = 715 and five parked outside the window (their heights only slant the slide out).
-struct PanelSide {
-    Column shown;
-    float parkingX;
-    Column parked;
+/// The side panel: opening a category parks every thumbnail first, and each page button sends
+/// both to where the other page wants them.
+constexpr side_panel::Layout kPanel{
+    .panelHeightFactor = 0.8f,
+    .panelPlace = {700, 680},
+    .pageForwardStart = {1500, 140},
+    .pageBackStart = {1500, 905},
+    .pageBackOnOpening = {1500, 970},
+    .openLockSeconds = 0.7f,
+    .forward = {{1500, 170}, {716, 1000}, "click.mp3"},
+    .back = {{726.437134f, 370}, {1500, 970}, "click.mp3"},
+    .clearing = side_panel::Clearing::ParkEveryThumbnail,
 };
 
-/// One row of the category table with everything the handler does per category.
+/// The panel's part of a category: its thumbnails (waiting at (1500, 512) until a category
+/// opens), its sound and the page-forward button's height as it opens, the column it opens
+/// on, its page turns and the thumbnail's pulse on a choice.
+constexpr side_panel::Category panel(const char* thumbnailPattern, float thumbnailScale,
+                                     const char* openSound, float pageForwardY, Column opened,
+                                     Turn forward, Turn back, Pulse choicePulse) {
+    side_panel::Category c{.thumbnailPattern = thumbnailPattern,
+                           .thumbnailScale = thumbnailScale,
+                           .restY = {},
+                           .openSound = openSound,
+                           .buttonPulseSeconds = 0.0f,
+                           .pageForwardOnOpening = {725.437134f, pageForwardY},
+                           .opened = opened,
+                           .forward = forward,
+                           .back = back,
+                           .choicePulse = choicePulse};
+    c.restY.fill(512);
+    return c;
+}
+
+}  // namespace
+
+/// One row of the category table with everything the screen does per category.
 struct Makeup_screen_playarea::Category {
     const char* key;
     int barPage;
     const char* buttonImage;
     const char* wornAtStart;
-    const char* thumbnailFile;
     const char* wornFile;
-    float thumbnailScale;
     std::int32_t M::*open;
     eng::ImageNode* M::*button;
     eng::ImageNode* M::*use;
     Thumbnails M::*thumbs;
-    /// The thumbnail's pulse on a choice: first to a, then to b × average scale.
-    float pulseFirst;
-    float pulseSecond;
-    const char* openSound;
-    float pageForwardY;  ///< where the page-forward button comes in when the category opens
-    Column opened;       ///< thumbnails 1 to 5 slide in here when the category opens
-    PanelSide secondPage;
-    PanelSide firstPage;  ///< reached through the page-back button
+    side_panel::Category panel;
 };
 
 // clang-format off
 const Makeup_screen_playarea::Category& Makeup_screen_playarea::categoryAt(int index) {
     // In the order the touch handler tests them (and start-up creates the thumbnails).
     static constexpr std::array<Category, kCategoryCount> kCategories{{
-        {"lens", 1, "Lence-Tool-Penal.png", "Eye-Ball.png", "Lence %d_Penal.png", "Lence %d_Use.png", 1.0f,
-         &M::lens_open, &M::lens_button, &M::lens_use, &M::lens_thumbs, 0.8f, 1.0f, "tap_sound.mp3", 370,
-         kSlots, {kSlots, kParkingX, {810, 710, 610, 510, 410}}, {kSlots, 7150, {925, 810, 695, 580, 580}}},
-        {"hair", 2, "Comb-Tool-penal.png", "makeupHair 4_Use.png", "Hair %d_Penal.png", "makeupHair %d_Use.png", 0.6f,
-         &M::hair_open, &M::hair_button, &M::hair_use, &M::hair_thumbs, 0.5f, 0.6f, "tap_sound.mp3", 375,
-         kSlots, {{915, 800, 685, 570, 455}, kParkingX, {780, 680, 580, 480, 380}},
-         {kSlots, kParkingX, {800, 650, 524, 390, 265}}},
-        {"eye_lash", 1, "Eye-Lash-Tool-Penal.png", "Eye Lash 4_Use.png", "Eye Lash %d_Penal.png", "Eye Lash %d_Use.png", 0.8f,
-         &M::eye_lash_open, &M::eye_lash_button, &M::eye_lash_use, &M::eye_lash_thumbs, 0.5f, 0.8f, "tap_sound.mp3", 375,
-         {915, 810, 695, 580, 465}, {{920, 810, 695, 580, 465}, kParkingX, {770, 605, 455, 295, 380}},
-         {{915, 810, 695, 580, 465}, kParkingX, {705, 590, 483, 381, 240}}},
-        {"eye_shadow", 1, "Eye-Shadow-Tool.png", "Eye Shadow 1_Use.png", "Eye Shadow %d_Penal.png", "Eye Shadow %d_Use.png", 0.7f,
-         &M::eye_shadow_open, &M::eye_shadow_button, &M::eye_shadow_use, &M::eye_shadow_thumbs, 0.5f, 0.7f, "tap_sound.mp3", 375,
-         kSlots, {kSlots, kParkingX, {800, 650, 524, 414, 265}}, {kSlots, kParkingX, {800, 650, 524, 390, 265}}},
-        {"lips", 2, "Lipstick-Penal.png", "Lips 1_Use.png", "Lip %d_Penal.png", "Lips %d_Use.png", 1.0f,
-         &M::lips_open, &M::lips_button, &M::lips_use, &M::lips_thumbs, 0.5f, 1.0f, "tap_sound.mp3", 375,
-         kSlots, {kSlots, kParkingX, {780, 680, 580, 480, 380}}, {kSlots, kParkingX, {780, 780, 680, 580, 465}}},
-        {"blusher", 2, "Blusher-Tool-Penal.png", "Blusher 1_Use.png", "Blusher %d_Penal.png", "Blusher %d_Use.png", 1.0f,
-         &M::blusher_open, &M::blusher_button, &M::blusher_use, &M::blusher_thumbs, 0.5f, 1.0f, "tap_sound.mp3", 375,
-         kSlots, {kSlots, kParkingX, kParkingFan}, {kSlots, kParkingX, kParkingDrop}},
-        {"earing", 3, "Earing-Tool-Penal.png", "Earing 10_Use.png", "Earing %d_Penal.png", "Earing %d_Use.png", 1.0f,
-         &M::earing_open, &M::earing_button, &M::earing_use, &M::earing_thumbs, 0.5f, 0.7f, "click.mp3", 375,
-         kSlots, {kSlots, kParkingX, kParkingFan}, {kSlots, kParkingX, kParkingDrop}},
-        {"neckles", 3, "Neckless-Tool-Penal.png", "Neckless 3_Use.png", "neckless_panel_%d.png", "Neckless %d_Use.png", 0.5f,
-         &M::neckles_open, &M::neckles_button, &M::neckles_use, &M::neckles_thumbs, 0.3f, 0.5f, "tap_sound.mp3", 375,
-         kSlots, {kLowSlots, kParkingX, kParkingFan}, {{920, 810, 695, 580, 465}, kParkingX, kParkingDrop}},
-        {"bindi", 4, "Neckless-Tool-Penal.png", "Makeup_Bindi 1_Use.png", "Makeup_Bindi %d_Penal.png", "Makeup_Bindi %d_Use.png", 1.0f,
-         &M::bindi_open, &M::bindi_button, &M::bindi_use, &M::bindi_thumbs, 0.3f, 0.5f, "tap_sound.mp3", 375,
-         kSlots, {kLowSlots, kParkingX, kParkingFan}, {kLowSlots, kParkingX, kParkingFan}},
-        {"nose_ring", 4, "Neckless-Tool-Penal.png", "Makeup_Nose Ring 1_Use.png", "Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png", 1.0f,
-         &M::nose_ring_open, &M::nose_ring_button, &M::nose_ring_use, &M::nose_ring_thumbs, 0.3f, 0.5f, "tap_sound.mp3", 375,
-         kSlots, {kLowSlots, kParkingX, kParkingFan}, {kLowSlots, kParkingX, kParkingFan}},
+        {"lens", 1, "Lence-Tool-Penal.png", "Eye-Ball.png", "Lence %d_Use.png",
+         &M::lens_open, &M::lens_button, &M::lens_use, &M::lens_thumbs,
+         panel("Lence %d_Penal.png", 1.0f, "tap_sound.mp3", 370, kSlots,
+               {kSlots, kParkedX, {810, 710, 610, 510, 410}}, {kSlots, 7150, {925, 810, 695, 580, 580}}, {0.8f, 1.0f})},
+        {"hair", 2, "Comb-Tool-penal.png", "makeupHair 4_Use.png", "makeupHair %d_Use.png",
+         &M::hair_open, &M::hair_button, &M::hair_use, &M::hair_thumbs,
+         panel("Hair %d_Penal.png", 0.6f, "tap_sound.mp3", 375, kSlots,
+               {{915, 800, 685, 570, 455}, kParkedX, {780, 680, 580, 480, 380}},
+               {kSlots, kParkedX, {800, 650, 524, 390, 265}}, {0.5f, 0.6f})},
+        {"eye_lash", 1, "Eye-Lash-Tool-Penal.png", "Eye Lash 4_Use.png", "Eye Lash %d_Use.png",
+         &M::eye_lash_open, &M::eye_lash_button, &M::eye_lash_use, &M::eye_lash_thumbs,
+         panel("Eye Lash %d_Penal.png", 0.8f, "tap_sound.mp3", 375, {915, 810, 695, 580, 465},
+               {{920, 810, 695, 580, 465}, kParkedX, {770, 605, 455, 295, 380}},
+               {{915, 810, 695, 580, 465}, kParkedX, {705, 590, 483, 381, 240}}, {0.5f, 0.8f})},
+        {"eye_shadow", 1, "Eye-Shadow-Tool.png", "Eye Shadow 1_Use.png", "Eye Shadow %d_Use.png",
+         &M::eye_shadow_open, &M::eye_shadow_button, &M::eye_shadow_use, &M::eye_shadow_thumbs,
+         panel("Eye Shadow %d_Penal.png", 0.7f, "tap_sound.mp3", 375, kSlots,
+               {kSlots, kParkedX, {800, 650, 524, 414, 265}}, {kSlots, kParkedX, {800, 650, 524, 390, 265}}, {0.5f, 0.7f})},
+        {"lips", 2, "Lipstick-Penal.png", "Lips 1_Use.png", "Lips %d_Use.png",
+         &M::lips_open, &M::lips_button, &M::lips_use, &M::lips_thumbs,
+         panel("Lip %d_Penal.png", 1.0f, "tap_sound.mp3", 375, kSlots,
+               {kSlots, kParkedX, {780, 680, 580, 480, 380}}, {kSlots, kParkedX, {780, 780, 680, 580, 465}}, {0.5f, 1.0f})},
+        {"blusher", 2, "Blusher-Tool-Penal.png", "Blusher 1_Use.png", "Blusher %d_Use.png",
+         &M::blusher_open, &M::blusher_button, &M::blusher_use, &M::blusher_thumbs,
+         panel("Blusher %d_Penal.png", 1.0f, "tap_sound.mp3", 375, kSlots,
+               {kSlots, kParkedX, kParkingFan}, {kSlots, kParkedX, kParkingDrop}, {0.5f, 1.0f})},
+        {"earing", 3, "Earing-Tool-Penal.png", "Earing 10_Use.png", "Earing %d_Use.png",
+         &M::earing_open, &M::earing_button, &M::earing_use, &M::earing_thumbs,
+         panel("Earing %d_Penal.png", 1.0f, "click.mp3", 375, kSlots,
+               {kSlots, kParkedX, kParkingFan}, {kSlots, kParkedX, kParkingDrop}, {0.5f, 0.7f})},
+        {"neckles", 3, "Neckless-Tool-Penal.png", "Neckless 3_Use.png", "Neckless %d_Use.png",
+         &M::neckles_open, &M::neckles_button, &M::neckles_use, &M::neckles_thumbs,
+         panel("neckless_panel_%d.png", 0.5f, "tap_sound.mp3", 375, kSlots,
+               {kLowSlots, kParkedX, kParkingFan}, {{920, 810, 695, 580, 465}, kParkedX, kParkingDrop}, {0.3f, 0.5f})},
+        {"bindi", 4, "Neckless-Tool-Penal.png", "Makeup_Bindi 1_Use.png", "Makeup_Bindi %d_Use.png",
+         &M::bindi_open, &M::bindi_button, &M::bindi_use, &M::bindi_thumbs,
+         panel("Makeup_Bindi %d_Penal.png", 1.0f, "tap_sound.mp3", 375, kSlots,
+               {kLowSlots, kParkedX, kParkingFan}, {kLowSlots, kParkedX, kParkingFan}, {0.3f, 0.5f})},
+        {"nose_ring", 4, "Neckless-Tool-Penal.png", "Makeup_Nose Ring 1_Use.png", "Makeup_Nose Ring %d_Use.png",
+         &M::nose_ring_open, &M::nose_ring_button, &M::nose_ring_use, &M::nose_ring_thumbs,
+         panel("Makeup_Nose Ring %d_Penal.png", 1.0f, "tap_sound.mp3", 375, kSlots,
+               {kLowSlots, kParkedX, kParkingFan}, {kLowSlots, kParkedX, kParkingFan}, {0.3f, 0.5f})},
     }};
     return kCategories[static_cast<std::size_t>(index)];
 }
 // clang-format on
+
+Makeup_screen_playarea::Makeup_screen_playarea() : SidePanelScreen(ScreenId::Makeup, kPanel) {
+    static_assert(kCategoryCount <= kMostCategories);
+    for (int i = 0; i < kCategoryCount; ++i) {
+        const Category& c = categoryAt(i);
+        bindCategory({&(this->*c.open), &(this->*c.button), (this->*c.thumbs).data(), &c.panel});
+    }
+}
 
 Makeup_screen_playarea::CategoryFacts Makeup_screen_playarea::category(int index) {
     if (index < 0 || index >= kCategoryCount) return {"", 0};
@@ -117,7 +143,6 @@ struct Makeup_screen_playarea::StartNode {
     const char* file;
     eng::Vec2 position;
     int zOrder = 0;
-    float scaleYFactor = 1.0f;
 };
 
 std::span<const Makeup_screen_playarea::StartNode> Makeup_screen_playarea::startNodes() {
@@ -150,9 +175,6 @@ std::span<const Makeup_screen_playarea::StartNode> Makeup_screen_playarea::start
         {&M::neckles_button,      nullptr,                          {1500, 150}},
         {&M::bindi_button,        nullptr,                          {1500, 150}},
         {&M::nose_ring_button,    nullptr,                          {1500, 150}},
-        {&M::side_panel,          "Side-Penal.png",                 {1500, 520}, 0, 0.8f},
-        {&M::page_forward_button, "dress_up_next_button.png",       {1500, 140}},
-        {&M::page_back_button,    "dress_up_back_button.png",       {1500, 905}},
     };
     // clang-format on
     return kStartNodes;
@@ -162,12 +184,11 @@ void Makeup_screen_playarea::addShownFiles(FileList& files) {
     for (const StartNode& row : startNodes()) {
         if (row.file) files.emplace_back(row.file);
     }
+    addPanelPictures(files);
     for (int i = 0; i < kCategoryCount; ++i) {
         const Category& c = categoryAt(i);
         files.insert(files.end(), {c.buttonImage, c.wornAtStart});
-        for (int item = 1; item <= kItemCount; ++item) {
-            files.emplace_back(itemFile(c.thumbnailFile, item).view());
-        }
+        addThumbnailFiles(c.panel, files);
     }
     addReactionFiles(files);
     files.emplace_back(kVideoAdPicture);
@@ -184,26 +205,11 @@ void Makeup_screen_playarea::build() {
             if (c.button == row.field) file = c.buttonImage;
             if (c.use == row.field) file = c.wornAtStart;
         }
-        auto* image = addImage(file ? file : "", row.position, row.zOrder);
-        image->setScale(m_scaleX, row.scaleYFactor * m_scaleY);
-        this->*row.field = image;
+        this->*row.field = addImage(file ? file : "", row.position, row.zOrder);
     }
-
-    for (int i = 0; i < kCategoryCount; ++i) {
-        const Category& c = categoryAt(i);
-        Thumbnails& thumbs = this->*c.thumbs;
-        for (loop_index = 1; loop_index <= kItemCount; ++loop_index) {
-            auto thumb = eng::ImageNode::create(itemFile(c.thumbnailFile, loop_index));
-            thumb->setScale(c.thumbnailScale * m_scaleX, c.thumbnailScale * m_scaleY);
-            thumbs[static_cast<std::size_t>(loop_index)] = addChild(std::move(thumb), 0);
-        }
-        // They rest out of view at the right, where opening a category parks them again, so
-        // the first opening moves only that category's thumbnails, as every later one does.
-        for (loop_index = 1; loop_index <= kItemCount; ++loop_index) {
-            thumbs[static_cast<std::size_t>(loop_index)]->setPosition(
-                at(kParkingPoint.x, kParkingPoint.y));
-        }
-    }
+    // The thumbnails rest out of view at the right, where opening a category parks them again,
+    // so the first opening moves only that category's thumbnails, as every later one does.
+    buildSidePanel();
 }
 
 void Makeup_screen_playarea::finishStartUp() {
@@ -220,25 +226,7 @@ bool Makeup_screen_playarea::touchBegan(eng::Touch& touch) {
     } else if (back_arrow->boundingBox().containsPoint(point)) {
         pageBar(-1);
     }
-    if (page_forward_button->boundingBox().containsPoint(point)) turnPanelPage(+1);
-    if (page_back_button->boundingBox().containsPoint(point)) turnPanelPage(-1);
-
-    for (int i = 0; i < kCategoryCount; ++i) {
-        const Category& c = categoryAt(i);
-        if (this->*c.open == 0 && (this->*c.button)->boundingBox().containsPoint(point)) {
-            openCategory(c);
-        }
-    }
-
-    // Every thumbnail under the point is chosen, open category or not: the closed ones and
-    // the other page's are parked outside the window.
-    for (int i = 0; i < kCategoryCount; ++i) {
-        const Category& c = categoryAt(i);
-        for (loop_index = 1; loop_index <= kItemCount; ++loop_index) {
-            eng::ImageNode* thumb = (this->*c.thumbs)[static_cast<std::size_t>(loop_index)];
-            if (thumb->boundingBox().containsPoint(point)) chooseItem(c, loop_index);
-        }
-    }
+    touchSidePanel(point);
     return true;
 }
 
@@ -294,89 +282,13 @@ void Makeup_screen_playarea::pageBar(int step) {
     }
 }
 
-void Makeup_screen_playarea::openCategory(const Category& opened) {
-    for (int i = 0; i < kCategoryCount; ++i) {
-        const Category& c = categoryAt(i);
-        this->*c.open = (&c == &opened) ? 1 : 0;
-    }
-    panel_page = 0;
-    lockInput(kOpenLockSeconds);
-    playSound(opened.openSound);
-
-    side_panel->runAction(eng::moveTo(kPanelSeconds, at(700, 680)));
-    page_forward_button->runAction(
-        eng::moveTo(kPanelSeconds, at(725.437134f, opened.pageForwardY)));
-    page_back_button->runAction(eng::moveTo(kPanelSeconds, at(1500, 970)));
-
-    sidePanelItems_outOfScreen();
-    const Thumbnails& thumbs = this->*opened.thumbs;
-    for (std::size_t k = 0; k < opened.opened.size(); ++k) {
-        slide(thumbs[k + 1], at(kSlotX, opened.opened[k]));
-    }
-}
-
 void Makeup_screen_playarea::sidePanelItems_outOfScreen() {
-    for (int i = 0; i < kCategoryCount; ++i) {
-        const Thumbnails& thumbs = this->*categoryAt(i).thumbs;
-        for (int n = 1; n <= kItemCount; ++n) {
-            eng::ImageNode* thumb = thumbs[static_cast<std::size_t>(n)];
-            // A slide left running would carry a closed category's thumbnail on into the
-            // column, where one tap would choose it along with the open category's.
-            thumb->stopActionsByTag(kSlideTag);
-            thumb->setPosition(kParkingPoint);
-        }
-    }
+    parkEveryThumbnail();
 }
 
-void Makeup_screen_playarea::slide(eng::ImageNode* thumbnail, eng::Vec2 to) {
-    auto move = eng::moveTo(kThumbnailSeconds, to);
-    move->setTag(kSlideTag);
-    thumbnail->runAction(std::move(move));
-}
-
-void Makeup_screen_playarea::turnPanelPage(int step) {
-    /// What one page button does: where both page buttons go, which page then counts as
-    /// shown, and which five thumbnails come in and which go.
-    struct Turn {
-        eng::Vec2 forwardButtonTo;
-        eng::Vec2 backButtonTo;
-        int pageShown;
-        PanelSide Category::*side;
-        int firstShown;
-        int firstParked;
-    };
-    static constexpr Turn kForward{{1500, 170}, {716, 1000}, 1, &Category::secondPage, 6, 1};
-    static constexpr Turn kBack{{726.437134f, 370}, {1500, 970}, 0, &Category::firstPage, 1, 6};
-    const Turn& turn = step > 0 ? kForward : kBack;
-
-    page_forward_button->runAction(
-        eng::moveTo(kPanelSeconds, at(turn.forwardButtonTo.x, turn.forwardButtonTo.y)));
-    page_back_button->runAction(
-        eng::moveTo(kPanelSeconds, at(turn.backButtonTo.x, turn.backButtonTo.y)));
-    panel_page += step;
-    playSound("click.mp3");
-
-    if (panel_page != turn.pageShown) return;
-    for (int i = 0; i < kCategoryCount; ++i) {
-        const Category& c = categoryAt(i);
-        if (this->*c.open != 1) continue;
-        const PanelSide& side = c.*turn.side;
-        const Thumbnails& thumbs = this->*c.thumbs;
-        for (std::size_t k = 0; k < side.shown.size(); ++k) {
-            const auto shown = static_cast<std::size_t>(turn.firstShown) + k;
-            const auto parked = static_cast<std::size_t>(turn.firstParked) + k;
-            slide(thumbs[shown], at(kSlotX, side.shown[k]));
-            slide(thumbs[parked], at(side.parkingX, side.parked[k]));
-        }
-    }
-}
-
-void Makeup_screen_playarea::chooseItem(const Category& c, int item) {
+void Makeup_screen_playarea::itemChosen(std::size_t category, int item) {
+    const Category& c = categoryAt(static_cast<int>(category));
     countFullScreenAdChoice();
-    eng::ImageNode* thumb = (this->*c.thumbs)[static_cast<std::size_t>(item)];
-    thumb->runAction(
-        eng::sequence(eng::scaleTo(kPulseStepSeconds, c.pulseFirst * averageScale()),
-                      eng::scaleTo(kPulseStepSeconds, c.pulseSecond * averageScale())));
     playSound("texture_change.mp3");
     (this->*c.use)->setTexture(itemFile(c.wornFile, item));
     finel_particle(0.1f);

@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <span>
 
-#include "app/screen.h"
 #include "engine/particles/particle_effect.h"
+#include "screens/common/side_panel.h"
 
 /// The makeup activity: a portrait with ten worn layers, a paged category bar at the bottom,
 /// a side panel that shows one category's thumbnails five at a time, and a random reaction
 /// after every choice.
-class Makeup_screen_playarea : public Screen, public ScreenFactory<Makeup_screen_playarea> {
+class Makeup_screen_playarea : public SidePanelScreen,
+                               public ScreenFactory<Makeup_screen_playarea> {
 public:
     static constexpr int kCategoryCount = 10;
     static constexpr int kItemCount = 10;
@@ -27,7 +28,7 @@ public:
     /// Adds the pictures and particle files it shows, at once and later, to `files`.
     static void addShownFiles(FileList& files);
 
-    Makeup_screen_playarea() : Screen(ScreenId::Makeup) {}
+    Makeup_screen_playarea();
 
     /// Parks every thumbnail at the window point (1500, 512) and stops its slide.
     void sidePanelItems_outOfScreen();
@@ -44,12 +45,8 @@ public:
     eng::ImageNode* thumbnail(int index, int item) const;
 
     std::int32_t barPage() const { return bar_page; }
-    std::int32_t panelPage() const { return panel_page; }
     eng::ImageNode* nextArrow() const { return next_arrow; }
     eng::ImageNode* backArrow() const { return back_arrow; }
-    eng::ImageNode* sidePanel() const { return side_panel; }
-    eng::ImageNode* pageForwardButton() const { return page_forward_button; }
-    eng::ImageNode* pageBackButton() const { return page_back_button; }
     eng::ImageNode* backgroundImage() const { return background; }
     eng::ImageNode* characterImage() const { return character; }
     eng::ImageButton* videoButton() const { return video_item; }
@@ -60,6 +57,7 @@ protected:
     eng::Node* squeezedBackground() override { return background; }
     void finishStartUp() override;
     bool touchBegan(eng::Touch& touch) override;
+    void itemChosen(std::size_t category, int item) override;
 
 private:
     struct Category;
@@ -71,13 +69,7 @@ private:
     static std::span<const StartNode> startNodes();
 
     void pageBar(int step);
-    void openCategory(const Category& c);
-    void turnPanelPage(int step);
-    /// Starts the 0.8 s slide of a thumbnail, which parking stops.
-    void slide(eng::ImageNode* thumbnail, eng::Vec2 to);
-    void chooseItem(const Category& c, int item);
 
-    std::int32_t loop_index = 0;
     std::int32_t lens_open = 0;
     std::int32_t eye_lash_open = 0;
     std::int32_t eye_shadow_open = 0;
@@ -88,7 +80,6 @@ private:
     std::int32_t neckles_open = 0;
     std::int32_t bindi_open = 0;
     std::int32_t nose_ring_open = 0;
-    std::int32_t panel_page = 0;
     std::int32_t bar_page = 0;
     eng::ImageButton* video_item = nullptr;
     eng::Node* video_menu = nullptr;
@@ -119,9 +110,6 @@ private:
     eng::ImageNode* neckles_use = nullptr;
     eng::ImageNode* bindi_use = nullptr;
     eng::ImageNode* nose_ring_use = nullptr;
-    eng::ImageNode* side_panel = nullptr;
-    eng::ImageNode* page_forward_button = nullptr;
-    eng::ImageNode* page_back_button = nullptr;
     Thumbnails lens_thumbs{};
     Thumbnails eye_lash_thumbs{};
     Thumbnails eye_shadow_thumbs{};
