@@ -1,6 +1,5 @@
 #include "app/screen_registry.h"
 
-#include <algorithm>
 #include <string>
 
 #include "engine/platform/log.h"
@@ -43,9 +42,7 @@ void addFilesShownBy(ScreenId id, std::vector<std::string>& files) {
 }
 
 std::span<const ScreenId> screensAfter(ScreenId id) {
-    const ScreenOptions& row = screenOptions(id);
-    const auto end = std::find(row.next.begin(), row.next.end(), ScreenId::Count);
-    return {row.next.begin(), end};
+    return screenOptions(id).next;
 }
 
 std::unique_ptr<eng::Scene> sceneFor(ScreenId id) {

@@ -66,10 +66,8 @@ struct ScreenOptions {
     FileLister files = nullptr;
     /// Its settings panel and overlays, whose files it shows too (Count: none).
     std::array<ScreenId, 2> inside{ScreenId::Count, ScreenId::Count};
-    /// The screens a player can reach from it next, whose files are made ready while it shows
-    /// (Count: none).
-    std::array<ScreenId, 4> next{ScreenId::Count, ScreenId::Count, ScreenId::Count,
-                                 ScreenId::Count};
+    /// The screens a player can reach from it next, whose files are made ready while it shows.
+    std::span<const ScreenId> next{};
 };
 
 /// One row per ScreenId, indexed by it.

@@ -76,7 +76,7 @@ void touchAllocations(benchmark::State& state, const TouchFrames& touches) {
 }
 
 const bool kRegistered = [] {
-    for (const ScreenRoute& screen : kScreens) {
+    for (const ScreenRoute& screen : screenRoutes()) {
         registerOnce(std::string("allocations/") + screen.name, allocations, screen);
     }
     for (const TouchFrames& touches : touchFrames()) {

@@ -23,20 +23,24 @@ constexpr int kFirstFrames = 60;
 constexpr double kFrameLimitMs = 1000.0 / 60.0;
 
 struct Entry {
-    const char* name;
-    const char* way;  ///< from where the walk stands to the screen, and a while on it
+    std::string name;
+    std::string way;  ///< from where the walk stands to the screen, and a while on it
 };
 
 // The splash is built as the game starts; every other screen in the frame that asks for it.
-constexpr Entry kWalk[] = {
-    {"splash", "wait 1"},
-    {"main menu", "wait 1.2"},
-    {"chooser", "step press play\nwait 1.2"},
-    {"spa", "step open the spa tile\nwait 1.6"},
-    {"makeup", "back\nwait 1.2\nstep open the makeup tile\nwait 1.6"},
-    {"dress-up", "back\nwait 1.2\nstep open the dress-up tile\nwait 1.6"},
-    {"photo view", "back\nwait 1.2\nstep open the photo tile\nwait 1.6"},
-};
+// From the chooser the walk opens each tile's activity in turn, going back between them.
+std::vector<Entry> walk() {
+    std::vector<Entry> entries = {
+        {"splash", "wait 1"},
+        {"main menu", "wait 1.2"},
+        {"chooser", "step press play\nwait 1.2"},
+    };
+    for (const Activity& a : activities()) {
+        const bool first = entries.size() == 3;
+        entries.push_back({a.bench.name, (first ? "" : "back\nwait 1.2\n") + a.step + "wait 1.6"});
+    }
+    return entries;
+}
 
 struct Longest {
     double wallMs = 0.0;
@@ -60,11 +64,12 @@ Longest firstFrames(TimedReplay& replay, bool built) {
 }
 
 void firstEntries(benchmark::State& state, Backend backend) {
-    std::vector<Longest> longest(std::size(kWalk));
+    const std::vector<Entry> kWalk = walk();
+    std::vector<Longest> longest(kWalk.size());
     std::uint64_t unasked = 0;
     for (auto _ : state) {
         Session session(backend);
-        for (std::size_t i = 0; i < std::size(kWalk); ++i) {
+        for (std::size_t i = 0; i < kWalk.size(); ++i) {
             TimedReplay replay(session);
             replay.setPaced(true);
             replay.play(kWalk[i].way);
@@ -74,7 +79,7 @@ void firstEntries(benchmark::State& state, Backend backend) {
     }
     const std::string suffix = std::string(" (") + backendLabel(backend) + ")";
     double worst = 0.0;
-    for (std::size_t i = 0; i < std::size(kWalk); ++i) {
+    for (std::size_t i = 0; i < kWalk.size(); ++i) {
         const std::string row = kWalk[i].name + suffix;
         record(kSection, row, "game thread CPU ms", longest[i].threadCpuMs);
         recordTarget(kSection, row, "longest of first 60 frames ms", longest[i].wallMs,

@@ -26,9 +26,9 @@ constexpr int kRuns = 5;
 constexpr const char* kToMenu = "wait 3.1\n";
 
 struct FirstSight {
-    const char* name;
+    std::string name;
     std::string before;  ///< from launch to just before the screen or overlay opens
-    const char* opens;   ///< what opens it, timed frame by frame
+    std::string opens;   ///< what opens it, timed frame by frame
     /// A screen's first second starts with the frame that builds its scene; an overlay's with
     /// the touch that opens it.
     bool newScene;
@@ -37,25 +37,27 @@ struct FirstSight {
     bool opensApart = false;
 };
 
-const FirstSight kSights[] = {
-    {"splash", "", "", false},
-    {"main menu", "wait 1.9\n", "wait 0.2", true},
-    {"main menu: language popup", kToMenu, "step open the language popup", false},
-    {"main menu: settings row", kToMenu, "step open the main menu's settings row", false},
-    {"chooser", "wait 2.2\n", "step press play", true},
-    {"chooser: settings row", std::string(kToChooser) + "wait 0.5\n", "step open the settings row",
-     false},
-    {"spa", kToChooser, "step open the spa tile\nwait 1.6", true},
-    {"makeup", kToChooser, "step open the makeup tile\nwait 1.6", true},
-    {"makeup: lenses", std::string(kToChooser) + "step open the makeup tile\nwait 2\n",
-     "tap 150 238", false},
-    {"dress-up", kToChooser, "step open the dress-up tile\nwait 1.6", true},
-    {"dress-up: dresses", std::string(kToChooser) + "step open the dress-up tile\nwait 2\n",
-     "tap 70 766", false},
-    {"photo view", kToChooser, "step open the photo tile\nwait 1.6", true},
-    {"photo view: share popup (after the capture)",
-     std::string(kToChooser) + "step open the photo tile\nwait 2\n", "tap 85 731", false, true},
-};
+/// The front screens and their overlays, then each tile's activity and the overlay it
+/// measures, in the order of the chooser's tiles.
+std::vector<FirstSight> sights() {
+    std::vector<FirstSight> list = {
+        {"splash", "", "", false},
+        {"main menu", "wait 1.9\n", "wait 0.2", true},
+        {"main menu: language popup", kToMenu, "step open the language popup", false},
+        {"main menu: settings row", kToMenu, "step open the main menu's settings row", false},
+        {"chooser", "wait 2.2\n", "step press play", true},
+        {"chooser: settings row", std::string(kToChooser) + "wait 0.5\n",
+         "step open the settings row", false},
+    };
+    for (const Activity& a : activities()) {
+        list.push_back({a.bench.name, kToChooser, a.step + "wait 1.6", true});
+        if (!a.bench.overlay) continue;
+        list.push_back({std::string(a.bench.name) + ": " + a.bench.overlay,
+                        kToChooser + a.step + "wait 2\n", a.bench.opensOverlay, false,
+                        a.bench.overlayOpensApart});
+    }
+    return list;
+}
 
 /// The frames of one fresh game's first second of the sight, and its steady frames after.
 struct Sighting {
@@ -149,7 +151,7 @@ void firstSecond(benchmark::State& state, Backend backend, const FirstSight& sig
 }
 
 const bool kRegistered = [] {
-    registerPerBackend("first_second", firstSecond, kSights);
+    registerPerBackend("first_second", firstSecond, sights());
     return true;
 }();
 

@@ -206,7 +206,7 @@ void frameCost(benchmark::State& state, Backend backend, const ScreenRoute& scre
 }
 
 const bool kRegistered = [] {
-    registerPerBackend("frame_cost", frameCost, kScreens);
+    registerPerBackend("frame_cost", frameCost, screenRoutes());
     return true;
 }();
 

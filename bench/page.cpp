@@ -113,7 +113,7 @@ void pageFigures(benchmark::State& state) {
         // comes and goes weighs on both alike.
         const std::filesystem::path routes =
             std::filesystem::temp_directory_path() / "miravelle-page-route.json";
-        for (const ScreenRoute& screen : kScreens) {
+        for (const ScreenRoute& screen : screenRoutes()) {
             std::ofstream(routes) << "[{\"name\":" << jsonString(screen.name)
                                   << ",\"route\":" << jsonString(screen.route) << "}]";
             const auto lines =

@@ -41,7 +41,7 @@ void pixels(benchmark::State& state, Backend backend, const ScreenRoute& screen)
 }
 
 const bool kRegistered = [] {
-    registerPerBackend("pixels", pixels, kScreens);
+    registerPerBackend("pixels", pixels, screenRoutes());
     return true;
 }();
 

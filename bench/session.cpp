@@ -15,6 +15,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
 #include "engine/render/sdl_renderer.h"
+#include "screens/chooser/chooser.h"
 
 namespace bench {
 
@@ -47,25 +48,53 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) * 0.5;
 }
 
+namespace {
+
+/// Whether every tile of the chooser opens an activity with its row in kActivityBenches.
+constexpr bool everyTileHasABenchRow() {
+    for (const level_screen::Tile& tile : level_screen::kTiles) {
+        if (std::ranges::none_of(kActivityBenches, [&](const ActivityBench& row) {
+                return row.activity == tile.activity;
+            })) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(everyTileHasABenchRow(), "a chooser tile's activity has no row in kActivityBenches");
+
+}  // namespace
+
+const std::vector<Activity>& activities() {
+    static const std::vector<Activity> made = [] {
+        std::vector<Activity> list;
+        for (const level_screen::Tile& tile : level_screen::kTiles) {
+            const auto* row =
+                std::ranges::find(kActivityBenches, tile.activity, &ActivityBench::activity);
+            list.push_back({*row, "step open the " + std::string(tile.name) + " tile\n"});
+        }
+        return list;
+    }();
+    return made;
+}
+
 // Each route starts at launch; the points are where the controls are drawn (as in the
 // routes of docs/screens/).
-const ScreenRoute kScreens[7] = {
-    {"splash", "wait 0.1"},
-    {"main menu, language popup open", "wait 3.1\nstep open the language popup\nwait 2.2"},
-    {"chooser", "wait 2.2\nstep press play\nwait 1.2"},
-    {"spa, mask cream spread",
-     "wait 2.2\nstep press play\nwait 1.2\nstep open the spa tile\nwait 1.6\n"
-     "drag 140 273 450 760 180 1.8\nwait 1.1\ntap 384 600\nwait 0.5"},
-    {"makeup, lenses open",
-     "wait 2.2\nstep press play\nwait 1.2\nstep open the makeup tile\nwait 1.6\n"
-     "tap 150 238\nwait 1.2"},
-    {"dress-up, dresses open",
-     "wait 2.2\nstep press play\nwait 1.2\nstep open the dress-up tile\nwait 1.6\n"
-     "tap 70 766\nwait 1.05"},
-    {"photo view, share popup open",
-     "wait 2.2\nstep press play\nwait 1.2\nstep open the photo tile\nwait 1.6\n"
-     "tap 85 587\nwait 1.8\ntap 85 731\nwait 1.0"},
-};
+const std::vector<ScreenRoute>& screenRoutes() {
+    static const std::vector<ScreenRoute> routes = [] {
+        std::vector<ScreenRoute> made = {
+            {"splash", "wait 0.1"},
+            {"main menu, language popup open", "wait 3.1\nstep open the language popup\nwait 2.2"},
+            {"chooser", "wait 2.2\nstep press play\nwait 1.2"},
+        };
+        for (const Activity& a : activities()) {
+            made.push_back({std::string(a.bench.name) + ", " + a.bench.state,
+                            kToChooser + a.step + "wait 1.6\n" + a.bench.toState});
+        }
+        return made;
+    }();
+    return routes;
+}
 
 Backend backendArgument(int argc, char** argv) {
     return argc > 2 && std::string_view(argv[2]) == "software" ? Backend::Software

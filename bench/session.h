@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/screen_registry.h"
 #include "game/host_boot.h"
 
 struct SDL_Renderer;
@@ -65,7 +66,6 @@ struct Stopwatch {
 /// The middle value (the mean of the two middle ones for an even count); NaN when empty.
 double median(std::vector<double> values);
 
-/// A screen state and the replay-script text that leads there from launch.
 /// Replay lines from launch to the chooser, and on to the photo view through its tile.
 /// (Constants, not strings: the tables of other files are built from them before main.)
 inline constexpr const char* kToChooser = "wait 2.2\nstep press play\nwait 1.2\n";
@@ -73,12 +73,52 @@ inline std::string toPhotoView() {
     return std::string(kToChooser) + "step open the photo tile\nwait 1.6\n";
 }
 
-struct ScreenRoute {
+/// What the tables measure of each activity a tile of the chooser opens: its name in their
+/// rows, a state a player stands in on it with the replay lines from the activity's first
+/// frames, and optionally an overlay it opens with the touch that opens it. The rows of the
+/// activities come from the chooser's tiles, each with its row here (a tile without one does
+/// not build).
+struct ActivityBench {
+    ScreenId activity;
     const char* name;
-    const char* route;  ///< a constant: the other files' benchmarks copy the rows before main
+    const char* state;
+    const char* toState;
+    const char* overlay = nullptr;
+    const char* opensOverlay = nullptr;
+    /// The frames of what opens the overlay stand apart (the capture before the photo popup),
+    /// and its first second starts after them.
+    bool overlayOpensApart = false;
 };
-/// The screens the frame cost is measured on, in table order.
-extern const ScreenRoute kScreens[7];
+// clang-format off
+inline constexpr ActivityBench kActivityBenches[] = {
+    {ScreenId::Spa,     "spa",        "mask cream spread",
+     "drag 140 273 450 760 180 1.8\nwait 1.1\ntap 384 600\nwait 0.5"},
+    {ScreenId::Makeup,  "makeup",     "lenses open",       "tap 150 238\nwait 1.2",
+     "lenses", "tap 150 238"},
+    {ScreenId::Dressup, "dress-up",   "dresses open",      "tap 70 766\nwait 1.05",
+     "dresses", "tap 70 766"},
+    {ScreenId::Photo,   "photo view", "share popup open",  "tap 85 587\nwait 1.8\ntap 85 731\nwait 1.0",
+     "share popup (after the capture)", "tap 85 731", true},
+};
+// clang-format on
+
+/// An activity a tile of the chooser opens, in the order of the tiles, with the step that
+/// opens it from the chooser ("step open the spa tile\n").
+struct Activity {
+    const ActivityBench& bench;
+    std::string step;
+};
+/// The activities, in the order of the chooser's tiles.
+const std::vector<Activity>& activities();
+
+/// A screen state and the replay-script text that leads there from launch.
+struct ScreenRoute {
+    std::string name;
+    std::string route;
+};
+/// The screens the frame cost is measured on, in table order: the front screens, then a state
+/// of each activity in the order of the chooser's tiles.
+const std::vector<ScreenRoute>& screenRoutes();
 
 /// The game booted as a phone host boots it (headless, silent audio, a fresh data folder,
 /// seed 1), drawing at 768 × 1024.

@@ -18,7 +18,7 @@
 namespace bench {
 
 int runUpdateInstructions(int, char**) {
-    for (const ScreenRoute& screen : kScreens) {
+    for (const ScreenRoute& screen : screenRoutes()) {
         // The software renderer: update costs the same on either, and valgrind runs it well.
         Session session(Backend::Software);
         session.play(screen.route);
@@ -31,9 +31,9 @@ int runUpdateInstructions(int, char**) {
         CALLGRIND_START_INSTRUMENTATION;
         CALLGRIND_ZERO_STATS;
         for (int i = 0; i < kUpdateInstructionFrames; ++i) engine.step(1.0 / 60.0);
-        CALLGRIND_DUMP_STATS_AT(screen.name);
+        CALLGRIND_DUMP_STATS_AT(screen.name.c_str());
         CALLGRIND_STOP_INSTRUMENTATION;
-        std::printf("%s\n", screen.name);
+        std::printf("%s\n", screen.name.c_str());
     }
     std::fflush(stdout);
     return 0;

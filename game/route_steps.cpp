@@ -29,38 +29,32 @@ std::string tap(eng::Vec2 point) {
     return line;
 }
 
-/// A tap on the chooser's tile that starts `replace`.
-std::string tileTap(void (level_screen::*replace)(float)) {
-    for (const level_screen::Tile& tile : level_screen::kTiles) {
-        if (tile.replace != replace) continue;
-        return tap(drawn(ScreenId::Chooser, {tile.position.x, tile.position.y - kTileReach}));
-    }
-    return {};
-}
-
 struct NamedLines {
-    const char* name;
+    std::string name;
     std::string lines;
 };
 
 std::vector<NamedLines> namedLines() {
     const std::string mainMenuSettings =
         tap(drawn(ScreenId::MainMenu, SettingsPanel::kMainMenuStartPoint));
-    return {
+    std::vector<NamedLines> lines = {
         {"press play", tap(drawn(ScreenId::MainMenu, HelloWorld::kPlayButtonPosition))},
         {"open the language popup",
          tap(drawn(ScreenId::MainMenu, HelloWorld::kLanguageButtonPosition))},
         {"open the main menu's settings row", mainMenuSettings},
         {"close the main menu's settings row", mainMenuSettings},
-        {"open the spa tile", tileTap(&level_screen::spa_replace)},
-        {"open the makeup tile", tileTap(&level_screen::makeup_replace)},
-        {"open the dress-up tile", tileTap(&level_screen::dress_replace)},
-        {"open the photo tile", tileTap(&level_screen::photoview_replace)},
-        {"open the settings row",
-         tap(drawn(ScreenId::Chooser, SettingsPanel::kActivityStartPoint))},
-        {"go home from the chooser",
-         tap(drawn(ScreenId::Chooser, level_screen::kHomeButtonPosition))},
     };
+    // Each tile of the chooser, by its name, a tap well inside the picture below where it hangs.
+    for (const level_screen::Tile& tile : level_screen::kTiles) {
+        lines.push_back(
+            {"open the " + std::string(tile.name) + " tile",
+             tap(drawn(ScreenId::Chooser, {tile.position.x, tile.position.y - kTileReach}))});
+    }
+    lines.push_back({"open the settings row",
+                     tap(drawn(ScreenId::Chooser, SettingsPanel::kActivityStartPoint))});
+    lines.push_back({"go home from the chooser",
+                     tap(drawn(ScreenId::Chooser, level_screen::kHomeButtonPosition))});
+    return lines;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <iterator>
+#include <span>
 
 #include "screens/chooser/chooser.h"
 #include "screens/common/grown_ups_gate.h"
@@ -68,28 +70,41 @@ constexpr std::array<ScreenId, N> screens(std::initializer_list<ScreenId> ids) {
     return list;
 }
 
+/// The activities the chooser's tiles open, in the order of its tiles.
+constexpr auto kTileActivities = [] {
+    std::array<ScreenId, std::size(level_screen::kTiles)> activities{};
+    for (std::size_t k = 0; k < activities.size(); ++k) {
+        activities[k] = level_screen::kTiles[k].activity;
+    }
+    return activities;
+}();
+constexpr ScreenId kAfterSplash[] = {MainMenu, Chooser};
+constexpr ScreenId kAfterMainMenu[] = {Chooser, Description};
+constexpr ScreenId kAfterDescription[] = {MainMenu};
+constexpr ScreenId kAfterDressup[] = {Photo};
+
 /// What each screen shows inside itself, whose pictures it shows too, and the screens a
 /// player can go to next, whose pictures are decoded while it shows: the splash decodes the
-/// menu's and the chooser's, the chooser the four activities' (the one chosen first), the
-/// dress-up the photo view's it hands over to. The way back to the chooser finds its pictures
-/// held.
+/// menu's and the chooser's, the chooser those of the activities its tiles open (the one
+/// chosen first), the dress-up the photo view's it hands over to. The way back to the chooser
+/// finds its pictures held.
 struct Flow {
     ScreenId id;
     std::array<ScreenId, 2> inside;
-    std::array<ScreenId, 4> next;
+    std::span<const ScreenId> next;
 };
 // clang-format off
 constexpr Flow kFlow[] = {
-    {Splash,      screens<2>({}),                             screens<4>({MainMenu, Chooser})},
-    {MainMenu,    screens<2>({MainMenuPanel, LanguagePopup}), screens<4>({Chooser, Description})},
-    {MainMenuPanel, screens<2>({GrownUpsGate}),               screens<4>({})},
-    {ActivityPanel, screens<2>({GrownUpsGate}),               screens<4>({})},
-    {Description, screens<2>({}),                             screens<4>({MainMenu})},
-    {Chooser,     screens<2>({ActivityPanel}),                screens<4>({Spa, Makeup, Dressup, Photo})},
-    {Spa,         screens<2>({ActivityPanel}),                screens<4>({})},
-    {Makeup,      screens<2>({ActivityPanel}),                screens<4>({})},
-    {Dressup,     screens<2>({ActivityPanel}),                screens<4>({Photo})},
-    {Photo,       screens<2>({ActivityPanel}),                screens<4>({})},
+    {Splash,        screens<2>({}),                             kAfterSplash},
+    {MainMenu,      screens<2>({MainMenuPanel, LanguagePopup}), kAfterMainMenu},
+    {MainMenuPanel, screens<2>({GrownUpsGate}),                 {}},
+    {ActivityPanel, screens<2>({GrownUpsGate}),                 {}},
+    {Description,   screens<2>({}),                             kAfterDescription},
+    {Chooser,       screens<2>({ActivityPanel}),                kTileActivities},
+    {Spa,           screens<2>({ActivityPanel}),                {}},
+    {Makeup,        screens<2>({ActivityPanel}),                {}},
+    {Dressup,       screens<2>({ActivityPanel}),                kAfterDressup},
+    {Photo,         screens<2>({ActivityPanel}),                {}},
 };
 // clang-format on
 
@@ -99,6 +114,26 @@ constexpr ScreenTable withFlow(ScreenTable table) {
         table[static_cast<std::size_t>(flow.id)].next = flow.next;
     }
     return table;
+}
+
+/// Whether every screen with a scene of its own has exactly one flow row (an overlay may
+/// have one, once), so no screen goes without its panel's pictures or the screens after it.
+constexpr bool everyScreenHasOneFlowRow(const ScreenTable& table) {
+    for (const ScreenOptions& row : table) {
+        int rows = 0;
+        for (const Flow& flow : kFlow) rows += flow.id == row.id ? 1 : 0;
+        if (rows > 1 || (row.kind == ScreenKind::Scene && rows == 0)) return false;
+    }
+    return true;
+}
+
+/// Whether every tile of the chooser opens a screen with a scene of its own.
+constexpr bool everyTileOpensAScreen(const ScreenTable& table) {
+    for (const level_screen::Tile& tile : level_screen::kTiles) {
+        const auto index = static_cast<std::size_t>(tile.activity);
+        if (index >= table.size() || table[index].kind != ScreenKind::Scene) return false;
+    }
+    return true;
 }
 
 // clang-format off
@@ -123,6 +158,8 @@ constexpr ScreenTable kScreens = withFlow({{
 
 static_assert(screenTableProblem(kScreens).empty(),
               "each ScreenId has its row in its place, each naming its own class");
+static_assert(everyScreenHasOneFlowRow(kScreens), "a screen has no flow row, or two");
+static_assert(everyTileOpensAScreen(kScreens), "a chooser tile opens no screen of its own");
 
 }  // namespace
 

@@ -22,11 +22,13 @@ public:
     void dress_replace(float delaySeconds);
     void photoview_replace(float delaySeconds);
 
-    /// A tile of the strip: its picture, where it hangs (top centre, in the strip's design
-    /// units), its burst, the change of scene a touch starts (the member and its timer's name,
-    /// and the screen it leads to) and whether the activity starts on an outfit with no
-    /// dress-up choices.
+    /// A tile of the strip: how the routes name it ("open the spa tile"), its picture, where
+    /// it hangs (top centre, in the strip's design units), its burst, the change of scene a
+    /// touch starts (the member and its timer's name, and the screen it leads to) and whether
+    /// the activity starts on an outfit with no dress-up choices. The screens after the
+    /// chooser, the routes' steps and the benchmarks' rows of the activities follow this table.
     struct Tile {
+        const char* name;
         const char* image;
         eng::Vec2 position;
         const char* particleFile;
@@ -37,10 +39,10 @@ public:
     };
     // clang-format off
     static constexpr Tile kTiles[] = {
-        {"Level-1.png", {194, 930}, "ExplodingRing.plist",               &level_screen::spa_replace,       "spa_replace",       ScreenId::Spa,     false},
-        {"Level-2.png", {574, 930}, "dress.plist",                       &level_screen::makeup_replace,    "makeup_replace",    ScreenId::Makeup,  false},
-        {"Level-3.png", {194, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace,     "dress_replace",     ScreenId::Dressup, false},
-        {"Level-4.png", {574, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::photoview_replace, "photoview_replace", ScreenId::Photo,   true},
+        {"spa",      "Level-1.png", {194, 930}, "ExplodingRing.plist",               &level_screen::spa_replace,       "spa_replace",       ScreenId::Spa,     false},
+        {"makeup",   "Level-2.png", {574, 930}, "dress.plist",                       &level_screen::makeup_replace,    "makeup_replace",    ScreenId::Makeup,  false},
+        {"dress-up", "Level-3.png", {194, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::dress_replace,     "dress_replace",     ScreenId::Dressup, false},
+        {"photo",    "Level-4.png", {574, 520}, "Complete_Star_Blue_Particle.plist", &level_screen::photoview_replace, "photoview_replace", ScreenId::Photo,   true},
     };
     // clang-format on
     static constexpr int kTileCount = static_cast<int>(std::size(kTiles));
