@@ -166,9 +166,11 @@ private:
     void startLoopingSound(const spa::ToolStep& row, bool stopOthersFirst);
     /// The family's work on the face in one move; true when the step is done in it.
     bool work(const spa::ToolStep& row);
+    /// Whether the face shows the step's result: the done test of its family, which a move
+    /// (work) and a release both ask.
+    bool resultShows(const spa::ToolStep& row) const;
     void doneMoment(const spa::ToolStep& row);
     void release(const spa::ToolStep& row);
-    bool releaseTestHolds(const spa::ToolStep& row) const;
     /// Parks the held tool and its companions; `iconBack` returns the icon to the strip.
     void putBack(const spa::ToolStep& row, bool iconBack, bool onRelease);
     eng::Vec2 stripPosition(const spa::ToolStep& row) const;
