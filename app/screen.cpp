@@ -160,17 +160,7 @@ eng::Vec2 Screen::designPoint(const eng::Touch& touch) const {
 
 eng::Vec2 Screen::hitPoint(const eng::Touch& touch) const {
     eng::Vec2 p = designPoint(touch);
-    if (!isiphone5) return p;
-    switch (m_options->touchShift) {
-        case TouchShift::Always30:
-            p.y += 30.0f;
-            break;
-        case TouchShift::Plus44FromMiddle:
-            if (p.y >= 512.0f) p.y += 44.0f;
-            break;
-        case TouchShift::None:
-            break;
-    }
+    if (isiphone5) p.y = shiftedTouchHeight(m_options->touchShift, p.y);
     return p;
 }
 

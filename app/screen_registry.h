@@ -42,7 +42,21 @@ using PanelBuilder = Screen* (*)(Screen& host, int zOrder);
 /// Adds the pictures and particle files (".plist") a screen shows, at once or later (the
 /// pictures it cycles through, the effects a touch starts), to `files`, by asset name.
 using FileLister = void (*)(std::vector<std::string>& files);
+/// How a screen's touch handler shifts a touch's height under the tall-screen squeeze before it
+/// tests its nodes' boxes: not at all, up 30, or up 44 from the middle (512) up.
 enum class TouchShift { None, Always30, Plus44FromMiddle };
+/// The height at which a screen with `shift` tests a touch at `y` under the squeeze.
+constexpr float shiftedTouchHeight(TouchShift shift, float y) {
+    switch (shift) {
+        case TouchShift::Always30:
+            return y + 30.0f;
+        case TouchShift::Plus44FromMiddle:
+            return y >= 512.0f ? y + 44.0f : y;
+        case TouchShift::None:
+            break;
+    }
+    return y;
+}
 enum class BackKey { None, ExitDialog, MainMenu, Chooser };
 
 /// A screen's one registration: its class, its builder and how it takes the common start-up

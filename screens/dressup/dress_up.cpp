@@ -18,9 +18,7 @@ constexpr float kButtonSlideSeconds = 0.5f;
 constexpr float kReactionLockSeconds = 1.0f;
 constexpr int kReactionZOrder = 25;
 
-constexpr eng::Vec2 kNextPlace{710, 960};
 constexpr eng::Vec2 kVideoPlace{200, 820};
-constexpr const char* kNextPicture = "Next.png";
 
 /// The side panel: opening a category slides the others' thumbnails away, and each page
 /// button sends both to where the other page wants them.
@@ -65,25 +63,6 @@ constexpr std::array kHandOffOrder{Category::Dress,    Category::Hair,     Categ
                                    Category::Necklace, Category::Bracelet, Category::Shoes};
 
 }  // namespace
-
-/// Everything one category brings to the screen: its button, its thumbnails and where they
-/// slide, its worn layer and its hand-off.
-struct Dressup_playarea::Row {
-    eng::ImageNode* Dressup_playarea::*button;
-    const char* buttonPicture;
-    eng::Vec2 buttonStart;
-    eng::Vec2 buttonPlace;
-    std::int32_t Dressup_playarea::*open;
-    Thumbnails Dressup_playarea::*thumbs;
-    side_panel::Category panel;
-
-    eng::ImageNode* Dressup_playarea::*worn;
-    const char* wornPattern;
-    int Dressup_playarea::*index;
-    int Dressup_playarea::*chosen;
-    std::int32_t* handOff;
-    const char* handOffLine;
-};
 
 const Dressup_playarea::Row& Dressup_playarea::row(Category category) {
     using D = Dressup_playarea;
@@ -130,6 +109,10 @@ const Dressup_playarea::Row& Dressup_playarea::row(Category category) {
     return kRows[static_cast<std::size_t>(category)];
 }
 
+const side_panel::Layout& Dressup_playarea::panelLayout() {
+    return kPanel;
+}
+
 Dressup_playarea::Dressup_playarea() : SidePanelScreen(ScreenId::Dressup, kPanel) {
     static_assert(kCategoryCount <= kMostCategories);
     for (Category c : kCategories) {
@@ -146,7 +129,7 @@ void Dressup_playarea::addShownFiles(FileList& files) {
         addThumbnailFiles(r.panel, files);
     }
     addPanelPictures(files);
-    files.insert(files.end(), {kNextPicture, kVideoAdPicture});
+    files.insert(files.end(), {kNextButtonPicture, kVideoAdPicture});
     addReactionFiles(files);
 }
 
@@ -171,7 +154,7 @@ void Dressup_playarea::build() {
     }
 
     buildSidePanel();
-    next_button = addImage(kNextPicture, kNextPlace);
+    next_button = addImage(kNextButtonPicture, kNextButtonPosition);
 }
 
 void Dressup_playarea::finishStartUp() {

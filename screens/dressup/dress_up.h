@@ -23,6 +23,30 @@ public:
 
     Dressup_playarea();
 
+    /// Everything one category brings to the screen: its button, its open flag and thumbnails
+    /// with the panel's part of the row, its worn layer and its hand-off.
+    struct Row {
+        eng::ImageNode* Dressup_playarea::*button;
+        const char* buttonPicture;
+        eng::Vec2 buttonStart;
+        eng::Vec2 buttonPlace;
+        std::int32_t Dressup_playarea::*open;
+        std::array<eng::ImageNode*, kItemCount + 1> Dressup_playarea::*thumbs;
+        side_panel::Category panel;
+
+        eng::ImageNode* Dressup_playarea::*worn;
+        const char* wornPattern;
+        int Dressup_playarea::*index;
+        int Dressup_playarea::*chosen;
+        std::int32_t* handOff;
+        const char* handOffLine;
+    };
+    static const Row& row(Category category);
+    static const side_panel::Layout& panelLayout();
+    /// The button that hands the outfit over, and where it stands.
+    static constexpr const char* kNextButtonPicture = "Next.png";
+    static constexpr eng::Vec2 kNextButtonPosition{710, 960};
+
     /// The video-ad press: the input lock of 0.8 s.
     void VideoADS_clicked(eng::ImageButton* sender);
     /// The reaction after a choice: input off for 1 s, one of three sounds and effects.
@@ -50,8 +74,6 @@ protected:
 
 private:
     using Thumbnails = std::array<eng::ImageNode*, kItemCount + 1>;  ///< slot 0 unused
-    struct Row;
-    static const Row& row(Category category);
 
     void handOff();
 

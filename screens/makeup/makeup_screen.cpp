@@ -57,22 +57,8 @@ constexpr side_panel::Category panel(const char* thumbnailPattern, float thumbna
 
 }  // namespace
 
-/// One row of the category table with everything the screen does per category.
-struct Makeup_screen_playarea::Category {
-    const char* key;
-    int barPage;
-    const char* buttonImage;
-    const char* wornAtStart;
-    const char* wornFile;
-    std::int32_t M::*open;
-    eng::ImageNode* M::*button;
-    eng::ImageNode* M::*use;
-    Thumbnails M::*thumbs;
-    side_panel::Category panel;
-};
-
 // clang-format off
-const Makeup_screen_playarea::Category& Makeup_screen_playarea::categoryAt(int index) {
+std::span<const Makeup_screen_playarea::Category> Makeup_screen_playarea::categories() {
     // In the order the touch handler tests them (and start-up creates the thumbnails).
     static constexpr std::array<Category, kCategoryCount> kCategories{{
         {"lens", 1, "Lence-Tool-Penal.png", "Eye-Ball.png", "Lence %d_Use.png",
@@ -118,32 +104,20 @@ const Makeup_screen_playarea::Category& Makeup_screen_playarea::categoryAt(int i
          panel("Makeup_Nose Ring %d_Penal.png", 1.0f, "tap_sound.mp3", 375, kSlots,
                {kLowSlots, kParkedX, kParkingFan}, {kLowSlots, kParkedX, kParkingFan}, {0.3f, 0.5f})},
     }};
-    return kCategories[static_cast<std::size_t>(index)];
+    return kCategories;
 }
 // clang-format on
 
 Makeup_screen_playarea::Makeup_screen_playarea() : SidePanelScreen(ScreenId::Makeup, kPanel) {
     static_assert(kCategoryCount <= kMostCategories);
-    for (int i = 0; i < kCategoryCount; ++i) {
-        const Category& c = categoryAt(i);
+    for (const Category& c : categories()) {
         bindCategory({&(this->*c.open), &(this->*c.button), (this->*c.thumbs).data(), &c.panel});
     }
 }
 
-Makeup_screen_playarea::CategoryFacts Makeup_screen_playarea::category(int index) {
-    if (index < 0 || index >= kCategoryCount) return {"", 0};
-    const Category& c = categoryAt(index);
-    return {c.key, c.barPage};
+const side_panel::Layout& Makeup_screen_playarea::panelLayout() {
+    return kPanel;
 }
-
-/// A node of the start-up table. A category's button and worn layer take their pictures
-/// from the category table (file null).
-struct Makeup_screen_playarea::StartNode {
-    eng::ImageNode* M::*field;
-    const char* file;
-    eng::Vec2 position;
-    int zOrder = 0;
-};
 
 std::span<const Makeup_screen_playarea::StartNode> Makeup_screen_playarea::startNodes() {
     // clang-format off
@@ -180,13 +154,22 @@ std::span<const Makeup_screen_playarea::StartNode> Makeup_screen_playarea::start
     return kStartNodes;
 }
 
+const char* Makeup_screen_playarea::startPicture(const StartNode& node) {
+    if (node.file) return node.file;
+    for (const Category& c : categories()) {
+        if (c.button == node.field) return c.buttonImage;
+        if (c.use == node.field) return c.wornAtStart;
+    }
+    return "";
+}
+
 void Makeup_screen_playarea::addShownFiles(FileList& files) {
     for (const StartNode& row : startNodes()) {
         if (row.file) files.emplace_back(row.file);
     }
     addPanelPictures(files);
     for (int i = 0; i < kCategoryCount; ++i) {
-        const Category& c = categoryAt(i);
+        const Category& c = category(i);
         files.insert(files.end(), {c.buttonImage, c.wornAtStart});
         addThumbnailFiles(c.panel, files);
     }
@@ -199,13 +182,7 @@ void Makeup_screen_playarea::build() {
     bar_page = 1;
 
     for (const StartNode& row : startNodes()) {
-        const char* file = row.file;
-        for (int i = 0; !file && i < kCategoryCount; ++i) {
-            const Category& c = categoryAt(i);
-            if (c.button == row.field) file = c.buttonImage;
-            if (c.use == row.field) file = c.wornAtStart;
-        }
-        this->*row.field = addImage(file ? file : "", row.position, row.zOrder);
+        this->*row.field = addImage(startPicture(row), row.position, row.zOrder);
     }
     // The thumbnails rest out of view at the right, where opening a category parks them again,
     // so the first opening moves only that category's thumbnails, as every later one does.
@@ -230,17 +207,7 @@ bool Makeup_screen_playarea::touchBegan(eng::Touch& touch) {
     return true;
 }
 
-/// The positions a bar page sets at once when it is reached.
-struct Makeup_screen_playarea::Placement {
-    eng::ImageNode* M::*node;
-    eng::Vec2 position;
-};
-struct Makeup_screen_playarea::BarPage {
-    int page;
-    std::span<const Placement> placements;
-};
-
-void Makeup_screen_playarea::pageBar(int step) {
+std::span<const Makeup_screen_playarea::BarPage> Makeup_screen_playarea::barPages(int step) {
     // clang-format off
     static constexpr Placement kForwardTo2[] = {
         {&M::back_arrow, {30, 310.334534f}}, {&M::lens_button, {-1500, 200}},
@@ -270,11 +237,14 @@ void Makeup_screen_playarea::pageBar(int step) {
     // clang-format on
     static constexpr BarPage kForward[] = {{2, kForwardTo2}, {3, kForwardTo3}, {4, kForwardTo4}};
     static constexpr BarPage kBack[] = {{3, kBackTo3}, {2, kBackTo2}, {1, kBackTo1}};
+    return step > 0 ? std::span<const BarPage>(kForward) : kBack;
+}
 
+void Makeup_screen_playarea::pageBar(int step) {
     playSound("click.mp3");
     bar_page += step;
     // The counter is not clamped: pages outside 1..4 move nothing.
-    for (const BarPage& page : step > 0 ? std::span<const BarPage>(kForward) : kBack) {
+    for (const BarPage& page : barPages(step)) {
         if (page.page != bar_page) continue;
         for (const Placement& p : page.placements) {
             (this->*p.node)->setPosition(at(p.position.x, p.position.y));
@@ -286,8 +256,8 @@ void Makeup_screen_playarea::sidePanelItems_outOfScreen() {
     parkEveryThumbnail();
 }
 
-void Makeup_screen_playarea::itemChosen(std::size_t category, int item) {
-    const Category& c = categoryAt(static_cast<int>(category));
+void Makeup_screen_playarea::itemChosen(std::size_t index, int item) {
+    const Category& c = category(static_cast<int>(index));
     countFullScreenAdChoice();
     playSound("texture_change.mp3");
     (this->*c.use)->setTexture(itemFile(c.wornFile, item));
@@ -304,20 +274,20 @@ void Makeup_screen_playarea::VideoADS_clicked(eng::ImageButton*) {
 
 std::int32_t Makeup_screen_playarea::openFlag(int index) const {
     if (index < 0 || index >= kCategoryCount) return 0;
-    return this->*categoryAt(index).open;
+    return this->*category(index).open;
 }
 
 eng::ImageNode* Makeup_screen_playarea::categoryButton(int index) const {
     if (index < 0 || index >= kCategoryCount) return nullptr;
-    return this->*categoryAt(index).button;
+    return this->*category(index).button;
 }
 
 eng::ImageNode* Makeup_screen_playarea::wornLayer(int index) const {
     if (index < 0 || index >= kCategoryCount) return nullptr;
-    return this->*categoryAt(index).use;
+    return this->*category(index).use;
 }
 
 eng::ImageNode* Makeup_screen_playarea::thumbnail(int index, int item) const {
     if (index < 0 || index >= kCategoryCount || item < 1 || item > kItemCount) return nullptr;
-    return (this->*categoryAt(index).thumbs)[static_cast<std::size_t>(item)];
+    return (this->*category(index).thumbs)[static_cast<std::size_t>(item)];
 }

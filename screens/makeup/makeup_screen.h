@@ -18,13 +18,50 @@ public:
     /// Thumbnail arrays are indexed by item number 1..10; the other entries stay empty.
     using Thumbnails = std::array<eng::ImageNode*, 110>;
 
-    /// A category's key and bar page, by index in the order the touch handler tests them
-    /// (lens, hair, eye_lash, eye_shadow, lips, blusher, earing, neckles, bindi, nose_ring).
-    struct CategoryFacts {
+    /// One row of the category table: everything the screen does per category.
+    struct Category {
         const char* key;
         int barPage;
+        const char* buttonImage;
+        const char* wornAtStart;
+        const char* wornFile;
+        std::int32_t Makeup_screen_playarea::*open;
+        eng::ImageNode* Makeup_screen_playarea::*button;
+        eng::ImageNode* Makeup_screen_playarea::*use;
+        Thumbnails Makeup_screen_playarea::*thumbs;
+        side_panel::Category panel;
     };
-    static CategoryFacts category(int index);
+    /// A node start-up makes. A category's button and worn layer take their pictures from the
+    /// category table (file null).
+    struct StartNode {
+        eng::ImageNode* Makeup_screen_playarea::*field;
+        const char* file;
+        eng::Vec2 position;
+        int zOrder = 0;
+    };
+    /// A position a page of the category bar sets at once when the bar reaches it.
+    struct Placement {
+        eng::ImageNode* Makeup_screen_playarea::*node;
+        eng::Vec2 position;
+    };
+    struct BarPage {
+        int page;
+        std::span<const Placement> placements;
+    };
+
+    /// The categories in the order the touch handler tests them (lens, hair, eye_lash,
+    /// eye_shadow, lips, blusher, earing, neckles, bindi, nose_ring), by index.
+    static std::span<const Category> categories();
+    /// Category `index`, 0 to kCategoryCount - 1.
+    static const Category& category(int index) {
+        return categories()[static_cast<std::size_t>(index)];
+    }
+    /// The nodes start-up makes, in order, and the picture each shows.
+    static std::span<const StartNode> startNodes();
+    static const char* startPicture(const StartNode& node);
+    /// The pages the bar's next arrow (step +1) or back arrow reaches, and what each sets.
+    static std::span<const BarPage> barPages(int step);
+    static const side_panel::Layout& panelLayout();
     /// Adds the pictures and particle files it shows, at once and later, to `files`.
     static void addShownFiles(FileList& files);
 
@@ -37,7 +74,7 @@ public:
     /// The video-ad button's press.
     void VideoADS_clicked(eng::ImageButton* sender);
 
-    // What the player sees and the tests read, by category index (the order of category()).
+    // What the player sees and the tests read, by category index (the order of categories()).
     std::int32_t openFlag(int index) const;
     eng::ImageNode* categoryButton(int index) const;
     eng::ImageNode* wornLayer(int index) const;
@@ -60,14 +97,6 @@ protected:
     void itemChosen(std::size_t category, int item) override;
 
 private:
-    struct Category;
-    struct StartNode;
-    struct Placement;
-    struct BarPage;
-    static const Category& categoryAt(int index);
-    /// The nodes start-up makes, in order.
-    static std::span<const StartNode> startNodes();
-
     void pageBar(int step);
 
     std::int32_t lens_open = 0;

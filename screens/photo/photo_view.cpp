@@ -77,8 +77,6 @@ constexpr int kPopupPictureZOrder = 500;
 constexpr int kBackgroundEffectZOrder = 5;
 constexpr float kLockSeconds = 0.8f;
 constexpr float kPopupStepSeconds = 0.2f;
-constexpr const char* kCameraPicture = "Camera-Button.png";
-constexpr const char* kBackgroundButtonPicture = "Bg-Change-Button.png";
 
 /// An image button's pictures are its children, so its opacity is set on them too.
 void setButtonOpacity(eng::ImageButton* button, std::uint8_t opacity) {
@@ -115,8 +113,8 @@ void photo_view_playarea::build() {
         const dress_up_figure::Picture& figure = dress_up_figure::kPictures[i];
         this->*Layout::kFigure[i] = addImage(figurePicture(i), figure.position, figure.zOrder);
     }
-    camera_button = addImage(kCameraPicture, {85, 750});
-    bg_button = addImage(kBackgroundButtonPicture, {85, 600});
+    camera_button = addImage(kCameraPicture, kCameraPosition);
+    bg_button = addImage(kBackgroundButtonPicture, kBackgroundButtonPosition);
 
     popup_layer = addChild(eng::Layer::create(), kPopupZOrder);
     popup_layer->setScale(0.0f);
@@ -148,7 +146,7 @@ bool photo_view_playarea::cameraReady() const {
 void photo_view_playarea::changeBackground() {
     lockInput(kLockSeconds);
     playSound("texture_change.mp3");
-    bg_button->setScale(0.9f);
+    bg_button->setScale(kBackgroundButtonPressedScale);
     ++bg_count;
     background->setTexture(Layout::kBackgrounds[static_cast<std::size_t>(bg_count - 1)]);
     if (auto effect = eng::ParticleEffect::create(kBackgroundEffect)) {

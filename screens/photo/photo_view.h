@@ -19,6 +19,14 @@ public:
 
     photo_view_playarea() : Screen(ScreenId::Photo) {}
 
+    /// Where the camera and the background button stand; a press leaves the background button
+    /// at this scale.
+    static constexpr const char* kCameraPicture = "Camera-Button.png";
+    static constexpr eng::Vec2 kCameraPosition{85, 750};
+    static constexpr const char* kBackgroundButtonPicture = "Bg-Change-Button.png";
+    static constexpr eng::Vec2 kBackgroundButtonPosition{85, 600};
+    static constexpr float kBackgroundButtonPressedScale = 0.9f;
+
     /// The video-ad button: asks the host for a video under a 0.8 s input lock.
     void VideoADS_clicked(eng::ImageButton* sender);
     /// Captures the screen, saves it and opens the popup (one-shot timer after a camera tap).

@@ -135,8 +135,10 @@ void spa_screen_playarea::build() {
             nodes[k]->setPosition(at(spots[k].x, spots[k].y));
         }
     }
-    m_browHairs = {brow_hair_1, brow_hair_2, brow_hair_3, brow_hair_4, brow_hair_5, brow_hair_6};
-    m_darkCircles = {left_dark_circle, right_dark_circle};
+    static_assert(kBrowHairs.size() == decltype(m_browHairs){}.size());
+    static_assert(kDarkCircles.size() == decltype(m_darkCircles){}.size());
+    for (std::size_t k = 0; k < kBrowHairs.size(); ++k) m_browHairs[k] = this->*kBrowHairs[k];
+    for (std::size_t k = 0; k < kDarkCircles.size(); ++k) m_darkCircles[k] = this->*kDarkCircles[k];
 
     TOOL_PANEL(1.0f);
 }

@@ -121,6 +121,13 @@ inline constexpr eng::Vec2 kDropSpots[] = {
 inline constexpr float kSteamDelaySeconds[] = {0.2f, 0.5f, 1.0f, 1.4f, 1.6f,
                                                1.8f, 2.2f, 2.6f, 2.9f, 3.4f};
 
+/// The eyebrow hairs the tweezers pull and the dark circles the remover fades, in their
+/// numbered order.
+inline constexpr std::array<NodeField, 6> kBrowHairs{&S::brow_hair_1, &S::brow_hair_2,
+                                                     &S::brow_hair_3, &S::brow_hair_4,
+                                                     &S::brow_hair_5, &S::brow_hair_6};
+inline constexpr std::array<NodeField, 2> kDarkCircles{&S::left_dark_circle, &S::right_dark_circle};
+
 /// The tool strip's corner in the screen, and where the page arrows stand once a page is
 /// turned their way (before that, and past the ends, they stand away).
 inline constexpr eng::Vec2 kStripPosition{0, 10};

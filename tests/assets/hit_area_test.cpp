@@ -2,34 +2,41 @@
 // while most touch handlers compare the window point (some shifted up) with boxes in the
 // layer's own units. These tests tap the drawn centre of every hit-tested control of the
 // activities' layouts and check where the tap lands, using the sizes of the manifest. The
-// front screens and the chooser, whose pictures are drawn in part of their canvas, are tapped
-// wherever they are drawn through the running game (tests/hit_areas).
+// layouts are the screens' own tables, and the squeeze and the touch shift their rows of the
+// screen table. The front screens and the chooser, whose pictures are drawn in part of their
+// canvas, are tapped wherever they are drawn through the running game (tests/hit_areas).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "game/screen_table.h"
 #include "manifest_file.h"
+#include "screens/dressup/dress_up.h"
+#include "screens/front/main_menu.h"
+#include "screens/makeup/makeup_screen.h"
+#include "screens/photo/photo_view.h"
+#include "screens/spa/spa_tables.h"
 
 namespace {
 
-/// How a screen's touch handler turns a window point into the point it tests.
-enum class Touch { Window, Up44FromMiddle, IntoLayer };
-
+/// A screen as its touch handler sees a touch: its squeeze and touch shift, and whether it
+/// converts the touch into a layer of its own (the spa's strip) instead.
 struct Screen {
     const char* name;
     float squeeze;
-    Touch touch;
+    TouchShift shift;
+    bool intoLayer = false;
 };
 
-constexpr Screen kSpa{"spa", 0.85f, Touch::Window};
-constexpr Screen kSpaStrip{"spa strip", 0.85f, Touch::IntoLayer};
-constexpr Screen kMakeup{"makeup", 0.85f, Touch::Up44FromMiddle};
-constexpr Screen kDressUp{"dress-up", 0.88f, Touch::Up44FromMiddle};
-constexpr Screen kPhoto{"photo view", 0.85f, Touch::Window};
+Screen screenOf(ScreenId id, const char* name, bool intoLayer = false) {
+    const ScreenOptions& row = gameScreens()[static_cast<std::size_t>(id)];
+    return {name, row.squeeze, row.touchShift, intoLayer};
+}
 
 struct Control {
     std::string file;
@@ -38,6 +45,10 @@ struct Control {
     float scaleRest = 1;               ///< the scale it is created with
     bool topAnchored = false;          ///< anchor (0.5, 1)
 };
+
+Control at(std::string file, eng::Vec2 position, float scale = 1) {
+    return {std::move(file), position.x, position.y, scale, scale, scale};
+}
 
 struct Box {
     float x0, y0, x1, y1;
@@ -69,15 +80,8 @@ Box drawnOf(const Control& c, float scale) {
 float tapped(const Screen& s, const Control& c) {
     Box b = drawnOf(c, c.scaleRest);
     float drawn = 512 + ((b.y0 + b.y1) / 2 - 512) * s.squeeze;
-    switch (s.touch) {
-        case Touch::Window:
-            return drawn;
-        case Touch::Up44FromMiddle:
-            return drawn >= 512 ? drawn + 44 : drawn;
-        case Touch::IntoLayer:
-            return 512 + (drawn - 512) / s.squeeze;
-    }
-    return drawn;
+    if (s.intoLayer) return 512 + (drawn - 512) / s.squeeze;
+    return shiftedTouchHeight(s.shift, drawn);
 }
 
 struct Layout {
@@ -86,199 +90,130 @@ struct Layout {
     std::vector<Control> controls;
 };
 
-std::vector<Control> column(const std::string& pattern, int first, float x, std::vector<float> ys,
-                            float scale) {
+/// One page of a side panel's thumbnails: five of `category` from item `first`, at `heights`.
+std::vector<Control> column(const side_panel::Category& category, int first,
+                            const side_panel::Column& heights) {
     std::vector<Control> out;
-    for (std::size_t i = 0; i < ys.size(); ++i) {
+    for (std::size_t i = 0; i < heights.size(); ++i) {
         char name[96];
-        std::snprintf(name, sizeof name, pattern.c_str(), first + static_cast<int>(i));
-        out.push_back({name, x, ys[i], scale, scale, scale});
+        std::snprintf(name, sizeof name, category.thumbnailPattern, first + static_cast<int>(i));
+        out.push_back(at(name, {side_panel::kSlotX, heights[i]}, category.thumbnailScale));
     }
     return out;
 }
 
-std::vector<Control> operator+(std::vector<Control> a, const std::vector<Control>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+/// The side-panel states of one category: its first page as opened, its second page, and its
+/// first page again after the page-back button, each with the page button it shows.
+void addPanelStates(std::vector<Layout>& out, const Screen& screen, const side_panel::Layout& panel,
+                    const side_panel::Category& c) {
+    using namespace side_panel;
+    const std::string name = std::string(screen.name) + " " + c.thumbnailPattern;
+    std::vector<Control> opened = column(c, 1, c.opened);
+    opened.push_back(at(kPageForwardPicture, c.pageForwardOnOpening));
+    std::vector<Control> second = column(c, kPageItems + 1, c.forward.shown);
+    second.push_back(at(kPageBackPicture, panel.forward.backTo));
+    std::vector<Control> again = column(c, 1, c.back.shown);
+    again.push_back(at(kPageForwardPicture, panel.back.forwardTo));
+    out.push_back({name + " opened", screen, opened});
+    out.push_back({name + " page 2", screen, second});
+    out.push_back({name + " page 1 again", screen, again});
 }
 
-/// The side-panel states of one category: its first page as opened, its second page, and its
-/// first page again after the page-back button.
-struct PanelCategory {
-    const char* name;
-    const char* thumbs;
-    float scale;
-    std::vector<float> opened, second, back;
-    float forwardOpened;
-};
+/// The makeup's category bar on each page its arrows reach, forward to the last and back to
+/// the first: the buttons and arrows the bar's pages move, wherever they stand in the window.
+void addMakeupBar(std::vector<Layout>& out, const Screen& screen) {
+    using M = Makeup_screen_playarea;
+    auto movedByTheBar = [](eng::ImageNode* M::*field) {
+        for (int step : {+1, -1}) {
+            for (const M::BarPage& page : M::barPages(step)) {
+                for (const M::Placement& p : page.placements) {
+                    if (p.node == field) return true;
+                }
+            }
+        }
+        return false;
+    };
+    struct BarNode {
+        const M::StartNode* start;
+        eng::Vec2 standing;
+    };
+    std::vector<BarNode> bar;
+    for (const M::StartNode& node : M::startNodes()) {
+        if (movedByTheBar(node.field)) bar.push_back({&node, node.position});
+    }
+    auto addState = [&](const std::string& name) {
+        Layout state{name, screen, {}};
+        for (const BarNode& node : bar) {
+            const eng::Vec2 p = node.standing;
+            if (p.x >= 0 && p.x <= 768)
+                state.controls.push_back(at(M::startPicture(*node.start), p));
+        }
+        out.push_back(state);
+    };
+    addState("makeup bar 1");
+    for (int step : {+1, -1}) {
+        for (const M::BarPage& page : M::barPages(step)) {
+            for (const M::Placement& p : page.placements) {
+                for (BarNode& node : bar) {
+                    if (node.start->field == p.node) node.standing = p.position;
+                }
+            }
+            addState("makeup bar " + std::to_string(page.page) + (step > 0 ? "" : " again"));
+        }
+    }
+}
 
 std::vector<Layout> layouts() {
     std::vector<Layout> out;
-    out.push_back({"spa arrows",
-                   kSpa,
-                   {{"down_panal_back_button.png", 30, 380.33f},
-                    {"down_panal_next_button.png", 735.42f, 380.33f}}});
-    // strip icons of page 0, in screen units (the strip stands 10 up)
-    out.push_back({"spa icons",
-                   kSpaStrip,
-                   {{"Face Mask Cream .png", 140.38f, 230.42f},
-                    {"Shower.png", 414.95f, 250.5f},
-                    {"Towle penal.png", 665.54f, 205.52f},
-                    {"down_panal_back_button.png", 30, 380.33f},
-                    {"down_panal_next_button.png", 735.42f, 380.33f}}});
-    const Control next{"down_panal_next_button.png", 735.422363f, 310.334534f};
-    const Control back{"down_panal_back_button.png", 30, 310.334534f};
-    out.push_back({"makeup bar 1",
-                   kMakeup,
-                   {{"Lence-Tool-Penal.png", 150, 190},
-                    {"Eye-Lash-Tool-Penal.png", 370, 230},
-                    {"Eye-Shadow-Tool.png", 650, 200},
-                    next}});
-    out.push_back({"makeup bar 2",
-                   kMakeup,
-                   {{"Comb-Tool-penal.png", 150, 200},
-                    {"Lipstick-Penal.png", 380, 230},
-                    {"Blusher-Tool-Penal.png", 650, 200},
-                    next,
-                    back}});
-    out.push_back({"makeup bar 2 again",
-                   kMakeup,
-                   {{"Comb-Tool-penal.png", 150, 200},
-                    {"Lipstick-Penal.png", 370, 230},
-                    {"Blusher-Tool-Penal.png", 650, 200},
-                    next,
-                    back}});
-    out.push_back(
-        {"makeup bar 3",
-         kMakeup,
-         {{"Earing-Tool-Penal.png", 150, 200}, {"Neckless-Tool-Penal.png", 620, 200}, next, back}});
-    out.push_back(
-        {"makeup bar 4",
-         kMakeup,
-         {{"Neckless-Tool-Penal.png", 150, 200}, {"Neckless-Tool-Penal.png", 620, 200}, back}});
+    const Screen spa = screenOf(ScreenId::Spa, "spa");
+    const Screen spaStrip = screenOf(ScreenId::Spa, "spa strip", true);
+    const Screen makeup = screenOf(ScreenId::Makeup, "makeup");
+    const Screen dressUp = screenOf(ScreenId::Dressup, "dress-up");
+    const Screen photo = screenOf(ScreenId::Photo, "photo view");
 
-    const std::vector<float> y5 = {925, 810, 695, 580, 465};
-    const std::vector<PanelCategory> makeup = {
-        {"lens", "Lence %d_Penal.png", 1.0f, y5, y5, y5, 370},
-        {"eye lash",
-         "Eye Lash %d_Penal.png",
-         0.8f,
-         {915, 810, 695, 580, 465},
-         {920, 810, 695, 580, 465},
-         {915, 810, 695, 580, 465},
-         375},
-        {"eye shadow", "Eye Shadow %d_Penal.png", 0.7f, y5, y5, y5, 375},
-        {"hair", "Hair %d_Penal.png", 0.6f, y5, {915, 800, 685, 570, 455}, y5, 375},
-        {"lips", "Lip %d_Penal.png", 1.0f, y5, y5, y5, 375},
-        {"blusher", "Blusher %d_Penal.png", 1.0f, y5, y5, y5, 375},
-        {"earring", "Earing %d_Penal.png", 1.0f, y5, y5, y5, 375},
-        {"necklace",
-         "neckless_panel_%d.png",
-         0.5f,
-         y5,
-         {915, 810, 695, 580, 450},
-         {920, 810, 695, 580, 465},
-         375},
-        {"bindi",
-         "Makeup_Bindi %d_Penal.png",
-         1.0f,
-         y5,
-         {915, 810, 695, 580, 450},
-         {915, 810, 695, 580, 450},
-         375},
-        {"nose ring",
-         "Makeup_Nose Ring %d_Penal.png",
-         1.0f,
-         y5,
-         {915, 810, 695, 580, 450},
-         {915, 810, 695, 580, 450},
-         375},
+    // The spa's page arrows as the first turn shows them, and its strip's icons of page 0 in
+    // the screen's units (the strip stands at kStripPosition).
+    auto spaPicture = [](spa::NodeField field) {
+        for (const spa::LayoutRow& row : spa::kLayout) {
+            if (row.field == field) return std::string(row.file);
+        }
+        return std::string();
     };
-    for (const PanelCategory& c : makeup) {
-        std::string n = std::string("makeup ") + c.name;
-        out.push_back(
-            {n + " opened", kMakeup,
-             column(c.thumbs, 1, 715, c.opened, c.scale) +
-                 std::vector<Control>{{"dress_up_next_button.png", 725.437134f, c.forwardOpened}}});
-        out.push_back({n + " page 2", kMakeup,
-                       column(c.thumbs, 6, 715, c.second, c.scale) +
-                           std::vector<Control>{{"dress_up_back_button.png", 716, 1000}}});
-        out.push_back({n + " page 1 again", kMakeup,
-                       column(c.thumbs, 1, 715, c.back, c.scale) +
-                           std::vector<Control>{{"dress_up_next_button.png", 726.437134f, 370}}});
+    const std::vector<Control> arrows = {
+        at(spaPicture(&spa_screen_playarea::back_arrow), spa::kBackArrowShown),
+        at(spaPicture(&spa_screen_playarea::next_arrow), spa::kNextArrowShown)};
+    out.push_back({"spa arrows", spa, arrows});
+    Layout icons{"spa icons", spaStrip, {}};
+    for (const spa::ToolStep& step : spa::kSteps) {
+        const spa::StripIcon& icon = step.icon;
+        if (icon.xAfterWindowWidth || icon.position.x > 768) continue;
+        icons.controls.push_back(at(icon.image, icon.position + spa::kStripPosition, icon.scale));
+    }
+    icons.controls.insert(icons.controls.end(), arrows.begin(), arrows.end());
+    out.push_back(icons);
+
+    addMakeupBar(out, makeup);
+    for (const Makeup_screen_playarea::Category& c : Makeup_screen_playarea::categories()) {
+        addPanelStates(out, makeup, Makeup_screen_playarea::panelLayout(), c.panel);
     }
 
-    out.push_back({"dress-up buttons",
-                   kDressUp,
-                   {{"Dress button.png", 70, 820},
-                    {"Earing Button.png", 70, 690},
-                    {"Hair Button.png", 70, 560},
-                    {"Neckless button.png", 70, 430},
-                    {"Braclate Button.png", 70, 300},
-                    {"Shoe_Buttoon.png", 70, 170},
-                    {"Next.png", 710, 960}}});
-    const std::vector<PanelCategory> dressUp = {
-        {"hair",
-         "Hair %d_Penal.png",
-         0.6f,
-         {755, 650, 530, 400, 280},
-         {740, 630, 540, 400, 280},
-         {750, 650, 530, 400, 280},
-         171.559189f},
-        {"dress",
-         "Dress %d_Penal.png",
-         0.6f,
-         {750, 620, 495, 375, 255},
-         {750, 620, 495, 375, 255},
-         {750, 620, 495, 375, 255},
-         170.559189f},
-        {"earring",
-         "Earing %d_Penal.png",
-         0.6f,
-         {750, 630, 515, 415, 300},
-         {750, 630, 515, 415, 300},
-         {750, 630, 515, 415, 300},
-         171.559189f},
-        {"necklace",
-         "neckless_panel_%d.png",
-         0.6f,
-         {730, 630, 530, 420, 300},
-         {730, 630, 530, 420, 300},
-         {730, 630, 530, 420, 300},
-         171.559189f},
-        {"bracelet",
-         "Braclate %d_Penal.png",
-         0.6f,
-         {730, 620, 500, 370, 260},
-         {730, 620, 500, 370, 260},
-         {730, 620, 500, 370, 260},
-         171.559189f},
-        {"shoes",
-         "Shoe_panel_%d.png",
-         0.6f,
-         {745, 610, 485, 365, 250},
-         {725, 610, 485, 365, 260},
-         {740, 610, 485, 365, 250},
-         171.559189f},
-    };
-    for (const PanelCategory& c : dressUp) {
-        std::string n = std::string("dress-up ") + c.name;
-        out.push_back(
-            {n + " opened", kDressUp,
-             column(c.thumbs, 1, 715, c.opened, c.scale) +
-                 std::vector<Control>{{"dress_up_next_button.png", 726.437134f, c.forwardOpened}}});
-        out.push_back({n + " page 2", kDressUp,
-                       column(c.thumbs, 6, 715, c.second, c.scale) +
-                           std::vector<Control>{{"dress_up_back_button.png", 716, 839.46051f}}});
-        out.push_back(
-            {n + " page 1 again", kDressUp,
-             column(c.thumbs, 1, 715, c.back, c.scale) +
-                 std::vector<Control>{{"dress_up_next_button.png", 726.437134f, 171.559189f}}});
+    Layout buttons{"dress-up buttons", dressUp, {}};
+    for (Dressup_playarea::Category category : Dressup_playarea::kCategories) {
+        const Dressup_playarea::Row& row = Dressup_playarea::row(category);
+        buttons.controls.push_back(at(row.buttonPicture, row.buttonPlace));
     }
-    out.push_back(
-        {"photo view",
-         kPhoto,
-         {{"Camera-Button.png", 85, 750}, {"Bg-Change-Button.png", 85, 600, 0.9f, 1.0f}}});
+    buttons.controls.push_back(
+        at(Dressup_playarea::kNextButtonPicture, Dressup_playarea::kNextButtonPosition));
+    out.push_back(buttons);
+    for (Dressup_playarea::Category category : Dressup_playarea::kCategories) {
+        addPanelStates(out, dressUp, Dressup_playarea::panelLayout(),
+                       Dressup_playarea::row(category).panel);
+    }
+
+    using P = photo_view_playarea;
+    Control background = at(P::kBackgroundButtonPicture, P::kBackgroundButtonPosition);
+    background.scaleMin = P::kBackgroundButtonPressedScale;
+    out.push_back({"photo view", photo, {at(P::kCameraPicture, P::kCameraPosition), background}});
     return out;
 }
 
@@ -317,59 +252,78 @@ TEST(PackHitAreas, TapsOnDrawnCentresPressTheirControlAlone) {
 }
 
 TEST(PackHitAreas, MainMenuPlayButtonTakesTouchesUpTo30BelowItsBox) {
-    // the +30 height shift: a touch up to 30 under the box still counts, one 30 under the top does
-    // not
-    Control play{"Play-Button.png", 384, 200};
-    Box b = boxOf(play, 1.0f);
-    EXPECT_TRUE(b.contains(384, b.y0 - 29 + 30));
-    EXPECT_FALSE(b.contains(384, b.y1 - 29 + 30));
+    // The main menu's height shift: a touch up to 30 under the box still counts, one 30 under
+    // the top does not.
+    const TouchShift shift = gameScreens()[static_cast<std::size_t>(ScreenId::MainMenu)].touchShift;
+    const eng::Vec2 play = HelloWorld::kPlayButtonPosition;
+    const Box b = boxOf(at("Play-Button.png", play), 1.0f);
+    EXPECT_TRUE(b.contains(play.x, shiftedTouchHeight(shift, b.y0 - 29)));
+    EXPECT_FALSE(b.contains(play.x, shiftedTouchHeight(shift, b.y1 - 29)));
 }
 
-struct Reach {
-    const char* marker;
-    float markerScale;
-    const char* part;
-    std::vector<std::pair<float, float>> spots;
-    bool oneAtATime;  ///< removers treat only the first spot they meet
-};
+/// The row of the spa's layout that makes `field`.
+const spa::LayoutRow& spaRow(spa::NodeField field) {
+    const auto* row = std::ranges::find(spa::kLayout, field, &spa::LayoutRow::field);
+    EXPECT_NE(row, std::end(spa::kLayout)) << "a step names a node the spa's layout does not make";
+    return row != std::end(spa::kLayout) ? *row : spa::kLayout[0];
+}
+
+/// The face parts a step works on, each where it stands: the numbered items at their spots,
+/// or the nodes of a set (eyebrow hairs, dark circles) where the layout puts them.
+std::vector<Control> partsOf(const spa::ToolStep& step) {
+    std::vector<Control> parts;
+    if (step.items == spa::Items::BrowHairs || step.items == spa::Items::DarkCircles) {
+        const auto fields = step.items == spa::Items::BrowHairs
+                                ? std::span<const spa::NodeField>(spa::kBrowHairs)
+                                : std::span<const spa::NodeField>(spa::kDarkCircles);
+        for (spa::NodeField field : fields) {
+            const spa::LayoutRow& row = spaRow(field);
+            parts.push_back(at(row.file, row.position, row.scale));
+        }
+        return parts;
+    }
+    const std::span<const eng::Vec2> spots =
+        step.items == spa::Items::Drops  ? std::span<const eng::Vec2>(spa::kDropSpots)
+        : step.items == spa::Items::None ? std::span<const eng::Vec2>()
+                                         : std::span<const eng::Vec2>(spa::kPimpleSpots);
+    for (const spa::LayoutRow& row : spa::kLayout) {
+        if (row.items != step.items || row.items == spa::Items::None) continue;
+        for (eng::Vec2 spot : spots) parts.push_back(at(row.file, spot));
+    }
+    return parts;
+}
 
 TEST(PackHitAreas, SpaToolsMeetEachFacePartTheyWorkOn) {
-    const std::vector<std::pair<float, float>> spots = {{253.21f, 650.71f}, {296.14f, 585.83f},
-                                                        {496.81f, 650.73f}, {436.91f, 545.90f},
-                                                        {392.98f, 685.67f}, {407.96f, 840.41f}};
-    const std::vector<std::pair<float, float>> drops = {
-        {318.11f, 808.51f}, {384.00f, 805.52f}, {454.88f, 814.50f}, {505.80f, 604.85f},
-        {463.87f, 536.96f}, {330.09f, 509.00f}, {270.19f, 564.91f}, {299.14f, 632.80f},
-        {381.00f, 630.80f}, {377.01f, 726.65f}};
-    const char* star = "1471709227_Star Red.png";
-    const std::vector<Reach> table = {
-        {star, 0.8f, "Pimple.png", spots, true},
-        {star, 0.9f, "Pimple-Dots'.png", spots, true},
-        {star, 0.6f, "Water_Drop.png", drops, false},
-        {star, 0.8f, "Left Eye Dark part.png", {{270.19f, 690.72f}}, false},
-        {star, 0.8f, "Right Eye Dark Part.png", {{472.85f, 690.72f}}, false},
-        {star, 0.8f, "Hair-1_Left-Eye-Brow'.png", {{248.22f, 800.53f}}, false},
-        {star, 0.8f, "Hair-3_Right-Eye-Brow.png", {{517.78f, 788.55f}}, false},
-        {"LEft Cuce Use.png", 1.0f, "LEft Cuce Use.png", {{276.18f, 705.68f}}, false},
-        {"Right Cuce Use.png", 1.0f, "Right Cuce Use.png", {{471.86f, 697.70f}}, false},
-    };
-    for (const Reach& r : table) {
-        SCOPED_TRACE(r.part);
-        for (std::size_t k = 0; k < r.spots.size(); ++k) {
-            auto [x, y] = r.spots[k];
-            Box marker = boxOf({r.marker, x, y}, r.markerScale);
-            EXPECT_TRUE(marker.meets(boxOf({r.part, x, y}, 1.0f))) << k;
-            if (!r.oneAtATime) continue;
-            for (std::size_t j = 0; j < r.spots.size(); ++j) {
-                auto [ox, oy] = r.spots[j];
-                EXPECT_TRUE(j == k || !marker.meets(boxOf({r.part, ox, oy}, 1.0f)))
-                    << k << " meets " << j;
+    for (const spa::ToolStep& step : spa::kSteps) {
+        if (!step.workSpot) continue;  // the steamer and the lotion work without touching
+        SCOPED_TRACE("step " + std::to_string(step.step));
+        const spa::LayoutRow& tool = spaRow(step.workSpot);
+        auto spotAt = [&](eng::Vec2 p) { return boxOf(at(tool.file, p), tool.scale); };
+        // The tool's work spot on each part it works on meets it; a remover, which treats
+        // only the first part it meets, meets no other.
+        const std::vector<Control> parts = partsOf(step);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const Box spot = spotAt({parts[k].x, parts[k].y});
+            EXPECT_TRUE(spot.meets(boxOf(parts[k], 1.0f))) << parts[k].file << " " << k;
+            if (step.family != spa::Family::Remover) continue;
+            for (std::size_t j = 0; j < parts.size(); ++j) {
+                EXPECT_TRUE(j == k || !spot.meets(boxOf(parts[j], 1.0f))) << k << " meets " << j;
             }
         }
+        if (!step.face) continue;
+        // A slice meets the slot on the eye where the slot stands; a mask that a tool fills
+        // or washes is big enough for the tool's spot anywhere on the face.
+        const spa::LayoutRow& face = spaRow(step.face);
+        const Box faceBox = boxOf(at(face.file, face.position), face.scale);
+        const std::vector<eng::Vec2> where =
+            step.family == spa::Family::Cucumber
+                ? std::vector<eng::Vec2>{face.position}
+                : std::vector<eng::Vec2>(std::begin(spa::kPimpleSpots),
+                                         std::end(spa::kPimpleSpots));
+        for (eng::Vec2 p : where) {
+            EXPECT_TRUE(faceBox.meets(spotAt(p))) << face.file << " at " << p.x << ", " << p.y;
+        }
     }
-    // the mask is big enough for the cream's marker anywhere on the face
-    Box mask = boxOf({"Face Mask.png", 381, 660}, 1.0f);
-    for (auto [x, y] : spots) EXPECT_TRUE(mask.meets(boxOf({star, x, y}, 0.7f)));
 }
 
 }  // namespace

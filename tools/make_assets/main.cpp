@@ -1,8 +1,8 @@
 // make_assets: writes the game's asset pack (pictures, sounds, particle files, the font) from
-// the manifest, and can compose preview scenes from a written pack.
+// the manifest, and can lay a written pack's pictures out on a sheet. To see them where the
+// screens put them, play a route with the runner and look at its shots (docs/running.md).
 //
 //   make_assets MANIFEST OUT_DIR [--stamp FILE]
-//   make_assets --preview MANIFEST PACK_DIR SCENE OUT.png   (dressup, makeup, spa, menu, chooser)
 //   make_assets --sheet MANIFEST PACK_DIR NAME_FILTER OUT.png   (every matching picture)
 
 #include <SDL.h>
@@ -186,142 +186,6 @@ int writePack(const fs::path& manifestPath, const fs::path& out, const std::stri
     return 0;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Preview scenes: pictures from the pack placed as a screen places them, squeezed as it is.
-
-struct Placed {
-    const char* file;
-    float x, y;  // layer position; NaN-free: 0,0 with `useManifest` takes the manifest's x/y
-    float scaleX = 1, scaleY = 1;
-    bool useManifest = false;
-};
-
-struct Scene {
-    const char* name;
-    float squeeze;
-    std::vector<Placed> nodes;
-};
-
-std::vector<Scene> scenes() {
-    auto at = [](const char* f) { return Placed{f, 0, 0, 1, 1, true}; };
-    return {
-        {"dressup",
-         0.88f,
-         {{"Dress_I Pad Size.png", 384, 512, 1, 1.3f},
-          at("dress_Character.png"),
-          at("Eye-Shadow-8_Use.png"),
-          at("dress_Eye-White-Part.png"),
-          at("Eye-Lash-1_Use.png"),
-          at("Blusher-1_Use.png"),
-          at("Left-Eye-Ball.png"),
-          at("Right-Eye-Ball.png"),
-          at("Lips-1_Use.png"),
-          at("Shoe 3_use.png"),
-          at("Dress 2_Use.png"),
-          at("Neckless-8_Use.png"),
-          at("Hair-3_Use.png"),
-          at("Earing-4_Use.png"),
-          at("Braclate 5_Use.png"),
-          {"Dress button.png", 70, 820},
-          {"Earing Button.png", 70, 690},
-          {"Hair Button.png", 70, 560},
-          {"Neckless button.png", 70, 430},
-          {"Braclate Button.png", 70, 300},
-          {"Shoe_Buttoon.png", 70, 170},
-          {"Side-Penal.png", 700, 500, 1, 0.9f},
-          {"Dress 1_Penal.png", 715, 750, 0.6f, 0.6f},
-          {"Dress 2_Penal.png", 715, 620, 0.6f, 0.6f},
-          {"Dress 3_Penal.png", 715, 495, 0.6f, 0.6f},
-          {"Dress 4_Penal.png", 715, 375, 0.6f, 0.6f},
-          {"Dress 5_Penal.png", 715, 255, 0.6f, 0.6f},
-          {"dress_up_next_button.png", 726.4f, 170.6f},
-          {"Next.png", 710, 960},
-          {"Setting-Button.png", 60, 960, 1.2f, 1.2f},
-          {"video_ads_button.png", 200, 820}}},
-        {"makeup",
-         0.85f,
-         {{"makeup_I-Pad-Size.png", 384, 512, 1, 1.3f},
-          at("Eye-White-Part.png"),
-          at("Lence 3_Use.png"),
-          at("makeup_Character.png"),
-          at("Eye Shadow 2_Use.png"),
-          at("Eye Lash 4_Use.png"),
-          at("Neckless 3_Use.png"),
-          at("Earing 10_Use.png"),
-          at("makeupHair 4_Use.png"),
-          at("Makeup_Bindi 1_Use.png"),
-          at("Makeup_Nose Ring 1_Use.png"),
-          at("Lips 1_Use.png"),
-          at("Blusher 1_Use.png"),
-          {"Bottom-Penall.png", 384, 20.58f},
-          {"Bottom-Penall.png", 384, 159.58f},
-          {"down_panal_next_button.png", 735.42f, 310.33f},
-          {"Lence-Tool-Penal.png", 150, 190},
-          {"Eye-Lash-Tool-Penal.png", 370, 230},
-          {"Eye-Shadow-Tool.png", 650, 200},
-          {"Side-Penal.png", 700, 680, 1, 0.8f},
-          {"Lence 1_Penal.png", 715, 925},
-          {"Lence 2_Penal.png", 715, 810},
-          {"Lence 3_Penal.png", 715, 695},
-          {"Lence 4_Penal.png", 715, 580},
-          {"Lence 5_Penal.png", 715, 465},
-          {"dress_up_next_button.png", 725.4f, 370},
-          {"video_ads_button.png", 60.43f, 850.25f},
-          {"Setting-Button.png", 60, 960, 1.2f, 1.2f}}},
-        {"spa",
-         0.85f,
-         {{"spa_I Pad Size.png", 384, 512, 1, 1.3f},
-          at("Eye White part.png"),
-          at("Left Eye Balla.png"),
-          at("Right Eye Ball.png"),
-          at("spa_character.png"),
-          at("Towel.png"),
-          at("Lips.png"),
-          {"Penal.png", 384, 57},
-          {"Penal.png", 385, 200.48f},
-          at("Face-Dirty-Mask.png"),
-          at("Hair-1_Left-Eye-Brow'.png"),
-          at("Hair-2_Left-Eye-Brow.png"),
-          at("hair-3_Left-Eye-Brow.png"),
-          at("Hair-1_Right-Wyw-Brow.png"),
-          at("Hair-2_Right-Eye-Brow.png"),
-          at("Hair-3_Right-Eye-Brow.png"),
-          {"Pimple-Dots'.png", 253.21f, 650.71f},
-          {"Pimple.png", 253.21f, 650.71f},
-          {"Pimple-Dots'.png", 496.81f, 650.73f},
-          {"Pimple.png", 496.81f, 650.73f},
-          {"Pimple.png", 407.96f, 840.41f},
-          at("Left Eye Dark part.png"),
-          at("Right Eye Dark Part.png"),
-          {"Water_Drop.png", 318.11f, 808.51f},
-          {"Water_Drop.png", 505.8f, 604.85f},
-          {"Face Mask Cream .png", 140.38f, 230.42f},
-          {"Shower.png", 414.95f, 250.5f},
-          {"Towle penal.png", 665.54f, 205.52f},
-          {"video_ads_button.png", 700.43f, 948.25f},
-          {"Setting-Button.png", 60, 960, 1.2f, 1.2f}}},
-        {"menu",
-         0.85f,
-         {{"main_bg.png", 384, 512, 1, 1.3f},
-          {"Language_title_3.png", 400.92f, 870.44f},
-          {"Character-1.png", 271, 300},
-          {"Play-Button.png", 384, 200},
-          {"video_ads_button.png", 100, 200},
-          {"Multi_Button.png", 100, 345},
-          {"Setting-Button.png", 700, 200, 1.2f, 1.2f}}},
-        {"chooser",
-         0.85f,
-         {{"level_Background.png", 384, 512, 1, 1.3f},
-          {"Level-1.png", 194, 930 - 189, 0.9f, 0.9f},
-          {"Level-2.png", 574, 930 - 189, 0.9f, 0.9f},
-          {"Level-3.png", 194, 520 - 189, 0.9f, 0.9f},
-          {"Level-4.png", 574, 520 - 189, 0.9f, 0.9f},
-          {"video_ads_button.png", 700.43f, 958.25f},
-          {"Home-Button.png", 60, 840},
-          {"Setting-Button.png", 60, 960, 1.2f, 1.2f}}},
-    };
-}
-
 /// Loads a picture of the pack as RGBA32; null with a message when it cannot be read.
 SDL_Surface* loadPicture(const fs::path& path) {
     SDL_Surface* loaded = IMG_Load(path.string().c_str());
@@ -335,7 +199,7 @@ SDL_Surface* loadPicture(const fs::path& path) {
     return rgba;
 }
 
-/// Draws a picture scaled into `out` (768 x 1024, pixel rows from the top) with its top left
+/// Draws a picture scaled into `out` (pixel rows from the top) with its top left
 /// corner at the pixel position (left, top).
 void place(Canvas& out, SDL_Surface* src, float left, float top, float sx, float sy) {
     Canvas layer(out.width(), out.height(), out.origin());
@@ -360,37 +224,6 @@ void place(Canvas& out, SDL_Surface* src, float left, float top, float sx, float
     }
     SDL_UnlockSurface(src);
     out.over(layer);
-}
-
-int preview(const fs::path& manifestPath, const fs::path& packDir, const std::string& sceneName,
-            const fs::path& outPath) {
-    std::optional<Pack> pack = loadPack(manifestPath);
-    if (!pack) return 1;
-    for (const Scene& scene : scenes()) {
-        if (sceneName != scene.name) continue;
-        Canvas out(768, 1024, {384, 512});
-        out.fill(roundBox({384, 512}, 384, 512, 0), rgb(0x000000));
-        for (const Placed& p : scene.nodes) {
-            const Entry* e = pack->find(p.file);
-            if (e == nullptr) {
-                std::fprintf(stderr, "make_assets: %s is not in the manifest\n", p.file);
-                return 1;
-            }
-            float x = p.useManifest ? static_cast<float>(e->number("x", 384)) : p.x;
-            float y = p.useManifest ? static_cast<float>(e->number("y", 512)) : p.y;
-            SDL_Surface* src = loadPicture(packDir / fs::u8path(p.file));
-            if (src == nullptr) return 1;
-            // the node's box in layer units, drawn squeezed about the layer's middle
-            float sy = p.scaleY * scene.squeeze;
-            float drawnY = 512 + (y - 512) * scene.squeeze;
-            place(out, src, x - src->w * p.scaleX / 2, 1024 - (drawnY + src->h * sy / 2), p.scaleX,
-                  sy);
-            SDL_FreeSurface(src);
-        }
-        return savePng(out, outPath.string()) ? 0 : 1;
-    }
-    std::fprintf(stderr, "make_assets: unknown scene %s\n", sceneName.c_str());
-    return 1;
 }
 
 /// A contact sheet of every picture whose name contains `filter`, 8 to a row.
@@ -433,16 +266,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     int rc = 2;
-    if (args.size() == 5 && args[0] == "--preview") {
-        rc = preview(args[1], args[2], args[3], args[4]);
-    } else if (args.size() == 5 && args[0] == "--sheet") {
+    if (args.size() == 5 && args[0] == "--sheet") {
         rc = sheet(args[1], args[2], args[3], args[4]);
     } else if (args.size() == 2 || (args.size() == 4 && args[2] == "--stamp")) {
         rc = writePack(args[0], args[1], args.size() == 4 ? args[3] : std::string());
     } else {
         std::fprintf(stderr,
                      "usage: make_assets MANIFEST OUT_DIR [--stamp FILE]\n"
-                     "       make_assets --preview MANIFEST PACK_DIR SCENE OUT.png\n"
                      "       make_assets --sheet MANIFEST PACK_DIR NAME_FILTER OUT.png\n");
     }
     TTF_Quit();
