@@ -14,6 +14,16 @@ static_assert(rowsInReasonOrder(), "row k is reason k");
 
 }  // namespace
 
+std::int32_t FullScreen_ad = 0;
+
+void countFullScreenAdChoice() {
+    if (FullScreen_ad == kChoicesBetweenFullScreenAds) {
+        FullScreen_ad = 0;
+        requestFullScreenAd(FullScreenAd::CountedChoice);
+    }
+    ++FullScreen_ad;
+}
+
 void requestFullScreenAd(FullScreenAd reason) {
     const auto index = static_cast<std::size_t>(reason);
     if (index >= std::size(kFullScreenAds)) return;

@@ -51,5 +51,12 @@ static_assert(std::size(kFullScreenAds) == static_cast<std::size_t>(FullScreenAd
 /// every 35th.
 inline constexpr std::int32_t kChoicesBetweenFullScreenAds = 35;
 
+/// Item choices counted by the makeup and dress-up screens for the full-screen ad (a
+/// process-wide value; resetGlobals puts it back to 0).
+extern std::int32_t FullScreen_ad;
+/// Counts one item choice: on the 36th and every 35th after, asks the host for a full-screen
+/// ad (FullScreenAd::CountedChoice).
+void countFullScreenAdChoice();
+
 /// Asks the host for the full-screen ad of `reason`, as its row says.
 void requestFullScreenAd(FullScreenAd reason);

@@ -10,19 +10,10 @@ std::int32_t pass_earing_count = 10;
 std::int32_t pass_neckles_count = 10;
 std::int32_t pass_braclate_count = 10;
 std::int32_t pass_shoes_count = 10;
-std::int32_t FullScreen_ad = 0;
 std::int32_t LanguageID = 0;
 eng::KeyValueStore* set_language = nullptr;
 class Setting_Playarea* Setting_Playarea = nullptr;
 class Setting_Playarea* Setting_Playarea1 = nullptr;
-
-void countFullScreenAdChoice() {
-    if (FullScreen_ad == kChoicesBetweenFullScreenAds) {
-        FullScreen_ad = 0;
-        requestFullScreenAd(FullScreenAd::CountedChoice);
-    }
-    ++FullScreen_ad;
-}
 
 void resetGlobals() {
     isiphone5 = false;

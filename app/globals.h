@@ -23,8 +23,6 @@ extern std::int32_t pass_neckles_count;
 extern std::int32_t pass_braclate_count;
 extern std::int32_t pass_shoes_count;
 
-/// Item choices counted by the makeup and dress-up screens for the full-screen ad.
-extern std::int32_t FullScreen_ad;
 /// Zero-based number of the language last chosen in the language popup.
 extern std::int32_t LanguageID;
 /// The key-value store while the language popup saves the chosen language.
@@ -34,10 +32,6 @@ extern eng::KeyValueStore* set_language;
 extern class Setting_Playarea* Setting_Playarea;
 /// The settings panel of the current photo view (non-owning; cleared when the panel goes).
 extern class Setting_Playarea* Setting_Playarea1;
-
-/// Counts one item choice: on the 36th and every 35th after, asks the host for a
-/// full-screen ad.
-void countFullScreenAdChoice();
 
 /// Puts every global back to its initial value, as a new process would see it (used when a
 /// host boots the game again in the same process, as the tests do).

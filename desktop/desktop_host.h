@@ -30,7 +30,6 @@ public:
     bool callStatic(const char* className, const char* method, const char* signature,
                     std::optional<std::int64_t> argument) override;
 
-    void setHeadless(bool headless) { m_headless = headless; }
     bool isHeadless() const { return m_headless; }
 
     /// Whether the exit question is up. An answer that has come ends it (yes quits, as

@@ -86,7 +86,6 @@ public:
     /// sound that was playing goes on. Does nothing unless the application is in the
     /// background.
     void enterForeground();
-    bool isInBackground() const { return m_inBackground; }
     /// Runs one frame of `dt` seconds (does nothing while the loop is stopped).
     void step(double dt);
     /// Seconds of frames run so far.

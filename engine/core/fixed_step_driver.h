@@ -30,8 +30,6 @@ public:
     /// steps every frame, and a shot still draws the frame it saves. Nothing looks at the
     /// frames in between, so a replay runs many times faster than real time.
     void drawOneFrameIn(int frames);
-    /// Frames stepped so far by this driver.
-    std::uint64_t framesStepped() const { return m_framesStepped; }
 
     /// False once a shot could not be saved.
     bool allShotsSaved() const { return m_shotsSaved; }

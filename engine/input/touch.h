@@ -10,26 +10,18 @@ namespace eng {
 /// One finger on the screen. Locations are design units, origin bottom left.
 class Touch {
 public:
-    Touch(int id, Vec2 location)
-        : m_id(id), m_location(location), m_start(location), m_previous(location) {}
+    Touch(int id, Vec2 location) : m_id(id), m_location(location) {}
 
     int id() const { return m_id; }
     /// Where the finger is, in design units (window coordinates).
     Vec2 location() const { return m_location; }
     /// Where the finger is in view coordinates: design units with the origin at the top left.
     Vec2 locationInView() const;
-    Vec2 startLocation() const { return m_start; }
-    Vec2 previousLocation() const { return m_previous; }
-    void moveTo(Vec2 location) {
-        m_previous = m_location;
-        m_location = location;
-    }
+    void moveTo(Vec2 location) { m_location = location; }
 
 private:
     int m_id;
     Vec2 m_location;
-    Vec2 m_start;
-    Vec2 m_previous;
 };
 
 /// Converts a view point (origin top left) into design units (origin bottom left).

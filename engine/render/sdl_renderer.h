@@ -65,8 +65,6 @@ public:
     void setMapping(const Mapping& mapping) { m_mapping = mapping; }
     const Mapping& mapping() const { return m_mapping; }
     SDL_Renderer* sdlRenderer() const { return m_renderer; }
-    /// True when the device blends premultiplied colour (the software renderer does not).
-    bool supportsPremultiplied() const { return m_premultipliedSupported; }
     /// Draws a pixel each way frames draw (each blend mode, sampled nearest and linearly, and
     /// plain colour) into the current target and waits for it, then clears the target and
     /// presents it once: a GL rasteriser that builds its code for each way on first use

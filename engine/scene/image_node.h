@@ -29,8 +29,6 @@ public:
 
     void setFlippedX(bool f) { m_flipX = f; }
     void setFlippedY(bool f) { m_flipY = f; }
-    bool isFlippedX() const { return m_flipX; }
-    bool isFlippedY() const { return m_flipY; }
     void setBlendMode(BlendMode b) { m_blend = b; }
     /// Where the node's picture draws in its content rectangle (origin bottom left): the
     /// picture's drawn part, mirrored as the node flips it. Empty when nothing is drawn.

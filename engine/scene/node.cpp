@@ -167,13 +167,6 @@ void Node::removeAllChildren() {
     while (!m_children.empty()) dispose(detachChild(m_children.back().get()));
 }
 
-Node* Node::childByTag(int tag) const {
-    for (const auto& child : m_children) {
-        if (child->m_tag == tag) return child.get();
-    }
-    return nullptr;
-}
-
 Scene* Node::scene() const {
     const Node* root = this;
     while (root->m_parent) root = root->m_parent;

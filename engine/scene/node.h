@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,7 +56,6 @@ public:
     /// Counts every change to any node's children (added, removed, reordered): a list of
     /// the tree's nodes made at one count holds while the count stays.
     static std::uint64_t treeEdits();
-    Node* childByTag(int tag) const;
     /// The scene this node belongs to, or null when it is not in one.
     Scene* scene() const;
     /// True while the node is part of the running scene.
@@ -79,7 +77,6 @@ public:
         m_scaleX = sx;
         m_scaleY = sy;
     }
-    void setScaleX(float s) { m_scaleX = s; }
     void setScaleY(float s) { m_scaleY = s; }
     float scaleX() const { return m_scaleX; }
     float scaleY() const { return m_scaleY; }
@@ -113,8 +110,6 @@ public:
     int localZOrder() const { return m_zOrder; }
     void setTag(int t) { m_tag = t; }
     int tag() const { return m_tag; }
-    void setName(std::string n) { m_name = std::move(n); }
-    const std::string& name() const { return m_name; }
 
     // --- actions ------------------------------------------------------------------------
 
@@ -218,7 +213,6 @@ private:
     int m_zOrder = 0;
     std::uint64_t m_orderOfArrival = 0;
     int m_tag = -1;
-    std::string m_name;
 };
 
 }  // namespace eng

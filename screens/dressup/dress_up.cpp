@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/full_screen_ads.h"
 #include "app/globals.h"
 #include "engine/platform/log.h"
 #include "screens/dressup/dress_up_figure.h"

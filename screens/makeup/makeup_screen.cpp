@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "app/globals.h"
+#include "app/full_screen_ads.h"
 
 namespace {
 

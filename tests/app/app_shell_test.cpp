@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/full_screen_ads.h"
 #include "app/globals.h"
 #include "app/screen_registry.h"
 #include "engine/render/render_view.h"

@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/full_screen_ads.h"
 #include "dressup_fixture.h"
 #include "screens/common/settings_panel.h"
 #include "screens/makeup/makeup_screen.h"

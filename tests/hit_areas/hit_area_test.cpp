@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/full_screen_ads.h"
 #include "app/globals.h"
 #include "app/screen_registry.h"
 #include "engine/scene/button_menu.h"

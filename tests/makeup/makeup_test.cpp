@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "app/full_screen_ads.h"
 #include "engine/platform/device.h"
 #include "makeup_fixture.h"
 #include "support/reactions.h"

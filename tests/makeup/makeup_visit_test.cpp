@@ -1,5 +1,6 @@
 #include <string>
 
+#include "app/full_screen_ads.h"
 #include "makeup_fixture.h"
 
 namespace {
