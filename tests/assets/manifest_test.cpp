@@ -84,7 +84,9 @@ TEST(AssetManifest, NumberedFamiliesRunFromOneToTenOrElevenAndShareOneCanvas) {
     }
     int complete = 0;
     for (const auto& [pattern, members] : families) {
-        if (members.size() < 5) continue;  // small fixed sets (tiles, slices) are not item families
+        // The chooser's tiles, one per activity, and small fixed sets (slices) are not item
+        // families.
+        if (pattern == "Level-%d.png" || members.size() < 5) continue;
         SCOPED_TRACE(pattern);
         int last = pattern == "Language_%d.png" || pattern == "Language_title_%d.png" ? 11 : 10;
         ASSERT_EQ(members.size(), static_cast<std::size_t>(last));
