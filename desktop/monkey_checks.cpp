@@ -104,7 +104,7 @@ Problem inputNotFrozen(const State& state) {
 // values it keeps for others, are no fault: the game reads past them.
 Problem settingsReadable(const State& state) {
     const std::string path = state.engine.store().path();
-    const eng::FileContents file = eng::readFileContents(path);
+    const eng::FileContents file = eng::readDataFile(path, eng::KeyValueStore::kMaxFileBytes);
     if (file.status == eng::FileContents::Status::Missing) return std::nullopt;
     if (!file.read()) return path + " cannot be read: " + file.reason;
     const eng::KeyValueText settings = eng::parseKeyValueText(

@@ -198,36 +198,52 @@ const std::string& writableDir() {
     return dir;
 }
 
-FileContents readFileContents(const std::string& path, std::size_t maxBytes) {
+namespace {
+
+FileContents unreadable(std::string reason) {
     FileContents contents;
-    // Opened without waiting, so a named pipe that no one writes to reads as empty instead of
-    // blocking the game for ever; reads then wait as usual for a pipe that is being written.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
-        contents.status = error == ENOENT || error == ENOTDIR ? FileContents::Status::Missing
-                                                              : FileContents::Status::Unreadable;
+    contents.status = FileContents::Status::Unreadable;
+    contents.reason = std::move(reason);
+    return contents;
+}
+
+// Why `path` could not be opened, as a read reports it; `followsLinks` false when the open
+// refused a link.
+FileContents notOpened(const std::string& path, int error, bool followsLinks) {
+    if (error == ENOENT || error == ENOTDIR) {
+        FileContents contents;
         contents.reason = error == ENOENT ? "no such file" : std::strerror(error);
         return contents;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        contents.status = FileContents::Status::Unreadable;
-        contents.reason = "it is a folder, not a file";
-        return contents;
+    struct stat link {};
+    if (!followsLinks && error == ELOOP && ::lstat(path.c_str(), &link) == 0 &&
+        S_ISLNK(link.st_mode)) {
+        return unreadable("it is a symbolic link, not a file");
     }
+    return unreadable(std::strerror(error));
+}
+
+// What stands where a file was expected, in words; null for a regular file.
+const char* notAFile(mode_t mode) {
+    if (S_ISREG(mode)) return nullptr;
+    if (S_ISDIR(mode)) return "it is a folder, not a file";
+    if (S_ISLNK(mode)) return "it is a symbolic link, not a file";
+    if (S_ISFIFO(mode)) return "it is a named pipe, not a file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a file";
+    return "it is a device, not a file";
+}
+
+// Reads the open `fd` to its end and closes it; a file (or a device that never ends) longer
+// than `maxBytes` is refused after reading at most one byte more than that.
+FileContents readOpened(int fd, const struct stat& info, std::size_t maxBytes) {
     const auto tooLong = [&] {
         ::close(fd);
-        contents.bytes.clear();
-        contents.status = FileContents::Status::Unreadable;
-        contents.reason = "longer than " + std::to_string(maxBytes) + " bytes";
-        return contents;
+        return unreadable("longer than " + std::to_string(maxBytes) + " bytes");
     };
     if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > maxBytes) return tooLong();
     // One read for a regular file; anything else (a pipe) is read until it ends.
     std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096;
+    FileContents contents;
     std::vector<unsigned char>& bytes = contents.bytes;
     std::size_t used = 0;
     for (;;) {
@@ -238,11 +254,9 @@ FileContents readFileContents(const std::string& path, std::size_t maxBytes) {
         const ssize_t got = ::read(fd, bytes.data() + used, capacity - used);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            contents.status = FileContents::Status::Unreadable;
-            contents.reason = std::strerror(errno);
-            bytes.clear();
+            const int error = errno;
             ::close(fd);
-            return contents;
+            return unreadable(std::strerror(error));
         }
         if (got == 0) break;
         used += static_cast<std::size_t>(got);
@@ -251,6 +265,40 @@ FileContents readFileContents(const std::string& path, std::size_t maxBytes) {
     bytes.resize(used);
     contents.status = FileContents::Status::Read;
     return contents;
+}
+
+}  // namespace
+
+FileContents readFileContents(const std::string& path, std::size_t maxBytes) {
+    // Opened without waiting, so a named pipe that no one writes to reads as empty instead of
+    // blocking the game for ever; reads then wait as usual for a pipe that is being written.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return notOpened(path, errno, true);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return unreadable(notAFile(info.st_mode));
+    }
+    return readOpened(fd, info, maxBytes);
+}
+
+FileContents readDataFile(const std::string& path, std::size_t maxBytes) {
+    // Not through a link, and without waiting for a pipe's writer: what is opened is looked at
+    // before a byte is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return notOpened(path, errno, false);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return unreadable(std::strerror(error));
+    }
+    if (const char* what = notAFile(info.st_mode)) {
+        ::close(fd);
+        return unreadable(what);
+    }
+    return readOpened(fd, info, maxBytes);
 }
 
 std::optional<std::vector<unsigned char>> readFile(const std::string& path) {

@@ -40,6 +40,12 @@ struct FileContents {
 FileContents readFileContents(const std::string& path, std::size_t maxBytes = SIZE_MAX);
 /// Reads a whole file; nullopt (no log line) when it is missing or cannot be read.
 std::optional<std::vector<unsigned char>> readFile(const std::string& path);
+/// Reads a file the game keeps in its data folder, which anyone with the phone may have put
+/// there: only a regular file of at most `maxBytes`, never through a symbolic link. A link (to
+/// anything, or to nothing), a named pipe, a device, a socket or a folder in its place, or a
+/// longer file, comes back Unreadable with the reason, without waiting on a pipe and after
+/// reading at most `maxBytes` + 1 bytes.
+FileContents readDataFile(const std::string& path, std::size_t maxBytes);
 
 /// Writes `bytes` to `path` through a temporary file in the same folder, flushed to the disk
 /// and renamed over the old file, so a reader never sees half a file and a failed write

@@ -87,7 +87,7 @@ void KeyValueStore::load() {
     if (m_loaded) return;
     m_loaded = true;
     const std::string file = path();
-    const FileContents contents = readFileContents(file);
+    const FileContents contents = readDataFile(file, kMaxFileBytes);
     if (contents.status == FileContents::Status::Missing) return;  // no file yet: empty
     if (!contents.read()) {
         // The player's settings may well be in there: never write over what was not read.
@@ -139,6 +139,12 @@ bool KeyValueStore::flush() {
         text += '=';
         text += value;
         text += '\n';
+    }
+    if (text.size() > kMaxFileBytes) {
+        log("key-value store: %s was not written: its %zu bytes would be more than the %zu a "
+            "settings file may hold",
+            path().c_str(), text.size(), kMaxFileBytes);
+        return false;
     }
     // The writer's log line names the file and the reason.
     return writeFileAtomically(path(), text.data(), text.size());

@@ -1,13 +1,16 @@
 #include "engine/storage/key_value_store.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "services_support.h"
 
@@ -145,6 +148,120 @@ TEST_F(KeyValueStoreTest, AFileThatIsThereButCannotBeReadIsNeverWrittenOver) {
         EXPECT_EQ(entries(), std::vector<std::string>{"store.txt"});
         std::filesystem::remove_all(file("store.txt"));
     }
+}
+
+// What a settings file is when the store is done with it: its kind, size, identity and
+// change time as the folder shows it, without following a link.
+struct FileMark {
+    bool operator==(const FileMark&) const = default;
+    mode_t mode = 0;
+    off_t size = 0;
+    ino_t inode = 0;
+    long long changedNs = 0;
+};
+FileMark markOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    return {info.st_mode, info.st_size, info.st_ino,
+            info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+// A 6 GB settings file aborted the game at every start on a phone's address space, and one
+// linked outside the folder was copied in by the next save. Up to the limit a file is read as
+// ever; past it, and whatever is not a regular file, is reported once with its reason, the
+// defaults play, and no later save writes over it.
+TEST_F(KeyValueStoreTest, ASettingsFileUpToTheLimitIsReadAndAnythingElseIsLeftAloneForGood) {
+    constexpr std::size_t kLimit = eng::KeyValueStore::kMaxFileBytes;
+    // "set_language=4" and one long line of another key, `bytes` in all.
+    const auto settingsOf = [](std::size_t bytes) {
+        const std::string language = "set_language=4\n";
+        return language + "pad=" + std::string(bytes - language.size() - 5, 'x') + "\n";
+    };
+    const std::string outside = file("outside");
+    std::filesystem::create_directory(outside);
+    std::ofstream(outside + "/store.txt") << "set_language=9\n";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        int language;        ///< what the store reads: 4 when read, -1 (the default) when not
+        const char* reason;  ///< the refusal's reason, or null when the file is read
+    };
+    const Case cases[] = {
+        {"an empty file", [](const std::string& p) { std::ofstream{p}; }, -1, nullptr},
+        {"a file of the limit",
+         [&](const std::string& p) { std::ofstream(p) << settingsOf(kLimit); }, 4, nullptr},
+        {"a file a byte longer",
+         [&](const std::string& p) { std::ofstream(p) << settingsOf(kLimit + 1); }, -1,
+         "longer than 65536 bytes"},
+        {"a 100 MB file",
+         [](const std::string& p) {
+             const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT, 0644);
+             ASSERT_EQ(::ftruncate(fd, off_t(100) << 20), 0);  // sparse: it costs no disk
+             ::close(fd);
+         },
+         -1, "longer than 65536 bytes"},
+        {"a link to settings outside the folder",
+         [&](const std::string& p) { std::filesystem::create_symlink(outside + "/store.txt", p); },
+         -1, "it is a symbolic link, not a file"},
+        {"a link to /dev/zero",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }, -1,
+         "it is a symbolic link, not a file"},
+        {"a link to nothing",
+         [&](const std::string& p) { std::filesystem::create_symlink(outside + "/none", p); }, -1,
+         "it is a symbolic link, not a file"},
+        {"a named pipe no one writes to",
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, -1,
+         "it is a named pipe, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log.clear();
+        const std::string path = file("store.txt");
+        c.make(path);
+        const FileMark before = markOf(path);
+        {
+            eng::KeyValueStore store;
+            EXPECT_EQ(store.getInteger("set_language", -1), c.language);
+            store.setInteger("set_language", 5);
+            EXPECT_EQ(store.getInteger("set_language", -1), 5) << "kept for this run";
+            EXPECT_EQ(store.flush(), c.reason == nullptr);
+            EXPECT_EQ(store.flush(), c.reason == nullptr);
+        }
+        if (c.reason) {
+            EXPECT_EQ(linesMentioning(c.reason), 1) << "reported once";
+            EXPECT_EQ(linesMentioning(path + " cannot be read (" + c.reason + ")"), 1);
+            EXPECT_EQ(linesMentioning("was not written"), 2);
+            EXPECT_EQ(m_log.size(), 3u);
+            EXPECT_EQ(markOf(path), before) << "never written over";
+            EXPECT_EQ(eng::KeyValueStore().getInteger("set_language", -1), -1);
+        } else {
+            EXPECT_TRUE(m_log.empty()) << m_log.front();
+            EXPECT_EQ(eng::KeyValueStore().getInteger("set_language", -1), 5);
+            EXPECT_LE(markOf(path).size, off_t(kLimit));
+        }
+        EXPECT_EQ(readText("outside/store.txt"), "set_language=9\n");
+        std::vector<std::string> names = entries();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"outside", "store.txt"})) << "no temporary";
+        std::filesystem::remove(path);
+    }
+}
+
+// A save that would write more than a start reads keeps the old file whole, so the settings
+// it holds are read again next time.
+TEST_F(KeyValueStoreTest, ASaveThatWouldPassTheLimitKeepsTheOldFile) {
+    const std::string old = "set_language=4\n";
+    writeText("store.txt", old);
+    eng::KeyValueStore store;
+    store.setInteger("set_language", 6);
+    // About 36 bytes a line: 2,000 of them pass 64 KiB.
+    for (int i = 0; i < 2000; ++i) {
+        store.setInteger("key_of_a_later_version_" + std::to_string(i), 1000000 + i);
+    }
+    m_log.clear();
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(linesMentioning("a settings file may hold"), 1) << m_log.front();
+    EXPECT_EQ(readText("store.txt"), old);
 }
 
 TEST_F(KeyValueStoreTest, KeysThatCannotBeWrittenAsALineAreRejected) {
