@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -11,8 +12,10 @@
 namespace eng {
 namespace {
 
-int& sideLimit() {
-    static int limit = kMaxPictureSidePixels;
+// Lowered on the game thread whenever a renderer is made (the photo's canvas too) while the
+// decoding threads read it.
+std::atomic<int>& sideLimit() {
+    static std::atomic<int> limit{kMaxPictureSidePixels};
     return limit;
 }
 
@@ -111,12 +114,17 @@ constexpr Format kFormats[] = {{pngHeader, IMG_LoadPNG_RW, pngDamage},
 
 void limitPictureSides(int maxTextureWidth, int maxTextureHeight) {
     for (const int side : {maxTextureWidth, maxTextureHeight}) {
-        if (side > 0) sideLimit() = std::min(sideLimit(), side);
+        if (side <= 0) continue;
+        // Only ever lowered: a limit another renderer set in the meantime stays if smaller.
+        int limit = sideLimit().load(std::memory_order_relaxed);
+        while (side < limit &&
+               !sideLimit().compare_exchange_weak(limit, side, std::memory_order_relaxed)) {
+        }
     }
 }
 
 int maxPictureSide() {
-    return sideLimit();
+    return sideLimit().load(std::memory_order_relaxed);
 }
 
 std::optional<PictureHeader> readPictureHeader(std::span<const unsigned char> bytes) {
