@@ -230,9 +230,23 @@ const ReplayStep* findStep(std::string_view name) {
     return nullptr;
 }
 
+// A wait or drag that would bring the script's time past a day, one under it at a time, adds
+// up to years as surely as one long wait (95,000 lines of "wait 86400" fit in a script).
+std::optional<std::string> totalProblem(const ReplayCommand& command, double& totalSeconds) {
+    if (command.kind != Kind::Wait && command.kind != Kind::Drag) return std::nullopt;
+    if (totalSeconds + command.seconds > kMaxReplaySeconds) {
+        return std::string(command.kind == Kind::Wait ? "wait" : "drag") +
+               " would bring the script's waits and drags past a day (" +
+               std::to_string(int(kMaxReplaySeconds)) + " seconds) in all";
+    }
+    totalSeconds += command.seconds;
+    return std::nullopt;
+}
+
 // Reads `text` into `script`; `report` takes each unreadable line's number and problem. A step
-// plays its own lines, each command standing at the step's line.
-void readLines(std::string_view text, int depth, ReplayScript& script,
+// plays its own lines, each command standing at the step's line. `totalSeconds` counts the
+// waits and drags read so far.
+void readLines(std::string_view text, int depth, ReplayScript& script, double& totalSeconds,
                const std::function<void(int, const std::string&)>& report) {
     int lineNumber = 0;
     while (!text.empty()) {
@@ -262,9 +276,10 @@ void readLines(std::string_view text, int depth, ReplayScript& script,
                       std::to_string(kMaxReplayStepDepth) + " deep");
             } else {
                 const std::size_t first = script.commands.size();
-                readLines(step->lines, depth + 1, script, [&](int, const std::string& what) {
-                    error("in step " + quoted(name) + ": " + what);
-                });
+                readLines(step->lines, depth + 1, script, totalSeconds,
+                          [&](int, const std::string& what) {
+                              error("in step " + quoted(name) + ": " + what);
+                          });
                 for (std::size_t i = first; i < script.commands.size(); ++i) {
                     script.commands[i].line = lineNumber;
                 }
@@ -282,7 +297,8 @@ void readLines(std::string_view text, int depth, ReplayScript& script,
         ReplayCommand command;
         command.kind = shape->kind;
         command.line = lineNumber;
-        if (const auto problem = readArguments(*shape, words, command)) {
+        if (auto problem = readArguments(*shape, words, command);
+            problem || (problem = totalProblem(command, totalSeconds))) {
             error(*problem);
             continue;
         }
@@ -309,7 +325,8 @@ ReplayScript parseReplayScript(std::string_view text) {
         text.remove_prefix(kByteOrderMark.size());
     }
     std::size_t uncounted = 0;
-    readLines(text, 0, script, [&](int lineNumber, const std::string& what) {
+    double totalSeconds = 0.0;
+    readLines(text, 0, script, totalSeconds, [&](int lineNumber, const std::string& what) {
         if (script.errors.size() < kMaxReplayErrors) {
             script.errors.push_back("line " + std::to_string(lineNumber) + ": " + what);
         } else {

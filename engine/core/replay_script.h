@@ -45,7 +45,7 @@ struct ReplayScript {
 inline constexpr std::size_t kMaxReplayScriptBytes = 1 << 20;
 /// The longest line read, its comment included.
 inline constexpr std::size_t kMaxReplayLineBytes = 4096;
-/// The longest wait, and the longest drag: a day.
+/// The longest wait, the longest drag, and all of a script's waits and drags together: a day.
 inline constexpr double kMaxReplaySeconds = 24 * 60 * 60;
 /// How many fingers a script may have on the screen at once, as a phone or the page delivers.
 inline constexpr int kMaxReplayFingers = 5;
@@ -68,8 +68,9 @@ void setReplaySteps(std::span<const ReplayStep> steps);
 
 /// Reads a script; `#` starts a comment, blank lines are ignored, a UTF-8 byte-order mark is
 /// skipped, and a step of an unknown name is an unreadable line. A line longer than
-/// kMaxReplayLineBytes is refused, as is a wait or drag longer than kMaxReplaySeconds; a script
-/// longer than kMaxReplayScriptBytes is refused whole. An error quotes what it refuses shortened
+/// kMaxReplayLineBytes is refused, as is a wait or drag longer than kMaxReplaySeconds or one
+/// that would bring the script's waits and drags together past it; a script longer than
+/// kMaxReplayScriptBytes is refused whole. An error quotes what it refuses shortened
 /// and with its control bytes escaped.
 ReplayScript parseReplayScript(std::string_view text);
 

@@ -93,7 +93,49 @@ TEST(ReplayScript, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
     ASSERT_EQ(script.commands.size(), 2u);
     EXPECT_EQ(script.commands[0].kind, Kind::Wait);
     // A day is the longest wait.
-    EXPECT_TRUE(eng::parseReplayScript("wait 86400\ndrag 1 2 3 4 5 86400\n").errors.empty());
+    EXPECT_TRUE(eng::parseReplayScript("wait 86400\n").errors.empty());
+    EXPECT_TRUE(eng::parseReplayScript("drag 1 2 3 4 5 86400\n").errors.empty());
+}
+
+// Waits of a day each, line after line, used to hold a run for years.
+TEST(ReplayScript, TheWaitsAndDragsOfAScriptAddUpToADayAtMost) {
+    std::string years;
+    for (int i = 0; i < 95000; ++i) years += "wait 86400\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t commands;
+        std::vector<std::string> errors;
+    };
+    const std::string pastADay =
+        " would bring the script's waits and drags past a day (86400 seconds) in all";
+    const Case cases[] = {
+        {"two halves", "wait 43200\ntap 1 2\ndrag 1 2 3 4 5 43200\n", 3, {}},
+        {"a wait past it",
+         "wait 43200\ndrag 1 2 3 4 5 43200\nwait 0.01\ntap 1 2\n",
+         3,
+         {"line 3: wait" + pastADay}},
+        {"a drag past it",
+         "wait 86000\ndrag 1 2 3 4 5 401\ndrag 1 2 3 4\n",
+         2,
+         {"line 2: drag" + pastADay}},
+        {"95,000 days", years, 1, {"line 2: wait" + pastADay, "line 3: wait" + pastADay}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto script = eng::parseReplayScript(c.text);
+        EXPECT_EQ(script.commands.size(), c.commands);
+        ASSERT_GE(script.errors.size(), c.errors.size());
+        EXPECT_EQ(std::vector<std::string>(script.errors.begin(),
+                                           script.errors.begin() + std::ptrdiff_t(c.errors.size())),
+                  c.errors);
+        double seconds = 0;
+        for (const auto& command : script.commands) seconds += command.seconds;
+        EXPECT_LE(seconds, eng::kMaxReplaySeconds);
+    }
+    const auto script = eng::parseReplayScript(years);
+    ASSERT_EQ(script.errors.size(), eng::kMaxReplayErrors + 1);
+    EXPECT_EQ(script.errors.back(), "and 94979 more lines that cannot be read");
 }
 
 // A line, a word or a script past its limit is refused in a line that quotes only its start,
