@@ -188,6 +188,11 @@ private:
             logWarning("refusing the sound %s: %s", path.c_str(), problem->c_str());
         } else if (!(chunk = Mix_LoadWAV_RW(stream, 1))) {
             logWarning("cannot load the sound %s: %s", path.c_str(), Mix_GetError());
+        } else if (chunk->alen == 0) {
+            // Decoded to nothing (an Ogg or MP3 without a frame): it plays as the silence it is.
+            Mix_FreeChunk(chunk);
+            chunk = nullptr;
+            logWarning("refusing the sound %s: it decodes to no sound", path.c_str());
         }
         // A failure is cached too, so a missing file is reported once and not retried per play.
         m_effects[file] = chunk;

@@ -89,6 +89,8 @@ std::optional<std::string> formatProblem(const Format& f) {
 std::optional<std::string> chunkedProblem(SDL_RWops* stream, Sint64 size, const Container& c) {
     bool haveFormat = false;
     bool haveData = false;
+    Format format;
+    Sint64 dataBytes = 0;
     const bool aiff = c.bigEndian;
     const std::size_t formatBytes = aiff ? 18 : 16;
     Sint64 at = c.firstChunk;
@@ -112,15 +114,25 @@ std::optional<std::string> chunkedProblem(SDL_RWops* stream, Sint64 size, const 
             if (SDL_RWread(stream, chunk.data(), formatBytes, 1) != 1) {
                 return std::string("its format cannot be read");
             }
-            if (auto problem = formatProblem(readFormat(chunk.data(), aiff))) return problem;
+            format = readFormat(chunk.data(), aiff);
+            if (auto problem = formatProblem(format)) return problem;
             haveFormat = true;
         } else if (id == c.dataChunk) {
             haveData = true;
+            dataBytes = length;
         }
         at += 8 + length + (length & 1);  // chunks start on even offsets
     }
     if (!haveFormat) return "it has no \"" + std::string(c.formatChunk) + "\" chunk";
     if (!haveData) return "it has no \"" + std::string(c.dataChunk) + "\" chunk";
+    // A sound too short for one sample of each channel: the mixer would load it and then
+    // refuse to play it, saying so at every play. An AIFF's sound chunk starts with 8 bytes
+    // of its own (an offset and a block size).
+    const Sint64 frameBytes =
+        aiff ? Sint64(format.channels) * ((format.bits + 7) / 8) : format.blockAlign;
+    if (dataBytes - (aiff ? 8 : 0) < frameBytes) {
+        return "its \"" + std::string(c.dataChunk) + "\" chunk holds no sound";
+    }
     return std::nullopt;
 }
 

@@ -17,7 +17,8 @@ SDL_RWops* openSoundFile(const std::string& path, std::string& why);
 
 /// Checks a sound file's header before the mixer sees it. A WAV or AIFF file must state
 /// 1 to 8 channels, a rate of 4,000 to 384,000 Hz and a sample size, and each of its chunks,
-/// the sound data among them, must fit inside the file; other formats are the mixer's to
+/// the sound data among them, must fit inside the file, which must hold at least one sample
+/// of each channel; other formats are the mixer's to
 /// judge. A file longer than `maxBytes` is refused whatever it holds. The stream is left at
 /// its start. Returns why the file is refused, or nullopt when it may go to the mixer.
 std::optional<std::string> soundFileProblem(SDL_RWops* stream, std::int64_t maxBytes = INT64_MAX);

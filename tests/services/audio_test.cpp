@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -169,23 +170,23 @@ std::string wavBytes(const WavShape& shape = {}) {
     return f.bytes;
 }
 
-// An AIFF file stating `channels`, at 44.1 kHz.
-std::string aiffBytes(std::uint16_t channels) {
+// An AIFF file stating `channels`, at 44.1 kHz, of 16-bit samples in `soundBytes`.
+std::string aiffBytes(std::uint16_t channels, std::uint32_t soundBytes = 200) {
     Fields f{{}, true};
     f.tag("FORM");
-    f.u(4 + 26 + 8 + 8 + 200, 4);
+    f.u(4 + 26 + 8 + 8 + soundBytes, 4);
     f.tag("AIFF");
     f.tag("COMM");
     f.u(18, 4);
     f.u(channels, 2);
-    f.u(50, 4);  // frames: the 200 bytes below
+    f.u(soundBytes / 2 / std::max<std::uint32_t>(channels, 1), 4);  // frames
     f.u(16, 2);
     f.u(0x400E, 2);  // 44100 as an 80-bit float: exponent, then the mantissa
     f.u(0xAC44000000000000ull, 8);
     f.tag("SSND");
-    f.u(8 + 200, 4);
+    f.u(8 + soundBytes, 4);
     f.u(0, 8);
-    f.bytes.append(200, '\0');
+    f.bytes.append(soundBytes, '\0');
     return f.bytes;
 }
 
@@ -335,6 +336,12 @@ TEST_F(MixerAudioTest, HostileSoundFilesAreRefusedWithTheirReasonBeforeTheMixerS
         {"no_data.mp3", wav([](WavShape& s) { s.hasData = false; }), "no \"data\" chunk", false},
         {"short_format.mp3", wav([](WavShape& s) { s.formatBytes = 8; }), "8 bytes long", false},
         {"aiff_no_channels.mp3", aiffBytes(0), "0 channels", false},
+        // No sample: it used to load, then log a warning at every play.
+        {"empty_data.mp3", wav([](WavShape& s) { s.dataBytes = 0; }),
+         "\"data\" chunk holds no sound", false},
+        {"half_a_sample.mp3", wav([](WavShape& s) { s.dataBytes = 1; }),
+         "\"data\" chunk holds no sound", false},
+        {"aiff_empty.mp3", aiffBytes(1, 0), "\"SSND\" chunk holds no sound", false},
         // Effects are decoded whole; music is streamed and may be long.
         {"long_effect.mp3", wav([](WavShape& s) { s.dataBytes = (16u << 20) + 2; }),
          "at most 16777216 are decoded", true},
