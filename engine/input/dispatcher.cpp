@@ -49,6 +49,12 @@ void Dispatcher::reset() {
 
 void Dispatcher::cancelInput(Node* root) {
     m_queue.clear();
+    cancelTouches(root);
+}
+
+void Dispatcher::cancelTouches(Node* root) {
+    // Each cancel takes its touch off the list (or, while dispatch is off, on to the ones
+    // cancelled when it is back), so this ends.
     while (!m_active.empty()) {
         const Touch& touch = m_active.back()->touch;
         deliverOne(root,

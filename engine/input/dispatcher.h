@@ -53,6 +53,11 @@ public:
     /// Drops every queued event and cancels every touch in progress (its listeners under
     /// `root` hear the cancel), as when a window of the host's takes the input from the game.
     void cancelInput(Node* root);
+    /// Cancels every touch in progress: the listeners under `root` that took it hear the
+    /// cancel, and none of its later events reaches anyone. A handler may call it, as a popup
+    /// that opens over the screen takes the fingers from whatever they rest on; queued
+    /// events stay, so a touch that begins after it is the popup's.
+    void cancelTouches(Node* root);
 
 private:
     struct Claim;

@@ -108,6 +108,11 @@ void askTheHost(eng::Node& from, OutsideRequest request) {
     if (screen.scaleX() != 0.0f && screen.scaleY() != 0.0f) {
         gate->setScale(1.0f / screen.scaleX(), 1.0f / screen.scaleY());
     }
+    // The fingers on the screen are the gate's from now on: a button held under it lets go
+    // and nothing a finger rests on answers when it lifts (a share held while rate is tapped
+    // would open a second gate over this one).
+    auto& engine = eng::Engine::get();
+    engine.dispatcher().cancelTouches(engine.runningScene());
     auto* shown = screen.addChild(std::move(gate), GrownUpsGate::kZOrder);
     ++g_state.tally.openings;
     eng::log("grown-ups' gate opens before %s", name);

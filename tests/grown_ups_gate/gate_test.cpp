@@ -223,6 +223,43 @@ TEST_F(GateTest, WhileTheGateIsUpNothingUnderItTakesATouch) {
     EXPECT_EQ(gate()->answered(), 0);
 }
 
+// A finger held on share while another tapped rate opened a second gate on the first when it
+// lifted. The fingers resting on the screen when the gate opens are the gate's: what they
+// rest on lets go and nothing answers when they lift.
+TEST_F(GateTest, AFingerHeldFromBeforeTheGateOpensReachesNothingUnderIt) {
+    const GatedButton& rate = kGatedButtons[0];
+    bootWithGate();
+    reach(rate);
+    eng::ImageButton* share = panel()->button(4);
+    const eng::Vec2 rests = drawnPoint(share);
+    down(rests.x, rests.y, 1);
+    frame();
+    ASSERT_TRUE(share->isSelected());
+    host().clear();
+    audio().clear();
+    press(rate);
+    ASSERT_NE(gate(), nullptr);
+    EXPECT_FALSE(share->isSelected()) << "it let go as the gate opened";
+    // Lifted once the panel takes presses again (each press switches it off for a second).
+    move(rests.x + 3, rests.y, 1);
+    settle();
+    up(rests.x + 3, rests.y, 1);
+    advance(0.5);
+    int gates = 0;
+    for (const auto& child : runningScreen()->children()) {
+        gates += dynamic_cast<GrownUpsGate*>(child.get()) != nullptr;
+    }
+    EXPECT_EQ(gates, 1) << "no second gate";
+    EXPECT_EQ(effectCount("grown_ups_gate.mp3"), 1);
+    EXPECT_EQ(gate()->request(), OutsideRequest::RateUs);
+    EXPECT_TRUE(host().methods().empty());
+    EXPECT_EQ(engine().dispatcher().touchesTracked(), 0u);
+    giveTheAnswer();
+    advance(0.5);
+    EXPECT_EQ(host().methods(), std::vector<std::string>{"rateUs"})
+        << "the gate answers for the tap that opened it, once";
+}
+
 TEST_F(GateTest, TheGateIsDrawnAtTheWindowsScaleOverEverySqueezedScreen) {
     for (const GatedButton& b : kGatedButtons) {
         SCOPED_TRACE(b.name);

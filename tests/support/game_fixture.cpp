@@ -142,16 +142,17 @@ void GameTest::tap(float x, float y) {
     frame();
 }
 
-void GameTest::tapDrawn(const eng::Node* node) {
-    // A button takes touches only where its picture draws: tap the middle of that part.
+eng::Vec2 GameTest::drawnPoint(const eng::Node* node) {
+    // A button takes touches only where its picture draws: the middle of that part.
     const auto* button = dynamic_cast<const eng::ImageButton*>(node);
     const eng::ImageNode* picture = button ? button->normalImage() : nullptr;
     const eng::Rect drawn = picture ? picture->drawnRect() : eng::Rect();
-    if (drawn.size.width <= 0) {
-        tap(drawnCentre(node));
-        return;
-    }
-    tap(picture->convertToWorldSpace({drawn.midX(), drawn.midY()}));
+    if (drawn.size.width <= 0) return drawnCentre(node);
+    return picture->convertToWorldSpace({drawn.midX(), drawn.midY()});
+}
+
+void GameTest::tapDrawn(const eng::Node* node) {
+    tap(drawnPoint(node));
 }
 
 void GameTest::drag(eng::Vec2 from, eng::Vec2 to, int steps, double seconds) {

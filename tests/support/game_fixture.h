@@ -93,6 +93,9 @@ protected:
     }
     /// Where the centre of `node` is drawn, in window design units.
     static eng::Vec2 drawnCentre(const eng::Node* node);
+    /// Where a tap on `node` lands as tapDrawn makes it (of a button, the middle of the part
+    /// its picture draws).
+    static eng::Vec2 drawnPoint(const eng::Node* node);
 
     const std::vector<std::string>& logLines() const { return m_log; }
     int logCount(const std::string& line) const;
