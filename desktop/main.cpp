@@ -170,6 +170,9 @@ int run(const RunnerOptions& options, bool windowVideo) {
                                   : bootGame(makeView, {.grownUpsGate = options.grownUpsGate});
         if (!launched) eng::logWarning("the game did not finish launching");
         status = headless ? runHeadless(options, engine) : runWindow(options, engine);
+        // As a phone's activity pauses before it finishes, the game leaves the screen before
+        // it ends, and keeps what its next start needs (the grown-ups' gate's lock).
+        engine.enterBackground();
     }
     // The game is over, and with its host goes any question the host still shows.
     (void)bridge::setHost(nullptr);

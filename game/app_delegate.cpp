@@ -10,6 +10,7 @@
 #include "engine/scene/layer.h"
 #include "game/route_steps.h"
 #include "game/screen_table.h"
+#include "screens/common/grown_ups_gate.h"
 
 namespace {
 // The delegate lives until the process ends; a host that boots again replaces it.
@@ -36,11 +37,15 @@ bool AppDelegate::launchFinished() {
     engine.audio().playBackgroundMusic("indian.mp3", true);
     engine.audio().setBackgroundMusicVolume(0.1f);
     engine.audio().setEffectsVolume(1.0f);
+    // A grown-ups' gate locked when the last game ended is locked still.
+    GrownUpsGate::resumeLock();
     engine.runScene(sceneFor(ScreenId::Splash));
     return true;
 }
 
 void AppDelegate::enteredBackground() {
+    // A phone may end the game while it is away: the gate's lock is kept for the next start.
+    GrownUpsGate::keepLock();
     eng::Engine::get().stopLoop();
 }
 

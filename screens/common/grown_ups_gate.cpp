@@ -1,11 +1,14 @@
 #include "screens/common/grown_ups_gate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "app/host_settings.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
+#include "engine/storage/key_value_store.h"
 #include "screens/common/game_language.h"
 #include "tools/make_assets/number_words.h"
 
@@ -40,16 +43,33 @@ void send(OutsideRequest request) {
 }
 
 /// What outlives one gate: a child must not reset the lock by closing the gate or leaving
-/// the screen.
+/// the screen, nor (through the settings file) by ending the game.
 struct GateState {
     int wrongInARow = 0;
     double lockedUntil = -1.0;  ///< engine time
+    /// The seconds the settings file holds under kLockKey, as this run last wrote or read them.
+    int storedLockSeconds = 0;
     GrownUpsGate::Tally tally;
 };
 GateState g_state;
 
 double now() {
     return eng::Engine::get().time();
+}
+
+/// Keeps `seconds` of lock in the settings file, unless it holds them already. A save that
+/// fails says why in its own line and is tried again at the next change.
+void storeLock(int seconds) {
+    if (seconds == g_state.storedLockSeconds) return;
+    eng::KeyValueStore& store = eng::Engine::get().store();
+    store.setInteger(GrownUpsGate::kLockKey, seconds);
+    if (store.flush()) g_state.storedLockSeconds = seconds;
+}
+
+/// The lock's time left as the settings file keeps it: whole seconds, rounded up, so that a
+/// restart never shortens it.
+int wholeSecondsLeft() {
+    return static_cast<int>(std::ceil(GrownUpsGate::lockedSeconds()));
 }
 
 constexpr const char* kDimPicture = "black_bg.png";
@@ -69,6 +89,12 @@ constexpr float kClosePulse[] = {1.0f, 0.9f};
 constexpr float kClosePulseSeconds = 1.0f;
 /// A word already tapped fades, so the grown-up sees how far the answer has come.
 constexpr std::uint8_t kAnsweredOpacity = 90;
+// The locked gate: the padlock in the middle of the popup, the beads round it from the top,
+// clockwise, the last one going first.
+constexpr eng::Vec2 kPadlockPosition{384, 500};
+constexpr float kBeadRingRadius = 215.0f;
+/// A second gone leaves a faint bead, so the ring shows how much of it is left.
+constexpr std::uint8_t kSpentBeadOpacity = 45;
 
 /// The screen that `node` lies in: the one whose parent is the scene (or the tree's top).
 eng::Node& topScreen(eng::Node& node) {
@@ -89,12 +115,15 @@ void askTheHost(eng::Node& from, OutsideRequest request) {
         return;
     }
     const char* name = outsideRequestName(request);
-    if (const double left = GrownUpsGate::lockedSeconds(); left > 0.0) {
+    const double left = GrownUpsGate::lockedSeconds();
+    if (left > 0.0) {
         ++g_state.tally.refusedWhileLocked;
         eng::log("grown-ups' gate is locked for another %.0f s: %s is not sent", std::ceil(left),
                  name);
-        return;
+    } else {
+        storeLock(0);  // a lock that ran out since it was last kept
     }
+    // Locked, it opens as the padlock and the seconds left (build sees the lock).
     auto gate = GrownUpsGate::create();
     if (!gate) {
         // The gate stands for the child's safety: without it nothing goes out.
@@ -114,6 +143,7 @@ void askTheHost(eng::Node& from, OutsideRequest request) {
     auto& engine = eng::Engine::get();
     engine.dispatcher().cancelTouches(engine.runningScene());
     auto* shown = screen.addChild(std::move(gate), GrownUpsGate::kZOrder);
+    if (shown->isLocked()) return;
     ++g_state.tally.openings;
     eng::log("grown-ups' gate opens before %s", name);
     shown->playSound(kOpenSound);
@@ -134,6 +164,25 @@ double GrownUpsGate::lockedSeconds() {
     return left > 0.0 ? left : 0.0;
 }
 
+void GrownUpsGate::resumeLock() {
+    if (!hostSettings().grownUpsGate) return;
+    const int stored = eng::Engine::get().store().getInteger(kLockKey, 0);
+    // Written by hand, or by a version with a longer lock: never more than a whole lock.
+    const int seconds = std::clamp(stored, 0, kBeads);
+    if (seconds != stored) {
+        eng::log("grown-ups' gate: %s=%d is not a lock of 0 to %d s; taking %d s", kLockKey, stored,
+                 kBeads, seconds);
+    }
+    g_state.storedLockSeconds = stored;
+    if (seconds == 0) return;
+    g_state.lockedUntil = now() + seconds;
+    eng::log("grown-ups' gate stays locked for another %d s, as the last game left it", seconds);
+}
+
+void GrownUpsGate::keepLock() {
+    if (hostSettings().grownUpsGate) storeLock(wholeSecondsLeft());
+}
+
 std::string GrownUpsGate::wordPicture(int language, int digit) {
     if (language < 1 || language > int(number_words::kLanguages.size()) || digit < 1 ||
         digit > number_words::kNumbers) {
@@ -151,7 +200,8 @@ std::string GrownUpsGate::keyPicture(int digit) {
 
 void GrownUpsGate::addShownFiles(FileList& files) {
     if (!hostSettings().grownUpsGate) return;
-    files.insert(files.end(), {kDimPicture, kPanelPicture, kClosePicture});
+    files.insert(files.end(),
+                 {kDimPicture, kPanelPicture, kClosePicture, kPadlockPicture, kBeadPicture});
     const int language = currentLanguage();
     for (int digit = 1; digit <= kKeys; ++digit) {
         files.push_back(keyPicture(digit));
@@ -173,11 +223,61 @@ void GrownUpsGate::drawAnswer() {
 void GrownUpsGate::build() {
     setSwallowsKeys(true);
     m_language = currentLanguage();
-    drawAnswer();
+    m_locked = lockedSeconds() > 0.0;
 
     addImage(kDimPicture, kCentre);
     addImage(kPanelPicture, kCentre);
+    if (m_locked) {
+        buildLockSign();
+    } else {
+        buildPad();
+    }
 
+    auto callback = [this](eng::ImageButton* sender) { Button_TouchMethod(sender); };
+    m_close = addButton(kClosePicture, callback, kClosePosition, kCloseTag);
+    pulse(m_close, kClosePulse[1], kClosePulse[0], kClosePulseSeconds);
+
+    // Every touch that no key takes ends here, so nothing under the gate answers.
+    auto shield = std::make_unique<eng::TouchListener>();
+    shield->swallowTouches = true;
+    shield->onBegan = [](eng::Touch&) { return true; };
+    addTouchListener(std::move(shield));
+}
+
+void GrownUpsGate::buildLockSign() {
+    addImage(kPadlockPicture, kPadlockPosition);
+    for (int i = 0; i < kBeads; ++i) {
+        constexpr float kPi = std::numbers::pi_v<float>;
+        const float angle = kPi / 2.0f - 2.0f * kPi * float(i) / float(kBeads);
+        m_beads[std::size_t(i)] =
+            addImage(kBeadPicture, {kPadlockPosition.x + kBeadRingRadius * std::cos(angle),
+                                    kPadlockPosition.y + kBeadRingRadius * std::sin(angle)});
+    }
+    update(0.0f);
+    scheduleUpdate();
+}
+
+int GrownUpsGate::beadsShown() const {
+    return int(std::count_if(m_beads.begin(), m_beads.end(), [](const eng::ImageNode* bead) {
+        return bead && bead->opacity() == 255;
+    }));
+}
+
+void GrownUpsGate::update(float) {
+    if (!m_locked || m_closed) return;
+    const int left = wholeSecondsLeft();
+    for (int i = 0; i < kBeads; ++i) {
+        if (eng::ImageNode* bead = m_beads[std::size_t(i)]) {
+            bead->setOpacity(i < left ? 255 : kSpentBeadOpacity);
+        }
+    }
+    if (left > 0) return;
+    storeLock(0);
+    close("the lock is over");
+}
+
+void GrownUpsGate::buildPad() {
+    drawAnswer();
     // The words in reading order: right to left for Arabic.
     const bool rightToLeft = number_words::kLanguages[std::size_t(m_language - 1)].rightToLeft;
     for (int i = 0; i < kDigits; ++i) {
@@ -194,14 +294,6 @@ void GrownUpsGate::build() {
                            kTopLeftKey.y - float(row) * kKeySpacing};
         m_keys[std::size_t(digit - 1)] = addButton(keyPicture(digit), callback, at, digit);
     }
-    m_close = addButton(kClosePicture, callback, kClosePosition, kCloseTag);
-    pulse(m_close, kClosePulse[1], kClosePulse[0], kClosePulseSeconds);
-
-    // Every touch that no key takes ends here, so nothing under the gate answers.
-    auto shield = std::make_unique<eng::TouchListener>();
-    shield->swallowTouches = true;
-    shield->onBegan = [](eng::Touch&) { return true; };
-    addTouchListener(std::move(shield));
 }
 
 void GrownUpsGate::Button_TouchMethod(eng::ImageButton* sender) {
@@ -216,6 +308,7 @@ void GrownUpsGate::Button_TouchMethod(eng::ImageButton* sender) {
 
 void GrownUpsGate::keyPressed(int digit) {
     eng::log("grown-ups' gate: key %d", digit);
+    if (m_locked) return;
     if (m_answered >= kDigits || digit != m_answer[std::size_t(m_answered)]) {
         wrongAnswer();
         return;
@@ -230,6 +323,7 @@ void GrownUpsGate::wrongAnswer() {
         g_state.lockedUntil = now() + kLockSeconds;
         eng::log("grown-ups' gate locks for %.0f s after %d wrong answers in a row", kLockSeconds,
                  kWrongAnswersToLock);
+        storeLock(wholeSecondsLeft());
     }
     close("wrong answer");
 }

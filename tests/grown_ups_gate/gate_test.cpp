@@ -1,6 +1,8 @@
 // The grown-ups' gate, played with real touches: what reaches the host, what does not, and
 // what the gate keeps from the screen under it.
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -135,13 +137,13 @@ TEST_F(GatedRequestTest, ThreeWrongAnswersInARowLockTheGateFor30SecondsOnEverySc
     EXPECT_EQ(logCount("grown-ups' gate locks for 30 s after 3 wrong answers in a row"), 1);
     settle();
 
-    // Locked: a press shows nothing and sends nothing, here and on another screen, and the
-    // lock takes nothing from the game's own input.
+    // Locked: a press shows the padlock ringed by a bead for each second left, and sends
+    // nothing, here and on another screen; the lock takes nothing from the game's own input.
     struct Locked {
         const GatedButton* button;
         double secondsLater;
     };
-    for (const Locked& locked : {Locked{&share, 0.0}, Locked{&twitter, 25.0}}) {
+    for (const Locked& locked : {Locked{&share, 0.0}, Locked{&twitter, 20.0}}) {
         SCOPED_TRACE(locked.button->name);
         if (locked.button != &share) {
             advance(locked.secondsLater);
@@ -151,7 +153,12 @@ TEST_F(GatedRequestTest, ThreeWrongAnswersInARowLockTheGateFor30SecondsOnEverySc
         clearLog();
         press(*locked.button);
         advance(0.2);
-        EXPECT_EQ(gate(), nullptr);
+        ASSERT_NE(gate(), nullptr) << "the locked gate shows";
+        EXPECT_TRUE(gate()->isLocked());
+        EXPECT_EQ(imagesShowing(gate(), GrownUpsGate::kPadlockPicture).size(), 1u);
+        EXPECT_TRUE(imagesShowing(gate(), GrownUpsGate::keyPicture(1)).empty()) << "no pad";
+        EXPECT_EQ(gate()->beadsShown(), int(std::ceil(GrownUpsGate::lockedSeconds())));
+        EXPECT_GT(gate()->beadsShown(), 0);
         EXPECT_TRUE(host().methods().empty());
         EXPECT_EQ(GrownUpsGate::tally().refusedWhileLocked, locked.button == &share ? 1 : 2);
         EXPECT_TRUE(engine().dispatcher().isEnabled());
@@ -161,13 +168,126 @@ TEST_F(GatedRequestTest, ThreeWrongAnswersInARowLockTheGateFor30SecondsOnEverySc
                                                       0) == 0;
                                 }),
                   1);
+        if (locked.button == &share) {
+            tapDrawn(gate()->closeButton());
+            advance(0.2);
+            EXPECT_EQ(gate(), nullptr) << "its close button closes it";
+            settle();
+        }
     }
 
-    // 30 s after the third wrong answer the gate opens again.
+    // The beads go one a second; 30 s after the third wrong answer the locked gate closes by
+    // itself, and the next press opens the gate again.
+    ASSERT_NE(gate(), nullptr);
+    const int beads = gate()->beadsShown();
+    advance(2.0);
+    EXPECT_EQ(gate()->beadsShown(), beads - 2);
     advance(GrownUpsGate::lockedSeconds() + 0.1);
+    EXPECT_EQ(gate(), nullptr);
+    EXPECT_EQ(logCount("grown-ups' gate closes: the lock is over"), 1);
+    host().clear();
     ASSERT_NE(openGate(twitter), nullptr);
     giveTheAnswer();
     EXPECT_EQ(host().methods(), std::vector<std::string>{"shareTwitter"});
+}
+
+// After three wrong answers, the next start used to open the gate at once. The play time left
+// on the lock is kept with the settings, under a key of its own beside the others.
+TEST_F(GatedRequestTest, TheLockOutlastsARestart) {
+    const GatedButton& rate = kGatedButtons[0];
+    const auto lockTheGate = [&] {
+        for (int i = 0; i < GrownUpsGate::kWrongAnswersToLock; ++i) {
+            ASSERT_NE(openGate(rate), nullptr);
+            tapKey(wrongDigit());
+            settle();
+        }
+        ASSERT_NEAR(GrownUpsGate::lockedSeconds(), 28.9, 0.05) << "a settle after the lock";
+    };
+    const auto storeText = [&] {
+        std::ifstream store(dataDir() + "store.txt");
+        return std::string{std::istreambuf_iterator<char>(store), {}};
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;  ///< what happens before the game ends
+        int kept;                      ///< the seconds of lock the settings file keeps
+    };
+    const Case cases[] = {
+        {"killed at once", [] {}, 30},
+        {"sent away 20 s into the lock, then killed",
+         [&] {
+             advance(20.0);
+             background();
+         },
+         9},
+        {"ended 31 s into the lock",
+         [&] {
+             advance(31.0);
+             background();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Boot settings;
+        settings.storedSettings = "set_language=4\nlater_version=yes\n";
+        bootWithGate(settings);
+        reach(rate);
+        lockTheGate();
+        c.before();
+        const std::string others = "later_version=yes\nset_language=4\n";
+        EXPECT_EQ(storeText(),
+                  "grown_ups_gate_lock_seconds=" + std::to_string(c.kept) + "\n" + others)
+            << "kept beside the other lines, as they were";
+
+        bootWithGate();  // the same data folder, a new game, past its splash
+        EXPECT_NEAR(GrownUpsGate::lockedSeconds(), std::max(0.0, c.kept - 2.1), 0.05);
+        reach(rate);
+        host().clear();
+        press(rate);
+        advance(0.2);
+        ASSERT_NE(gate(), nullptr);
+        EXPECT_EQ(gate()->isLocked(), c.kept > 0);
+        EXPECT_TRUE(host().methods().empty());
+        if (c.kept > 0) {
+            EXPECT_EQ(gate()->beadsShown(), int(std::ceil(GrownUpsGate::lockedSeconds())));
+            advance(GrownUpsGate::lockedSeconds() + 0.1);
+            EXPECT_EQ(gate(), nullptr) << "the lock ran its time out in this game";
+            settle();
+            ASSERT_NE(openGate(rate), nullptr);
+        }
+        giveTheAnswer();
+        EXPECT_EQ(host().methods(), std::vector<std::string>{"rateUs"});
+        EXPECT_EQ(storeText(), "grown_ups_gate_lock_seconds=0\n" + others) << "the lock is over";
+    }
+}
+
+// The settings file may have been edited by hand: a lock is never longer than its 30 s.
+TEST_F(GatedRequestTest, AStoredLockIsHeldToThirtySeconds) {
+    struct Case {
+        const char* stored;
+        double locked;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"86400", 30.0,
+         "grown-ups' gate: grown_ups_gate_lock_seconds=86400 is not a lock of 0 to "
+         "30 s; taking 30 s"},
+        {"-5", 0.0,
+         "grown-ups' gate: grown_ups_gate_lock_seconds=-5 is not a lock of 0 to 30 s; "
+         "taking 0 s"},
+        {"soon", 0.0,
+         "key-value store: grown_ups_gate_lock_seconds does not hold a whole number; using 0"},
+        {"12", 12.0, "grown-ups' gate stays locked for another 12 s, as the last game left it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Boot settings;
+        settings.storedSettings = std::string("grown_ups_gate_lock_seconds=") + c.stored + "\n";
+        bootWithGate(settings);
+        EXPECT_EQ(logCount(c.says), 1);
+        EXPECT_NEAR(GrownUpsGate::lockedSeconds(), std::max(0.0, c.locked - 2.1), 0.05);
+    }
 }
 
 TEST_F(GateTest, WhileTheGateIsUpNothingUnderItTakesATouch) {

@@ -1,5 +1,6 @@
 // The grown-ups' gate (with the host's option on): its pad and close button over the screens
-// that open it, and the photo popup whose share buttons open it while its video button does not.
+// that open it, the locked gate's close button, and the photo popup whose share buttons open it
+// while its video button does not.
 
 #include <string>
 #include <vector>
@@ -45,6 +46,20 @@ const State kGateStates[] = {
      .start = ScreenId::Photo,
      .route = "tap 85 714\nwait 0.7\ntap 260 315\nwait 0.2",
      .controls = gateControls(1),
+     .grownUpsGate = true},
+    // Locked by three wrong answers (key 1 twice is wrong whatever is asked; should the first
+    // close the gate, the second falls on an empty part of the menu), then rate again: the
+    // padlock and its beads over the dimmed menu, and the close button alone.
+    {.name = "locked grown-ups' gate over the main menu",
+     .start = ScreenId::MainMenu,
+     .route = "step open the main menu's settings row\nwait 1.5\n"
+              "tap 700 349\nwait 0.2\ntap 214 600\ntap 214 600\nwait 1.2\n"
+              "tap 700 349\nwait 0.2\ntap 214 600\ntap 214 600\nwait 1.2\n"
+              "tap 700 349\nwait 0.2\ntap 214 600\ntap 214 600\nwait 1.2\n"
+              "tap 700 349\nwait 0.2",
+     .controls = {{"black_bg.png", {}},
+                  {"PopUp_Close.png",
+                   {"sound click.mp3", "log grown-ups' gate closes: close button"}}},
      .grownUpsGate = true},
     {.name = "photo popup with the grown-ups' gate on",
      .start = ScreenId::Photo,

@@ -649,6 +649,48 @@ void numberWord(Canvas& c, const Entry& e, const ArtContext& ctx) {
                               kHotPink, kPlum, 2);
 }
 
+/// The padlock of the locked grown-ups' gate: a shaded body of the entry's colour with its
+/// keyhole, under a shut silver shackle.
+void padlock(Canvas& c, const Entry& e, const ArtContext&) {
+    Box b = c.bounds();
+    float w = b.x1 - b.x0, h = b.y1 - b.y0;
+    float mx = (b.x0 + b.x1) / 2;
+    Rgba col = rgb(e.colour);
+    const Rgba silver = rgb(0xd8dee6);
+    // The shackle: the upper half of a rounded loop standing on the body.
+    const float bodyTop = b.y0 + h * 0.56f;
+    const float top = b.y1 - h * 0.04f;
+    Shape loop =
+        ring(roundBox(v(mx, bodyTop), w * 0.27f, top - bodyTop - w * 0.05f, w * 0.27f), w * 0.1f);
+    Shape shackle =
+        intersect(loop, roundBox(v(mx, (bodyTop + b.y1) / 2), w / 2, (b.y1 - bodyTop) / 2, 0));
+    c.shadow(shackle, v(0, -3), 4, 0.3f);
+    shaded(c, shackle, silver, 2.5f);
+    // The body, with its keyhole.
+    Shape body = roundBox(v(mx, b.y0 + h * 0.31f), w * 0.44f, h * 0.27f, w * 0.12f);
+    c.shadow(body, v(0, -5), 6, 0.35f);
+    c.fill(grow(body, 4), kWhite);
+    shaded(c, body, col, 3.0f);
+    gloss(c, v(mx, b.y0 + h * 0.47f), w * 0.3f, h * 0.05f, 0.4f);
+    const V2 hole{mx, b.y0 + h * 0.33f};
+    c.fill(unite(circle(hole, w * 0.07f),
+                 polygon({hole + v(-w * 0.04f, 0), hole + v(w * 0.04f, 0),
+                          hole + v(w * 0.06f, -h * 0.13f), hole + v(-w * 0.06f, -h * 0.13f)})),
+           kPlum);
+}
+
+/// A bead of the locked gate's ring: round, shaded and glossy.
+void waitBead(Canvas& c, const Entry& e, const ArtContext&) {
+    Box b = c.bounds();
+    V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    float r = std::min(b.x1 - b.x0, b.y1 - b.y0) / 2 - 3;
+    Shape bead = circle(m, r);
+    c.shadow(bead, v(0, -1.5f), 2, 0.3f);
+    c.fill(grow(bead, 1.5f), kWhite);
+    shaded(c, bead, rgb(e.colour), 1.5f);
+    gloss(c, m + v(-r * 0.2f, r * 0.35f), r * 0.45f, r * 0.25f, 0.55f);
+}
+
 void phone(Canvas& c, const Entry& e, const ArtContext&) {
     Box b = c.bounds();
     V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
@@ -1796,6 +1838,8 @@ const std::map<std::string, Drawer>& drawers() {
         {"popup", popupPanel},
         {"pad_key", padKey},
         {"number_word", numberWord},
+        {"padlock", padlock},
+        {"wait_bead", waitBead},
         {"phone", phone},
         {"character", character},
         {"princess", princess},
