@@ -1,8 +1,57 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration and runs every test.
+#
+#   ./scripts/test.sh          # the whole suite under AddressSanitizer and UBSan
+#   ./scripts/test.sh --tsan   # the threaded parts under ThreadSanitizer (build/tsan)
+#
+# --tsan builds the engine, the runner and the programs of the decoding, preload and cold-walk
+# tests with ThreadSanitizer, runs those tests and a short child monkey, and fails on any
+# report; tests/thread_suppressions.txt names the libraries whose own locks it cannot see.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
+
+# The tests that decode pictures on threads while the game plays, by ctest name.
+readonly TSAN_TESTS='^(PictureLoaderTest|TextureTest|EveryScreen/Preload)\.|ColdWalk|DecodedOnce'
+readonly TSAN_MONKEY_EVENTS="${TSAN_MONKEY_EVENTS:-2000}"
+
+runThreadSanitizer() {
+    ./scripts/setup.sh
+    cmake --preset tsan
+    cmake --build --preset tsan --target miravelle tests_render tests_engine tests_frames
+    local work="$REPO_ROOT/build/tsan/tsan_run"
+    rm -rf "$work"
+    mkdir -p "$work"
+    export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+    # Every report is printed, and any report fails the program that had it.
+    export TSAN_OPTIONS="suppressions=$REPO_ROOT/tests/thread_suppressions.txt halt_on_error=0 exitcode=66 second_deadlock_stack=1"
+    local status=0
+    ctest --test-dir build/tsan -R "$TSAN_TESTS" -j 4 --output-on-failure --timeout 600 ||
+        status=1
+    echo "miravelle: a child monkey of $TSAN_MONKEY_EVENTS events under ThreadSanitizer"
+    if ! build/tsan/desktop/miravelle --headless --monkey "$TSAN_MONKEY_EVENTS" --seed 1 --child \
+        --fingers 2 --data-dir "$work/data" --shots "$work/shots" --log "$work/monkey.log" \
+        >"$work/monkey.out" 2>&1; then
+        cat "$work/monkey.out"
+        status=1
+    fi
+    tail -n 2 "$work/monkey.out"
+    if [[ $status -eq 0 ]]; then
+        echo "miravelle: ThreadSanitizer reported nothing"
+    else
+        echo "miravelle: ThreadSanitizer or a test failed (above)" >&2
+    fi
+    return $status
+}
+
+if [[ "${1:-}" == "--tsan" ]]; then
+    runThreadSanitizer
+    exit
+fi
+if [[ $# -gt 0 ]]; then
+    echo "usage: $0 [--tsan]" >&2
+    exit 2
+fi
 
 ./scripts/setup.sh --web
 cmake --preset test

@@ -8,6 +8,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_effect.h"
 #include "engine/platform/log.h"
+#include "engine/render/picture_decoder.h"
 #include "engine/render/render_view.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -48,6 +49,8 @@ Engine::Engine() {
     assert(!g_engine && "only one Engine may exist at a time");
     if (g_engine) logWarning("a second Engine replaces the first as the current one");
     g_engine = this;
+    // Before the texture cache starts its decoding threads.
+    keepDecodedPixelFormat();
     m_textures = std::make_unique<TextureCache>();
     m_audio = std::make_unique<AudioEngine>();
     m_store = std::make_unique<KeyValueStore>();

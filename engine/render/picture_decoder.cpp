@@ -123,6 +123,12 @@ void limitPictureSides(int maxTextureWidth, int maxTextureHeight) {
     }
 }
 
+void keepDecodedPixelFormat() {
+    // Never freed: the one reference that keeps it.
+    static const SDL_PixelFormat* const kept = SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32);
+    (void)kept;
+}
+
 int maxPictureSide() {
     return sideLimit().load(std::memory_order_relaxed);
 }

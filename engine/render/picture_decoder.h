@@ -22,6 +22,13 @@ void limitPictureSides(int maxTextureWidth, int maxTextureHeight);
 /// The side limit in force: kMaxPictureSidePixels or a renderer's smaller one.
 int maxPictureSide();
 
+/// Keeps SDL's description of the RGBA pixel format, which every decoded picture has, for
+/// the life of the process, made on the calling thread (the game's, before any decoding
+/// thread starts). SDL shares one description among all surfaces of a format and frees it
+/// with the last of them, so decoding threads would otherwise make it anew, now on one
+/// thread and now on another, under a lock of SDL's own that the thread sanitizer cannot see.
+void keepDecodedPixelFormat();
+
 /// A picture's size as its file's header states it.
 struct PictureHeader {
     const char* format;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/picture_decoder.h"
 #include "engine/render/png_encoder.h"
 
 namespace {
@@ -84,12 +85,16 @@ TEST_F(PictureLoaderTest, UrgentPicturesAreDecodedAndTakenFirst) {
 }
 
 // With threads the pictures come as they are decoded, each once, whichever the game takes
-// first; a loader cleared or destroyed mid-way drops the rest.
+// first, while the game thread makes renderers; a loader cleared or destroyed mid-way drops
+// the rest.
 TEST_F(PictureLoaderTest, ThreadsDecodeEachPictureOnceWhateverIsTakenWhen) {
     for (int i = 0; i < 20; ++i) write("p" + std::to_string(i) + ".png", 128, 96);
     const std::uint64_t before = eng::pictureFileDecodes();
     eng::PictureLoader loader(2);
     for (int i = 0; i < 20; ++i) request(loader, "p" + std::to_string(i) + ".png");
+    // Each renderer made (the photo's canvas among them) holds the side limit to what it can
+    // upload, on the game thread, while the threads read the limit as they decode.
+    for (int i = 0; i < 200; ++i) eng::limitPictureSides(eng::maxPictureSide(), 0);
     EXPECT_NE(loader.take("p13.png", path("p13.png")).pixels, nullptr);
     EXPECT_NE(loader.take("p0.png", path("p0.png")).pixels, nullptr);
     std::string name;
