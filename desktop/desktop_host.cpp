@@ -68,6 +68,29 @@ pid_t spawnQuestion(const std::vector<std::string>& command, int answerPipe, int
     return error == 0 ? child : 0;
 }
 
+// Whether the child `process` has ended (it is left to be reaped).
+bool hasEnded(pid_t process) {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == process;
+}
+
+// A process of the question's group whose only work is to take the rest of the group down
+// when the question goes, however it goes: SDL shows the box from a process of its own, which
+// no one would tell should the question be killed, and which would hold the game's input for
+// as long as it lived. It holds nothing open, so the answer's pipe ends with the question.
+void startGuard() {
+    const pid_t question = ::getpid();
+    const pid_t guard = ::fork();
+    if (guard != 0) return;  // the question (without a guard when none could be made)
+    ::closefrom(0);
+    (void)::prctl(PR_SET_NAME, DesktopHost::kGuardName);
+    // Its handlers are the question's: the signal takes the group down.
+    (void)::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != question) ::kill(0, SIGKILL);  // gone before the guard was told
+    for (;;) ::pause();
+}
+
 // The first line of what the question printed, for a log line.
 std::string firstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
@@ -124,6 +147,8 @@ void DesktopHost::ask() {
 
 bool DesktopHost::questionUp() {
     if (m_question == 0) return false;
+    // Looked at before the pipe, so that what it wrote before it ended is read below.
+    const bool questionEnded = hasEnded(m_question);
     char buffer[256];
     for (;;) {
         const ssize_t got = ::read(m_answerPipe, buffer, sizeof buffer);
@@ -133,8 +158,10 @@ bool DesktopHost::questionUp() {
             continue;
         }
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-        break;  // the question has closed its end: it is over
+        // The pipe stays open while any process of the question holds it, as the box's own
+        // process does when the question was killed under it: the question's end ends it.
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !questionEnded) return true;
+        break;  // the question has closed its end, or has ended: it is over
     }
     const std::string answer = m_answer;
     endQuestion();
@@ -175,6 +202,7 @@ int DesktopHost::askToLeave() {
         action.sa_handler = takeDownQuestion;
         sigemptyset(&action.sa_mask);
         for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+        startGuard();
     }
     // The game may have gone before this process heard it would be told: then no one reads
     // the answer, and the pipe says so.

@@ -14,10 +14,13 @@ namespace bridge {
 /// logs. It accepts every method, as a phone host with all of them would.
 ///
 /// As on a phone, the question is the system's window and not the game's: a process of its
-/// own (`questionCommand`: the runner's hidden --ask-to-leave, which runs askToLeave). The game
-/// runs on underneath, its frames and its music, but takes no touch or key while the question
-/// is up. The question goes with the game: when this host goes, and by itself should the game
-/// be killed.
+/// own (`questionCommand`: the runner's hidden --ask-to-leave, which runs askToLeave), leading
+/// a process group of its own with the box's process and a guard. The game runs on underneath,
+/// its frames and its music, but takes no touch or key while the question is up; once the
+/// question ends, with an answer or without one (killed, or its box killed), the game takes
+/// input again at once. Every process of the question goes with the game: when this host
+/// goes, and by themselves should the game be killed; and with the question, should it be
+/// killed first.
 class DesktopHost final : public HostInterface {
 public:
     /// `questionCommand` is the program (an absolute path) and its arguments that put the
@@ -39,8 +42,11 @@ public:
     pid_t questionProcess() const { return m_question; }
 
     /// The question's own process: shows the yes/no dialog, prints the answer and returns
-    /// the exit status. Should the game go first, even by a kill, it takes its dialog down.
+    /// the exit status. Should the game go first, even by a kill, it takes its dialog down;
+    /// should it be killed itself, its guard does.
     static int askToLeave();
+    /// The name the question's guard goes by (the processes' list shows it).
+    static constexpr const char* kGuardName = "miravelle-guard";
 
 private:
     void ask();

@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <thread>
 
+#include "desktop/desktop_host.h"
 #include "process_groups.h"
 #include "runner_process.h"
 
@@ -103,6 +105,85 @@ TEST_F(RunnerTest, InAWindowTheExitQuestionTakesTheInputAndGoesWhenTheGameGoes) 
             std::this_thread::sleep_for(20ms);
         }
         EXPECT_EQ(livingProcessesInGroup(question), 0) << "the dialog went with the game";
+    }
+}
+
+// Killing only the question left the box's own process on the display, holding the game's
+// input for as long as it lived and outliving a later kill of the game. Whatever is killed,
+// no process of the question outlives the game by a second, and a question that ends without
+// an answer gives the game its input back at once, as "no" does.
+TEST_F(RunnerTest, WhateverIsKilledNoProcessOfTheQuestionOutlivesTheGame) {
+    using Clock = std::chrono::steady_clock;
+    const VirtualDisplay display;
+    ASSERT_NE(display.name(), "") << "no Xvfb: scripts/setup.sh installs it";
+    // The question comes up on the main menu; then Play is tapped twice a second, which
+    // reaches the chooser once the game takes input again.
+    std::string text = "wait 3.5\nback\nwait 1\nshot asked.png\n";
+    for (int i = 0; i < 120; ++i) text += "wait 0.5\nstep press play\n";
+    const std::string script = write("kills.replay", text);
+    enum class Victim { Game, Question, Box };
+    struct Case {
+        const char* what;
+        Victim victim;
+    };
+    const Case cases[] = {{"the game", Victim::Game},
+                          {"the question", Victim::Question},
+                          {"the box's own process", Victim::Box}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string log = path(std::string("kill_") + c.what + ".log");
+        pid_t question = 0;
+        bool killed = false;
+        Clock::time_point killedAt;
+        bool inputBefore = false;
+        std::optional<Clock::time_point> inputAgain;
+        const RunnerRun run = runRunner(
+            {"--script", script, "--data-dir", path("data"), "--shots", path("shots"), "--log",
+             log},
+            without({{"DISPLAY", display.name()}}), [&](pid_t runner, const std::string&) {
+                const std::string written = readText(log);
+                const bool chooser = count(written, "Android full screen called") > 0;
+                if (!killed) {
+                    if (written.find("asked.png") == std::string::npos) return;
+                    question = questionIn(written);
+                    // Once the box is up: a process of the question's but its guard.
+                    pid_t box = 0;
+                    for (const LivingProcess& p : livingProcessesOf(question)) {
+                        if (p.pid != question && p.name != bridge::DesktopHost::kGuardName) {
+                            box = p.pid;
+                        }
+                    }
+                    if (question == 0 || box == 0) return;
+                    inputBefore = chooser;
+                    const pid_t victim = c.victim == Victim::Game       ? runner
+                                         : c.victim == Victim::Question ? question
+                                                                        : box;
+                    ::kill(victim, SIGKILL);
+                    killed = true;
+                    killedAt = Clock::now();
+                    return;
+                }
+                // Then the game is killed too, which the box's process used to outlive.
+                if (chooser && !inputAgain) {
+                    inputAgain = Clock::now();
+                    ::kill(runner, SIGKILL);
+                } else if (!inputAgain && Clock::now() > killedAt + 20s) {
+                    ::kill(runner, SIGKILL);  // frozen: it never would
+                }
+            });
+        const Clock::time_point ended = Clock::now();
+        ASSERT_TRUE(killed) << run.output << readText(log);
+        EXPECT_FALSE(inputBefore) << "no touch reached the game while the question was up";
+        EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;
+        if (c.victim != Victim::Game) {
+            EXPECT_TRUE(inputAgain.has_value()) << "the game took input again: " << readText(log);
+            EXPECT_EQ(count(readText(log), "the player chose"), 0) << "no answer came";
+        }
+        // A second of room: the processes are told by the system itself, at once.
+        while (livingProcessesInGroup(question) > 0 && Clock::now() < ended + 1s) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(livingProcessesInGroup(question), 0) << "every process of the question ended";
     }
 }
 
