@@ -44,6 +44,12 @@ protected:
         settings.grownUpsGate = true;
         bootPast(settings);
     }
+    /// The same over a settings file holding `storedSettings` ("key=value\n...").
+    void bootWithGate(const std::string& storedSettings) {
+        Boot settings;
+        settings.storedSettings = storedSettings;
+        bootWithGate(settings);
+    }
 
     /// The running screen (the scene's one child).
     eng::Node* runningScreen() {

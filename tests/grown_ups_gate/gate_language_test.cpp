@@ -9,8 +9,8 @@
 
 #include "assets/manifest_file.h"
 #include "gate_fixture.h"
-#include "tools/make_assets/number_words.h"
 #include "screens/front/main_menu.h"
+#include "tools/make_assets/number_words.h"
 
 namespace {
 

@@ -229,9 +229,7 @@ TEST_F(GatedRequestTest, TheLockOutlastsARestart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Boot settings;
-        settings.storedSettings = "set_language=4\nlater_version=yes\n";
-        bootWithGate(settings);
+        bootWithGate("set_language=4\nlater_version=yes\n");
         reach(rate);
         lockTheGate();
         c.before();
@@ -282,9 +280,7 @@ TEST_F(GatedRequestTest, AStoredLockIsHeldToThirtySeconds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        Boot settings;
-        settings.storedSettings = std::string("grown_ups_gate_lock_seconds=") + c.stored + "\n";
-        bootWithGate(settings);
+        bootWithGate(std::string("grown_ups_gate_lock_seconds=") + c.stored + "\n");
         EXPECT_EQ(logCount(c.says), 1);
         EXPECT_NEAR(GrownUpsGate::lockedSeconds(), std::max(0.0, c.locked - 2.1), 0.05);
     }
@@ -406,9 +402,7 @@ TEST_F(GateTest, TheGateIsDrawnAtTheWindowsScaleOverEverySqueezedScreen) {
 TEST_F(GateTest, OpeningTheGateDecodesNoPicture) {
     for (const GatedButton& b : kGatedButtons) {
         SCOPED_TRACE(b.name);
-        Boot settings;
-        settings.storedSettings = "set_language=10\n";
-        bootWithGate(settings);
+        bootWithGate("set_language=10\n");
         reach(b);
         // What the screens ask for ahead is decoded off the game thread meanwhile; let it
         // finish, so that the count is only what opening the gate reads.
