@@ -308,7 +308,6 @@ void GrownUpsGate::Button_TouchMethod(eng::ImageButton* sender) {
 
 void GrownUpsGate::keyPressed(int digit) {
     eng::log("grown-ups' gate: key %d", digit);
-    if (m_locked) return;
     if (m_answered >= kDigits || digit != m_answer[std::size_t(m_answered)]) {
         wrongAnswer();
         return;
