@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 class PictureLoaderTest : public ::testing::Test {
 protected:
     PictureLoaderTest() {
+        // As the engine does before its texture cache starts decoding threads.
+        eng::keepDecodedPixelFormat();
         m_dir = fs::temp_directory_path() / ("miravelle-loader-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
         for (const char* name : {"a.png", "b.png", "c.png"}) write(name, 64, 48);
