@@ -20,6 +20,8 @@ struct Dispatcher::Claim {
 struct Dispatcher::ActiveTouch {
     Touch touch{0, {}};
     std::vector<Claim> claims;
+    /// It ended as a cancel (the platform's), not as a lift, while dispatch was off.
+    bool cancelled = false;
 };
 
 namespace {
@@ -72,6 +74,7 @@ Dispatcher::ActiveTouch* Dispatcher::beginTouch(int id, Vec2 location) {
     }
     record->touch = Touch(id, location);
     record->claims.clear();
+    record->cancelled = false;
     m_active.push_back(std::move(record));
     return m_active.back().get();
 }
@@ -84,25 +87,35 @@ void Dispatcher::forget(ActiveTouch* touch) {
     m_active.erase(found);
 }
 
-void Dispatcher::cancelTouchesEndedWhileOff() {
-    // Handlers may end or reset touches as they run, so each record leaves the list first.
-    while (m_enabled && !m_endedWhileOff.empty() && !interrupted()) {
+void Dispatcher::endTouchesEndedWhileOff() {
+    // Handlers may end or reset touches as they run, so each record leaves the list first,
+    // and each claim leaves the record as it is told.
+    m_deliveringHeldEnds = true;
+    while (!m_endedWhileOff.empty() && !interrupted()) {
         std::unique_ptr<ActiveTouch> record = std::move(m_endedWhileOff.front());
         m_endedWhileOff.erase(m_endedWhileOff.begin());
-        for (const Claim& claim : record->claims) {
-            if (interrupted()) break;
-            if (!claim.live() || !claim.listener->onCancelled) continue;
-            auto onCancelled = claim.listener->onCancelled;
-            onCancelled(record->touch);
+        while (!record->claims.empty() && !interrupted()) {
+            const Claim claim = record->claims.front();
+            record->claims.erase(record->claims.begin());
+            if (!claim.live()) continue;
+            const bool ends = !record->cancelled && !claim.listener->pressesOnEnd;
+            auto handler = ends ? claim.listener->onEnded : claim.listener->onCancelled;
+            if (handler) handler(record->touch);
         }
-        m_spare.push_back(std::move(record));
+        if (record->claims.empty()) {
+            m_spare.push_back(std::move(record));
+        } else {
+            // A handler locked input again: the rest of its takers hear of it when it is back.
+            m_endedWhileOff.insert(m_endedWhileOff.begin(), std::move(record));
+        }
     }
+    m_deliveringHeldEnds = false;
 }
 
 void Dispatcher::deliver(Node* root, const std::function<bool()>& rootGone) {
     if (m_queue.empty() && m_endedWhileOff.empty()) return;
     m_rootGone = rootGone ? &rootGone : nullptr;
-    cancelTouchesEndedWhileOff();
+    endTouchesEndedWhileOff();
     if (m_queue.empty()) {
         m_rootGone = nullptr;
         return;
@@ -178,6 +191,7 @@ void Dispatcher::deliverOne(Node* root, const InputEvent& event) {
             if (!m_enabled) {
                 // Its takers hear of it once dispatch is back.
                 active->touch.moveTo(event.location);
+                active->cancelled = event.kind == Kind::TouchCancelled;
                 const auto found =
                     std::find_if(m_active.begin(), m_active.end(),
                                  [active](const auto& t) { return t.get() == active; });

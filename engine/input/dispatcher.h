@@ -26,9 +26,11 @@ struct InputEvent {
 /// dispatch off: while it is off every event is dropped, and a touch that began then is never
 /// delivered later. A handler that switches it off stops the event's walk at once: no later
 /// listener gets it.
-/// A touch that began before and ends while dispatch is off is cancelled for the listeners
-/// that took it once dispatch is on again, at the start of the next delivery: the finger has
-/// gone, so nothing stays pressed or held for it.
+/// A touch that began before and ends while dispatch is off ends for the listeners that took
+/// it once dispatch is on again, at the start of the next delivery, where the finger lifted:
+/// a tool dragged through a lock is put down when the lock ends. A listener whose touch's end
+/// is a press (a button menu) hears a cancel instead, as the lock keeps presses out; either
+/// way nothing stays pressed or held for a finger that has gone.
 class Dispatcher {
 public:
     Dispatcher();
@@ -47,6 +49,9 @@ public:
     void deliver(Node* root, const std::function<bool()>& rootGone = {});
     /// Touches being tracked now, and those whose end waits for dispatch to come back.
     std::size_t touchesTracked() const { return m_active.size() + m_endedWhileOff.size(); }
+    /// True while the ends held through a time with dispatch off are being delivered: their
+    /// handlers run late, after the lock their fingers lifted in.
+    bool deliveringHeldEnds() const { return m_deliveringHeldEnds; }
     /// Forgets every touch in progress and its claims (scene change); queued events stay, so
     /// a touch made just after a scene change still reaches the new scene.
     void reset();
@@ -68,8 +73,9 @@ private:
     /// Ends tracking of `touch`; the record stays whole until a later touch reuses it, so the
     /// event being delivered may go on reading it.
     void forget(ActiveTouch* touch);
-    /// Tells the takers of each touch that ended while dispatch was off that it is cancelled.
-    void cancelTouchesEndedWhileOff();
+    /// Tells the takers of each touch that ended while dispatch was off that it has ended (or
+    /// is cancelled), until a handler switches dispatch off again or the scene goes.
+    void endTouchesEndedWhileOff();
     /// True when the walk of the current event must stop now.
     bool interrupted() const { return !m_enabled || (m_rootGone && (*m_rootGone)()); }
 
@@ -77,6 +83,7 @@ private:
     /// The events being delivered; kept, as the queue is, so input allocates nothing.
     std::vector<InputEvent> m_delivering;
     bool m_enabled = true;
+    bool m_deliveringHeldEnds = false;
     const std::function<bool()>* m_rootGone = nullptr;
     std::vector<std::unique_ptr<ActiveTouch>> m_active;
     /// Records of ended touches, with their claim lists' room, for the next touches.

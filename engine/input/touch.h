@@ -41,6 +41,10 @@ public:
     std::function<void(Touch&)> onCancelled;
     bool swallowTouches = false;
     bool enabled = true;
+    /// The touch's end is a press (a button menu's). A touch that ends while dispatch is off
+    /// reaches its takers once dispatch is back, as its end; but a press is what an input lock
+    /// keeps out, so such a listener hears a cancel then.
+    bool pressesOnEnd = false;
 
     /// Expires when the listener is destroyed or retired, so a claim on a touch never dangles.
     std::weak_ptr<const bool> watch() const { return m_alive; }

@@ -76,6 +76,7 @@ void ImageButton::activate() {
 ButtonMenu::ButtonMenu() {
     auto listener = std::make_unique<TouchListener>();
     listener->swallowTouches = true;
+    listener->pressesOnEnd = true;
     listener->onBegan = [this](Touch& touch) {
         // A touch whose end never came (dispatch was off) leaves no claim behind: a new touch
         // simply takes over.

@@ -552,7 +552,12 @@ void spa_screen_playarea::startPulse(eng::Node* icon) {
 }
 
 void spa_screen_playarea::stepLock(float seconds, bool restarted) {
-    eng::Engine::get().dispatcher().setEnabled(false);
+    auto& dispatcher = eng::Engine::get().dispatcher();
+    // A finger lifted during a lock is heard as the lock ends. A kept lock that its release
+    // asks for would have left the pending end where it was, had the release come as the
+    // finger lifted; so it changes nothing now either.
+    if (!restarted && dispatcher.deliveringHeldEnds()) return;
+    dispatcher.setEnabled(false);
     if (restarted) unscheduleOnce(kLockEnd);
     after(seconds, kLockEnd, [this] { settouchenable_true(0.0f); });
 }

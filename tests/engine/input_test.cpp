@@ -22,7 +22,10 @@ public:
             return true;
         };
         listener->onMoved = [this](eng::Touch& t) { events.push_back("moved " + position(t)); };
-        listener->onEnded = [this](eng::Touch& t) { events.push_back("ended " + position(t)); };
+        listener->onEnded = [this](eng::Touch& t) {
+            events.push_back("ended " + position(t));
+            if (onEnded) onEnded();
+        };
         listener->onCancelled = [this](eng::Touch& t) {
             events.push_back("cancelled " + position(t));
         };
@@ -35,6 +38,8 @@ public:
         return std::to_string(int(t.location().x)) + "," + std::to_string(int(t.location().y));
     }
     std::vector<std::string> events;
+    /// Runs after an end is recorded.
+    std::function<void()> onEnded;
 };
 
 class InputTest : public EngineTest {
@@ -178,8 +183,8 @@ TEST_F(InputTest, WhileDispatchIsOffNoEventReachesAnyoneAndSuchTouchesStayDead) 
     up({30, 30});
     EXPECT_TRUE(screen->events.empty());
 
-    // Claimed, then ended while off: the end is dropped, and the touch is cancelled for its
-    // taker once dispatch is back.
+    // Claimed, then moved and ended while off: the move and the back key are dropped, and
+    // the end waits for dispatch to come back.
     down({40, 40});
     dispatch.setEnabled(false);
     move({50, 50});
@@ -189,7 +194,7 @@ TEST_F(InputTest, WhileDispatchIsOffNoEventReachesAnyoneAndSuchTouchesStayDead) 
     dispatch.setEnabled(true);
     EXPECT_EQ(screen->events, (std::vector<std::string>{"began 40,40"}));
     frames(1);
-    EXPECT_EQ(screen->events, (std::vector<std::string>{"began 40,40", "cancelled 60,60"}));
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"began 40,40", "ended 60,60"}));
 
     // Claimed, moved while off, ended after dispatch came back: only the end arrives.
     screen->events.clear();
@@ -201,42 +206,86 @@ TEST_F(InputTest, WhileDispatchIsOffNoEventReachesAnyoneAndSuchTouchesStayDead) 
     EXPECT_EQ(screen->events, (std::vector<std::string>{"began 70,70", "ended 90,90"}));
 }
 
-// A finger lifted while dispatch is off has gone all the same: once dispatch is back, what took
-// its touch lets go of it (a pressed button no longer shows pressed) and nothing fires. It used
-// to stay pressed until the next touch, with several fingers after every input lock.
-TEST_F(InputTest, ATouchEndedWhileDispatchIsOffIsCancelledForItsTakersOnceItIsBack) {
+// A finger lifted while dispatch is off has lifted all the same: once dispatch is back, what
+// took its touch hears it end where the finger left (a tool dragged through a lock is put
+// down), but a button lets go without firing, as a lock keeps presses out, and a touch the
+// platform cancelled stays cancelled. Ends used to be lost in a lock, and buttons to stay
+// pressed until the next touch.
+TEST_F(InputTest, ATouchEndedWhileDispatchIsOffEndsForItsTakersOnceItIsBackAndPressesNothing) {
     auto& dispatch = m_engine.dispatcher();
+    auto* menu = button("play", {384, 300});
     struct Case {
         const char* what;
-        Vec2 at;
-        bool onButton;
+        Vec2 from;
+        Vec2 liftedAt;
+        bool cancelled;  ///< the platform cancels the touch instead of a lift
+        std::vector<std::string> heard;
     };
-    auto* menu = button("play", {384, 300});
-    for (const Case& c :
-         {Case{"a button", {384, 300}, true}, Case{"the screen", {50, 50}, false}}) {
+    const Case cases[] = {
+        {"a button", {384, 300}, {384, 300}, false, {}},
+        {"a button, left and back while off", {384, 300}, {390, 310}, false, {}},
+        {"the screen", {50, 50}, {50, 50}, false, {"began 50,50", "ended 50,50"}},
+        {"the screen, moved while off", {50, 50}, {80, 90}, false, {"began 50,50", "ended 80,90"}},
+        {"the screen, cancelled", {50, 50}, {50, 50}, true, {"began 50,50", "cancelled 50,50"}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         screen->events.clear();
-        down(c.at);
-        EXPECT_EQ(buttonOf(menu)->isSelected(), c.onButton);
+        down(c.from);
+        const bool onButton = buttonOf(menu)->isSelected();
         dispatch.setEnabled(false);
-        up(c.at);
+        if (c.liftedAt != c.from) move({600, 600});
+        if (c.cancelled) {
+            dispatch.queue({eng::InputEvent::Kind::TouchCancelled, 1, c.liftedAt});
+            frames(1);
+        } else {
+            up(c.liftedAt);
+        }
         frames(2);
         EXPECT_EQ(dispatch.touchesTracked(), 1u) << "its end waits for dispatch";
+        EXPECT_EQ(buttonOf(menu)->isSelected(), onButton) << "nothing reaches anyone while off";
         dispatch.setEnabled(true);
         frames(1);
         EXPECT_FALSE(buttonOf(menu)->isSelected());
         EXPECT_EQ(dispatch.touchesTracked(), 0u);
-        EXPECT_TRUE(pressed.empty()) << "a cancelled press fires nothing";
-        const std::vector<std::string> heard =
-            c.onButton ? std::vector<std::string>{}
-                       : std::vector<std::string>{"began 50,50", "cancelled 50,50"};
-        EXPECT_EQ(screen->events, heard);
+        EXPECT_TRUE(pressed.empty()) << "a press lifted in a lock fires nothing";
+        EXPECT_EQ(screen->events, c.heard);
     }
     // A scene change on the way forgets it with the scene.
     down({50, 50});
     dispatch.setEnabled(false);
     up({50, 50});
     dispatch.reset();
+    EXPECT_EQ(dispatch.touchesTracked(), 0u);
+}
+
+// Two fingers lifted in one lock: the first end's handler locks input again (the spa's advance
+// does), so the second finger's end waits for that lock to end too, and a touch made in the
+// second lock stays out.
+TEST_F(InputTest, EndsHeldThroughALockWaitForEveryLockAHandlerStartsOnTheWay) {
+    auto& dispatch = m_engine.dispatcher();
+    int ends = 0;
+    screen->onEnded = [&] {
+        if (++ends == 1) dispatch.setEnabled(false);
+    };
+    m_engine.queueTouchBegan(1, {10, 10});
+    m_engine.queueTouchBegan(2, {20, 20});
+    frames(1);
+    dispatch.setEnabled(false);
+    m_engine.queueTouchEnded(1, {11, 11});
+    m_engine.queueTouchEnded(2, {21, 21});
+    frames(1);
+    dispatch.setEnabled(true);
+    frames(1);
+    EXPECT_EQ(screen->events,
+              (std::vector<std::string>{"began 10,10", "began 20,20", "ended 11,11"}));
+    EXPECT_FALSE(dispatch.isEnabled());
+    tap({30, 30});
+    EXPECT_EQ(dispatch.touchesTracked(), 1u);
+    dispatch.setEnabled(true);
+    frames(1);
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"began 10,10", "began 20,20", "ended 11,11",
+                                                        "ended 21,21"}));
     EXPECT_EQ(dispatch.touchesTracked(), 0u);
 }
 

@@ -4,6 +4,7 @@
 #include "app/full_screen_ads.h"
 #include "engine/platform/device.h"
 #include "makeup_fixture.h"
+#include "screens/common/settings_panel.h"
 #include "support/reactions.h"
 
 namespace {
@@ -464,6 +465,52 @@ TEST_F(MakeupTest, VideoButtonLocksInputForEightTenths) {
     advance(0.1);
     tapControl(makeup->categoryButton(Lens));
     EXPECT_EQ(makeup->openFlag(Lens), 1);
+}
+
+// One finger rests on a button while another chooses a thumbnail, and the button's finger
+// lifts in the choice's lock. A press is what the lock keeps out: the button lets go as the
+// lock ends and does nothing, while the choosing finger's touch ends then, as every touch the
+// screen took does.
+TEST_F(MakeupTest, AButtonLiftedInAChoicesLockLetsGoWithoutActing) {
+    auto* makeup = openMakeup();
+    ASSERT_NE(makeup, nullptr);
+    openCategory(Lens);
+    auto* panel = overlay<SettingsPanel>();
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        const char* what;
+        const eng::ImageButton* button;
+    };
+    const Case cases[] = {{"the video button", makeup->videoButton()},
+                          {"the settings button", panel->settingsButton()}};
+    const auto choice = drawnAndHit(makeup->thumbnail(Lens, 2));
+    ASSERT_TRUE(choice);
+    // The screen's "x= %f  y = %f" lines, one for each of its touches that ended.
+    const auto touchEnds = [this] {
+        return std::count_if(logLines().begin(), logLines().end(),
+                             [](const std::string& line) { return line.starts_with("x= "); });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const eng::Vec2 press = drawnPoint(c.button);
+        down(press.x, press.y, 0);
+        frame();
+        ASSERT_TRUE(c.button->isSelected());
+        clearLog();
+        down(choice->x, choice->y, 1);
+        frame();
+        ASSERT_FALSE(engine().dispatcher().isEnabled()) << "the choice locks input";
+        up(choice->x, choice->y, 1);
+        up(press.x, press.y, 0);
+        frame();
+        EXPECT_EQ(touchEnds(), 0);
+        advance(0.75);
+        EXPECT_TRUE(engine().dispatcher().isEnabled());
+        EXPECT_FALSE(c.button->isSelected());
+        EXPECT_EQ(hostCount("displayVideoAds"), 0);
+        EXPECT_FALSE(panel->isOpen());
+        EXPECT_EQ(touchEnds(), 1) << "the choosing touch ends as the lock does";
+    }
 }
 
 }  // namespace

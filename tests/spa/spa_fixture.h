@@ -41,12 +41,11 @@ protected:
         up(m_finger.x, m_finger.y);
         frame();
     }
-    /// Lifts the finger at once and taps the face after the step's lock, so the release
-    /// moves the spa on.
+    /// Lifts the finger at once, in the step's lock; the release is heard as the lock ends
+    /// and moves the spa on.
     void releaseAfterLock() {
         lift();
         advance(1.05);
-        tap(384, 600);
     }
 
     /// Advances until `seconds` after the engine time `from`.

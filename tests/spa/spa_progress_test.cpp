@@ -189,6 +189,73 @@ INSTANTIATE_TEST_SUITE_P(
                       RubbedStep{"step 17", &Spa::towel4_icon, kDrops, "nice1.mp3", true, false}),
     [](const auto& info) { return std::string("Step") + (info.param.at + 5); });
 
+// --- a lift in the pause ------------------------------------------------------------------
+
+/// A step whose done moment a child lifts in, and the tool she reaches for next.
+struct PausedStep {
+    const char* at;
+    Field icon;
+    Rub rub;
+    Field nextIcon;
+    /// The done moment locks input for a second; the steamer's moves the spa on at once.
+    bool locks;
+};
+
+void PrintTo(const PausedStep& c, std::ostream* os) {
+    *os << c.at;
+}
+
+class LiftInThePause : public SpaProgressTest, public ::testing::WithParamInterface<PausedStep> {};
+
+// A child lifts the moment the tool leaves her finger, inside the done moment's lock. The lift
+// is heard as the lock ends: the spa moves on then, and the next tool answers her next touch
+// as soon as it stands still on the strip. It used to be lost, and her next touch with it.
+TEST_P(LiftInThePause, MovesTheSpaOnAsThePauseEndsAndTheNextToolAnswers) {
+    const PausedStep& c = GetParam();
+    for (const double liftAfter : {0.1, 0.5, 0.9}) {
+        SCOPED_TRACE(std::string(c.at) + ", lifted " + std::to_string(liftAfter) +
+                     " s into the pause");
+        auto* spa = playUntil(c.at);
+        ASSERT_NE(spa, nullptr);
+        const int step = spa->tool_needto_use;
+        advance(1.6);  // the strip has come to rest
+        hold(spa->*c.icon);
+        ASSERT_EQ(spa->tool_using, step);
+        ASSERT_TRUE(scrub(spa, c.rub, 1, 8.0, [&] { return spa->tool_using != step; }));
+        const double done = engine().time();
+        EXPECT_EQ(inputOn(), !c.locks);
+
+        advanceTo(done, liftAfter);
+        clearLog();
+        lift();
+        if (c.locks) {
+            advanceTo(done, 0.95);
+            EXPECT_EQ(spa->tool_needto_use, step) << "nothing is heard while input is locked";
+            EXPECT_FALSE(logged("tool_needto_use =" + std::to_string(step)));
+        }
+        advanceTo(done, 1.05);
+        EXPECT_EQ(spa->tool_needto_use, step + 1);
+        EXPECT_EQ(logCount("tool_needto_use =" + std::to_string(step + 1)), 1)
+            << "one release, heard once";
+        EXPECT_TRUE(inputOn()) << "the release adds no lock of its own to the pause";
+
+        // The next tool stands still by 1.5 s after the done moment, slid in or not.
+        advanceTo(done, 1.55);
+        hold(spa->*c.nextIcon);
+        EXPECT_EQ(spa->tool_using, step + 1) << "the next tool answers the first touch";
+        lift();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spa, LiftInThePause,
+    ::testing::Values(
+        PausedStep{"step 1", &Spa::cream1_icon, {Rub::Over::FirstMask}, &Spa::shower1_icon, true},
+        PausedStep{"step 3", &Spa::towel1_icon, kDrops, &Spa::cream2_icon, true},
+        PausedStep{"step 9", &Spa::shower3_icon, kDropsWithTheShower, &Spa::towel3_icon, true},
+        PausedStep{"step 16", &Spa::steamer_icon, kDrops, &Spa::towel4_icon, false}),
+    [](const auto& info) { return std::string("Step") + (info.param.at + 5); });
+
 TEST_F(SpaProgressTest, AChildRubbingWithoutAPauseFinishesTheWholeSpa) {
     struct ChildStep {
         Field icon;
@@ -227,19 +294,12 @@ TEST_F(SpaProgressTest, AChildRubbingWithoutAPauseFinishesTheWholeSpa) {
         EXPECT_TRUE(scrub(spa, steps[step - 1].rub, 1, 10.0, [&] {
             return spa->tool_using != step || spa->tool_needto_use != step;
         })) << "the tool goes back while the child still rubs";
+        // She lifts at once, in the done moment's lock: the release is heard as it ends. The
+        // cucumbers and the lotion move on by their timers. She touches nothing more until
+        // the next tool is there, and it answers her first touch.
         lift();
-        // That release is lost in the done moment's lock. The child touches the next tool
-        // (the face after the last) until the spa moves on; the cucumbers and the lotion
-        // move on by themselves.
-        for (int touches = 0; touches < 3 && spa->tool_needto_use == step; ++touches) {
-            advance(1.1);
-            if (spa->tool_needto_use != step) break;
-            if (step < Spa::kLastStep) {
-                tap(drawnCentre(spa->*steps[step].icon));
-            } else {
-                tap(384, 600);
-            }
-        }
+        for (double t = 0; t < 3.0 && spa->tool_needto_use == step; t += 1.0 / 60.0) frame();
+        ASSERT_EQ(spa->tool_needto_use, step + 1) << "the spa moves on without another touch";
     }
     EXPECT_EQ(spa->tool_needto_use, Spa::kFinished);
     ASSERT_NE(::Setting_Playarea, nullptr);

@@ -69,32 +69,11 @@ TEST_F(SpaToolsTest, CreamRisesByTwoPerMeetingMoveAndFillsAbove239) {
         EXPECT_EQ(spa->completion_stars->position(), eng::Vec2(384, 600));
         EXPECT_FALSE(inputOn());
 
-        // A finger lifted while input is locked is lost; the next release moves on.
+        // A finger lifted while input is locked is heard as the lock ends, and moves on.
         lift();
         EXPECT_EQ(spa->tool_needto_use, step);
         advance(1.05);
-        tap(384, 600);
         EXPECT_EQ(spa->tool_needto_use, step + 1);
-    }
-}
-
-TEST_F(SpaToolsTest, ReleaseWhileInputIsLockedLeavesTheStep) {
-    struct Case {
-        double liftAfterSeconds;
-        int step;
-    };
-    for (const Case c : {Case{0.5, 1}, Case{1.1, 2}}) {
-        SCOPED_TRACE("lifted " + std::to_string(c.liftAfterSeconds) + " s after the cream");
-        auto* spa = openSpa();
-        ASSERT_NE(spa, nullptr);
-        hold(spa->cream1_icon);
-        wiggle(spa->cream1_mask->position(), 120);
-        ASSERT_EQ(spa->cream1_mask->opacity(), 255);
-        clearLog();
-        advance(c.liftAfterSeconds);
-        lift();
-        EXPECT_EQ(spa->tool_needto_use, c.step);
-        EXPECT_EQ(logged("tool_needto_use =2"), c.step == 2);
     }
 }
 
@@ -283,34 +262,42 @@ TEST_F(SpaToolsTest, CucumbersMoveOnOneAndTwoSecondsAfterTheirPlacing) {
 }
 
 TEST_F(SpaToolsTest, DarkCirclesFadeAndTheReleaseInto15SoundsOhWowAndLocks) {
-    auto* spa = playUntil("step 14");
-    ASSERT_NE(spa, nullptr);
-    hold(spa->dark_remover_icon);
-    // The tip hangs 45 left of and 80 above the finger.
-    const eng::Vec2 tip{-45, 80};
-    moveFinger(spa->left_dark_circle->position() - tip);
-    moveFinger(spa->right_dark_circle->position() - tip);
-    advance(0.85);
-    EXPECT_EQ(spa->left_dark_circle->opacity(), 0);
-    EXPECT_EQ(spa->left_dark_circle->scale(), 0.0f);
-    audio().clear();
-    moveFinger(spa->right_dark_circle->position() - tip);
-    EXPECT_EQ(spa->tool_using, Spa::kNoTool);
-    EXPECT_EQ(effectCalls(), (std::vector<std::string>{"ohwow.mp3", "Particle_sound.mp3"}))
-        << "the dark remover's done moment stops no sound first";
+    // The finger stays down through the done moment's lock and lifts after it, or lifts in
+    // it and is heard as it ends: the same release either way, but a lift in the lock asks for
+    // no second lock, as the lotion's kept lock would have changed nothing inside the first.
+    for (const bool liftedInTheLock : {false, true}) {
+        SCOPED_TRACE(liftedInTheLock ? "lifted in the lock" : "lifted after the lock");
+        auto* spa = playUntil("step 14");
+        ASSERT_NE(spa, nullptr);
+        hold(spa->dark_remover_icon);
+        // The tip hangs 45 left of and 80 above the finger.
+        const eng::Vec2 tip{-45, 80};
+        moveFinger(spa->left_dark_circle->position() - tip);
+        moveFinger(spa->right_dark_circle->position() - tip);
+        advance(0.85);
+        EXPECT_EQ(spa->left_dark_circle->opacity(), 0);
+        EXPECT_EQ(spa->left_dark_circle->scale(), 0.0f);
+        audio().clear();
+        moveFinger(spa->right_dark_circle->position() - tip);
+        EXPECT_EQ(spa->tool_using, Spa::kNoTool);
+        EXPECT_EQ(effectCalls(), (std::vector<std::string>{"ohwow.mp3", "Particle_sound.mp3"}))
+            << "the dark remover's done moment stops no sound first";
 
-    lift();
-    advance(1.05);
-    audio().clear();
-    tap(384, 600);
-    EXPECT_EQ(spa->tool_needto_use, 15);
-    EXPECT_EQ(effectCalls(), (std::vector<std::string>{"stop all", "stop all", "nice1.mp3",
-                                                       "stop all", "ohwow.mp3"}));
-    EXPECT_FALSE(inputOn());
-    advance(0.95);
-    EXPECT_FALSE(inputOn());
-    advance(0.1);
-    EXPECT_TRUE(inputOn());
+        if (liftedInTheLock) lift();
+        advance(0.95);
+        EXPECT_EQ(spa->tool_needto_use, 14);
+        audio().clear();
+        advance(0.1);
+        if (!liftedInTheLock) lift();
+        EXPECT_EQ(spa->tool_needto_use, 15);
+        EXPECT_EQ(effectCalls(), (std::vector<std::string>{"stop all", "stop all", "nice1.mp3",
+                                                           "stop all", "ohwow.mp3"}));
+        EXPECT_EQ(inputOn(), liftedInTheLock);
+        advance(0.95);
+        EXPECT_EQ(inputOn(), liftedInTheLock);
+        advance(0.1);
+        EXPECT_TRUE(inputOn());
+    }
 }
 
 TEST_F(SpaToolsTest, LotionEndsFiveSecondsAfterItsFirstPickUp) {
