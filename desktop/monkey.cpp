@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/engine.h"
 #include "engine/scene/button_menu.h"
 #include "engine/scene/node.h"
+#include "screens/spa/spa_screen.h"
 
 namespace {
 
@@ -63,6 +65,8 @@ constexpr float kRubUnitsPerFrame[] = {3.0f, 24.0f};
 constexpr int kLongestRubFrames = 360;
 // How far outside a control a gap tap may land.
 constexpr float kGapReach = 30.0f;
+// The longest a child waits for the next spa tool once the last one is done.
+constexpr double kSpaWaitSeconds = 3.0;
 
 eng::Rect worldBox(const eng::Node& node, const eng::Affine& world) {
     const eng::Size size = node.contentSize();
@@ -104,6 +108,10 @@ bool onAnyControl(const std::vector<ControlBox>& controls, eng::Vec2 point) {
     return std::any_of(controls.begin(), controls.end(),
                        [point](const ControlBox& c) { return c.box.containsPoint(point); });
 }
+
+/// Where a child rubs a tool that works on nothing in particular: the princess's face, in the
+/// spa screen's own units.
+const eng::Rect kSpaFace{260, 520, 250, 310};
 
 bool onWindow(eng::Vec2 point) {
     return point.x >= 0 && point.x <= kWindowWidth && point.y >= 0 && point.y <= kWindowHeight;
@@ -158,6 +166,13 @@ std::string replayLines(const std::vector<eng::ReplayCommand>& commands) {
         text += '\n';
     }
     return text;
+}
+
+eng::Rect drawnRect(const eng::Node& node) {
+    const eng::Size size = node.contentSize();
+    const eng::Vec2 a = node.convertToWorldSpace({0, 0});
+    const eng::Vec2 b = node.convertToWorldSpace({size.width, size.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
 std::vector<ControlBox> controlBoxes(const eng::Node& root) {
@@ -274,7 +289,163 @@ eng::Vec2 Monkey::edge(const std::vector<ControlBox>& controls) {
     return {std::clamp(point.x, 0.0f, kWindowWidth), std::clamp(point.y, 0.0f, kWindowHeight)};
 }
 
+int Monkey::stroke(Event& event, eng::Vec2 from, eng::Vec2 to, int finger) {
+    const float speed =
+        std::uniform_real_distribution<float>(kRubUnitsPerFrame[0], kRubUnitsPerFrame[1])(m_random);
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    const int steps = std::clamp(int(length / speed), 1, 60);
+    for (int i = 1; i <= steps; ++i) {
+        event.move(i == steps ? to : from + (to - from) * (float(i) / float(steps)), finger);
+        event.frames(1);
+    }
+    return steps;
+}
+
+std::optional<Monkey::SpaMove> Monkey::playSpa(const eng::Node* scene) {
+    using Spa = spa_screen_playarea;
+    const Spa* spa = scene && !scene->children().empty()
+                         ? dynamic_cast<const Spa*>(scene->children().front().get())
+                         : nullptr;
+    Event event;
+    if (!spa || spa != m_spa.screen) {
+        // A new visit, or none: a finger still down from the last one comes up first.
+        const bool wasDown = m_spa.down;
+        const eng::Vec2 finger = m_spa.finger;
+        m_spa = {};
+        if (spa) {
+            m_spa.screen = spa;
+            ++m_spaTally.visits;
+        }
+        if (wasDown) {
+            event.up(finger, 0);
+            event.frames(1);
+            return SpaMove{event.take()};
+        }
+        if (!spa) return std::nullopt;
+    }
+    const int step = spa->tool_needto_use;
+    if (step > Spa::kLastStep && !m_spa.ended) {
+        m_spa.ended = true;
+        ++m_spaTally.ends;
+    }
+    if (step > Spa::kLastStep && !m_spa.down) return std::nullopt;
+
+    const auto between = [this](int lowest, int highest) {
+        return std::uniform_int_distribution<int>(lowest, highest)(m_random);
+    };
+    const auto chance = [this](double p) { return std::bernoulli_distribution(p)(m_random); };
+    const auto unit = [this] {
+        return std::uniform_real_distribution<float>(0.0f, 1.0f)(m_random);
+    };
+    // A point in the middle of a box, where a child aims.
+    const auto inside = [&unit](const eng::Rect& box) {
+        return eng::Vec2{box.minX() + box.size.width * (0.2f + 0.6f * unit()),
+                         box.minY() + box.size.height * (0.2f + 0.6f * unit())};
+    };
+    eng::Engine* engine = eng::Engine::instance();
+    const Spa::ToolView tool = spa->toolView(m_spa.down ? m_spa.step : step);
+    // What the step works on, in the screen's own units (where the tool in hand stands at the
+    // finger's window point): its face node, its items (a spent one keeps a spot), or the
+    // face itself for a tool that works on nothing.
+    const auto target = [&]() -> eng::Vec2 {
+        const std::size_t count = tool.items.size() + (tool.face ? 1 : 0);
+        if (count == 0) return inside(kSpaFace);
+        const std::size_t pick = std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random);
+        const eng::Node* node = pick < tool.items.size() ? tool.items[pick] : tool.face;
+        const eng::Rect box = node->boundingBox();
+        if (box.size.width <= 0 || box.size.height <= 0) {
+            return node->position() + eng::Vec2{between(-12, 12) * 1.0f, between(-12, 12) * 1.0f};
+        }
+        return inside(box);
+    };
+    // The finger's window point that brings the tool's working part over `point`.
+    const auto fingerFor = [&](eng::Vec2 point) {
+        eng::Vec2 offset{};
+        if (tool.workSpot && tool.inHand) {
+            const eng::Rect spot = tool.workSpot->boundingBox();
+            offset = eng::Vec2{spot.midX(), spot.midY()} - tool.inHand->position();
+        }
+        const eng::Vec2 finger = point - offset;
+        return eng::Vec2{std::clamp(finger.x, 1.0f, kWindowWidth - 1),
+                         std::clamp(finger.y, 1.0f, kWindowHeight - 1)};
+    };
+
+    if (m_spa.down) {
+        const bool inHand = step == m_spa.step && spa->tool_using == m_spa.step;
+        if (!m_spa.tookTheTool) {
+            m_spa.tookTheTool = true;
+            // A touch that took nothing was kept out by a lock, or is dead; unless the step
+            // moved on in the frame it came in (a held release heard just before it), and the
+            // tool it reached was no longer current.
+            if (!inHand && step == m_spa.step) {
+                ++(m_spa.inputWasOn ? m_spaTally.deadTouches : m_spaTally.touchesInALock);
+            }
+        } else if (!inHand && engine && !engine->dispatcher().isEnabled()) {
+            // The tool left her finger in a step's pause: that tool is done, and she waits for
+            // the next one (a while at most).
+            m_spa.finishedStep = m_spa.step;
+            m_spa.waitUntil = engine->time() + kSpaWaitSeconds;
+        }
+        if (!inHand || chance(0.1)) {
+            // The tool has left her finger (or was never in it), and she lifts at once; or she
+            // lifts before it is done.
+            event.frames(between(0, 3));
+            event.up(m_spa.finger, 0);
+            event.frames(1);
+            m_spa.down = false;
+            return SpaMove{event.take()};
+        }
+        if (m_fingers > 1 && chance(0.05)) {
+            // Another finger taps the face on the way.
+            const eng::Vec2 at = inside(kSpaFace);
+            event.down(at, 1);
+            event.frames(1);
+            event.up(at, 1);
+            event.frames(1);
+        } else if (chance(0.2)) {
+            // The finger rests where it is.
+            event.frames(between(6, 60));
+        } else {
+            for (int frames = 0, length = between(15, 60); frames < length;) {
+                const eng::Vec2 to = fingerFor(target());
+                frames += stroke(event, m_spa.finger, to, 0);
+                m_spa.finger = to;
+            }
+        }
+        return SpaMove{event.take()};
+    }
+
+    // The finger is up: she waits while the strip slides or the step's icon is away, looks a
+    // moment, and takes the tool up where it is drawn.
+    const eng::Rect icon = tool.icon ? drawnRect(*tool.icon) : eng::Rect{};
+    const bool onWindow = icon.size.width > 0 && icon.minX() >= 0 && icon.maxX() <= kWindowWidth &&
+                          icon.minY() >= 0 && icon.maxY() <= kWindowHeight;
+    const bool finished = step == m_spa.finishedStep && engine && engine->time() < m_spa.waitUntil;
+    if (finished || !onWindow || spa->tool_strip->numberOfRunningActions() > 0) {
+        event.frames(between(6, 30));
+        return SpaMove{event.take(), false};
+    }
+    // Her hand on its way to the tool.
+    if (chance(0.5)) event.frames(between(6, 45));
+    const eng::Vec2 at = inside(icon);
+    m_spa.inputWasOn = !engine || engine->dispatcher().isEnabled();
+    // Down, and still a frame or two: whether the tool came shows before she moves it.
+    event.down(at, 0);
+    event.frames(between(1, 3));
+    m_spa.finger = at;
+    m_spa.down = true;
+    m_spa.step = step;
+    m_spa.tookTheTool = false;
+    return SpaMove{event.take()};
+}
+
 std::vector<eng::ReplayCommand> Monkey::next(const eng::Node* scene) {
+    if (m_child) {
+        if (auto spa = playSpa(scene)) {
+            m_lastWasInput = spa->input;
+            return std::move(spa->commands);
+        }
+    }
     int total = 0;
     for (const EventWeight& event : kEvents) {
         if (played(event, m_child, m_fingers)) total += event.weight;
@@ -298,18 +469,6 @@ std::vector<eng::ReplayCommand> Monkey::next(const eng::Node* scene) {
         scene && kind != Move::Wait && kind != Move::Background && kind != Move::Back
             ? controlBoxes(*scene)
             : std::vector<ControlBox>();
-    // A finger's way from `from` to `to`, a move a frame at a child's speed.
-    const auto stroke = [&](Event& event, eng::Vec2 from, eng::Vec2 to, int finger) {
-        const float speed = std::uniform_real_distribution<float>(kRubUnitsPerFrame[0],
-                                                                  kRubUnitsPerFrame[1])(m_random);
-        const float length = std::hypot(to.x - from.x, to.y - from.y);
-        const int steps = std::clamp(int(length / speed), 1, 60);
-        for (int i = 1; i <= steps; ++i) {
-            event.move(i == steps ? to : from + (to - from) * (float(i) / float(steps)), finger);
-            event.frames(1);
-        }
-        return steps;
-    };
     // The first finger down on a picture and on its way to another; where it is then.
     const auto downAndStroke = [&](Event& event) {
         const eng::Vec2 from = aim(controls), to = aim(controls);

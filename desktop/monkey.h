@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct ControlBox {
 /// background cover all of it).
 std::vector<ControlBox> controlBoxes(const eng::Node& root);
 
+/// The window rectangle in which `node` is drawn.
+eng::Rect drawnRect(const eng::Node& node);
+
 /// The commands as replay-script lines, one a line: the event that broke an invariant, to
 /// play again by hand or to keep as a test.
 std::string replayLines(const std::vector<eng::ReplayCommand>& commands);
@@ -37,11 +41,26 @@ std::string replayLines(const std::vector<eng::ReplayCommand>& commands);
 /// a pause over the pictures, a finger held still and lifted a while later (in the spa's
 /// pauses and input locks), two presses of one control within a frame, the back key or a
 /// button pressed while a finger is still down, taps in the gaps between the pictures and on
-/// their edges, and with more than one finger several fingers at once. The same seed, finger
+/// their edges, and with more than one finger several fingers at once. In the spa a child
+/// plays the treatment through: she takes up the current step's tool where it is drawn, rubs
+/// its working part over what the step works on, pauses with the finger still, lifts now and
+/// then before the tool is done and at once when it leaves her finger, and waits while the
+/// strip slides; once the spa is over she plays on there as anywhere. The same seed, finger
 /// count and screens give the same events. It draws from its own generator, so the game's
 /// random source sees the same sequence with or without the monkey.
 class Monkey {
 public:
+    /// What the child met in the spa.
+    struct SpaTally {
+        int visits = 0;
+        int ends = 0;  ///< visits played to the end of the treatment
+        /// Touches on the current tool where it is drawn, at rest, while input was locked:
+        /// kept out, as a lock keeps every new touch.
+        int touchesInALock = 0;
+        /// The same touches with input on that took nothing up: a dead touch for a child.
+        int deadTouches = 0;
+    };
+
     /// With `child` it plays like a child, with up to `fingers` (1 to kMaxReplayFingers) down
     /// at once; without, as it always has, one finger at a time.
     Monkey(std::uint64_t seed, bool child, int fingers);
@@ -52,10 +71,36 @@ public:
 
     /// Whether the event `next` returned last touched the game or pressed its back key.
     bool lastWasInput() const { return m_lastWasInput; }
+    const SpaTally& spaTally() const { return m_spaTally; }
 
 private:
     /// What the next event's commands are built from.
     class Event;
+    /// The child's hand in the spa: the screen it plays, and the first finger down with the
+    /// tool of a step, or up.
+    struct SpaHand {
+        const void* screen = nullptr;  ///< only told apart from other screens, never read
+        bool ended = false;
+        bool down = false;
+        eng::Vec2 finger;
+        int step = 0;
+        bool tookTheTool = false;
+        bool inputWasOn = true;
+        /// The step whose tool left her finger in its pause, and until when she waits for the
+        /// next one.
+        int finishedStep = 0;
+        double waitUntil = 0.0;
+    };
+
+    struct SpaMove {
+        std::vector<eng::ReplayCommand> commands;
+        bool input = true;  ///< false while she only waits
+    };
+    /// The child's next move in the spa under `scene`; none when the spa does not show or is
+    /// over (with her finger up).
+    std::optional<SpaMove> playSpa(const eng::Node* scene);
+    /// A finger's way from `from` to `to`, a move a frame at a child's speed; the frames taken.
+    int stroke(Event& event, eng::Vec2 from, eng::Vec2 to, int finger);
 
     eng::Vec2 aim(const std::vector<ControlBox>& controls);
     /// A point near a control but on none: a gap between pictures, or just past an edge.
@@ -67,4 +112,6 @@ private:
     bool m_child;
     int m_fingers;
     bool m_lastWasInput = false;
+    SpaHand m_spa;
+    SpaTally m_spaTally;
 };

@@ -6,12 +6,14 @@
 #include "app/full_screen_ads.h"
 #include "app/globals.h"
 #include "app/screen.h"
+#include "desktop/monkey.h"
 #include "engine/core/engine.h"
 #include "engine/platform/files.h"
 #include "engine/scene/button_menu.h"
 #include "engine/storage/key_value_store.h"
 #include "screens/common/settings_panel.h"
 #include "screens/front/language_popup.h"
+#include "screens/spa/spa_screen.h"
 
 namespace {
 
@@ -20,7 +22,15 @@ using Problem = std::optional<std::string>;
 struct State {
     eng::Engine& engine;
     double secondsWithoutInput;
+    bool playsTheSpa;
+    const MonkeyChecks::SpaWatch& spa;
 };
+
+const spa_screen_playarea* spaShown(const eng::Engine& engine) {
+    const eng::Scene* scene = engine.runningScene();
+    if (!scene || scene->children().empty()) return nullptr;
+    return dynamic_cast<const spa_screen_playarea*>(scene->children().front().get());
+}
 
 Problem oneRunningScene(const State& state) {
     const eng::Scene* scene = state.engine.runningScene();
@@ -159,6 +169,47 @@ Problem nothingHeldWithoutAFinger(const State& state) {
     return std::nullopt;
 }
 
+// The child plays every visit to the spa through: it never leaves one before the end, and
+// no step stands still for long.
+Problem spaPlayedThrough(const State& state) {
+    if (!state.playsTheSpa) return std::nullopt;
+    if (state.spa.leftAt != 0) {
+        return "a visit was left at step " + std::to_string(state.spa.leftAt);
+    }
+    const double still = state.engine.time() - state.spa.since;
+    if (state.spa.screen && state.spa.step <= spa_screen_playarea::kLastStep &&
+        still > MonkeyChecks::kLongestSpaStepSeconds) {
+        return "step " + std::to_string(state.spa.step) + " has stood for " +
+               std::to_string(int(still)) + " s of play";
+    }
+    return std::nullopt;
+}
+
+// Once the spa is over and the fingers are up, every tool is back: none is held, and no tool
+// in hand is drawn on the window.
+Problem noToolInTheHandAfterTheSpa(const State& state) {
+    using Spa = spa_screen_playarea;
+    const Spa* spa = spaShown(state.engine);
+    if (!spa || spa->tool_needto_use <= Spa::kLastStep) return std::nullopt;
+    if (state.engine.dispatcher().touchesTracked() > 0) return std::nullopt;
+    if (spa->tool_using != 0 && spa->tool_using != Spa::kNoTool) {
+        return "tool_using is " + std::to_string(spa->tool_using) + " after the end";
+    }
+    const eng::Rect window{0, 0, 768, 1024};
+    for (int step = 1; step <= Spa::kLastStep; ++step) {
+        const eng::Node* hand = spa->toolView(step).inHand;
+        if (!hand || !hand->isVisible()) continue;
+        const eng::Rect drawn = drawnRect(*hand);
+        if (drawn.size.width > 0 && drawn.intersectsRect(window)) {
+            const auto* picture = dynamic_cast<const eng::ImageNode*>(hand);
+            return "the tool of step " + std::to_string(step) +
+                   (picture ? " (" + picture->textureName() + ")" : std::string()) +
+                   " is still in the hand after the end";
+        }
+    }
+    return std::nullopt;
+}
+
 struct Invariant {
     const char* name;
     Problem (*check)(const State& state);
@@ -171,6 +222,8 @@ constexpr Invariant kInvariants[] = {
     {"settings file readable", settingsReadable},
     {"no looping sound of another screen", noSoundOfAnotherScreen},
     {"nothing held once the fingers lift", nothingHeldWithoutAFinger},
+    {"the spa played through", spaPlayedThrough},
+    {"no tool in the hand after the spa", noToolInTheHandAfterTheSpa},
 };
 
 }  // namespace
@@ -223,9 +276,26 @@ void SoundWatch::setEffectsVolume(float volume) {
     m_device->setEffectsVolume(volume);
 }
 
+void MonkeyChecks::follow(eng::Engine& engine) {
+    const spa_screen_playarea* spa = spaShown(engine);
+    if (spa != m_spa.screen && m_spa.screen && m_spa.step <= spa_screen_playarea::kLastStep) {
+        m_spa.leftAt = m_spa.step;
+    }
+    if (!spa) {
+        m_spa.screen = nullptr;
+        return;
+    }
+    if (spa != m_spa.screen || spa->tool_needto_use != m_spa.step) {
+        m_spa.screen = spa;
+        m_spa.step = spa->tool_needto_use;
+        m_spa.since = engine.time();
+    }
+}
+
 std::optional<std::string> MonkeyChecks::afterEvent(eng::Engine& engine, bool wasInput) {
     if (wasInput) m_lastInputTime = engine.time();
-    const State state{engine, engine.time() - m_lastInputTime};
+    follow(engine);
+    const State state{engine, engine.time() - m_lastInputTime, m_playsTheSpa, m_spa};
     for (const Invariant& invariant : kInvariants) {
         if (auto problem = invariant.check(state)) {
             return std::string(invariant.name) + ": " + *problem;

@@ -50,17 +50,38 @@ private:
 /// scene holding one screen; the game's globals (the outfit handed to the photo view, the ad
 /// counter, the language, the panels they point at) in their ranges; input dispatch on once
 /// 3 s have passed without input, so that no screen can freeze; the settings file readable as
-/// the game reads it, with a language the game writes; and, when the engine's audio goes
-/// through a SoundWatch, no looping sound from a screen that is no longer shown.
+/// the game reads it, with a language the game writes; when the engine's audio goes through a
+/// SoundWatch, no looping sound from a screen that is no longer shown; no tool left in the
+/// hand once the spa is over; and, for a monkey that plays the spa through, every visit
+/// played to its end, no step standing still for long.
 class MonkeyChecks {
 public:
+    /// `playsTheSpa`: the monkey plays every visit to the spa through (the child does).
+    explicit MonkeyChecks(bool playsTheSpa = false) : m_playsTheSpa(playsTheSpa) {}
+
     /// Checks everything after an event; `wasInput` says whether it touched the game or
     /// pressed the back key. Returns "what: detail" for the first check that fails.
     std::optional<std::string> afterEvent(eng::Engine& engine, bool wasInput);
 
     /// The longest input dispatch may stay off after the last input.
     static constexpr double kLongestLockSeconds = 3.0;
+    /// The longest a spa step may stay current while the monkey plays it through: a child's
+    /// rub finishes any tool within seconds, and the lotion's timer takes five.
+    static constexpr double kLongestSpaStepSeconds = 40.0;
+
+    /// The spa as the checks follow it from event to event.
+    struct SpaWatch {
+        const void* screen = nullptr;  ///< only told apart from other screens, never read
+        int step = 0;
+        double since = 0.0;
+        /// The step a visit was left at before its end (0: none was).
+        int leftAt = 0;
+    };
 
 private:
+    void follow(eng::Engine& engine);
+
+    bool m_playsTheSpa;
     double m_lastInputTime = 0.0;
+    SpaWatch m_spa;
 };

@@ -64,7 +64,8 @@ constexpr OptionRow kOptions[] = {
      }},
     {"--child", nullptr,
      "the monkey plays like a child besides: long rubs, fingers held through pauses, double "
-     "presses, the back key or a button mid-stroke, taps between the pictures, several fingers",
+     "presses, the back key or a button mid-stroke, taps between the pictures, several fingers; "
+     "in the spa it plays the treatment through, tool by tool",
      [](RunnerOptions& o, const std::string&) {
          o.child = true;
          return true;

@@ -212,7 +212,7 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
     const std::uint64_t seed = options.seed.value_or(1);
     const int events = options.monkeyEvents;
     Monkey monkey(seed, options.child, options.fingers);
-    MonkeyChecks checks;
+    MonkeyChecks checks(options.child);
     const double gameStart = engine.time();
     const auto wallStart = std::chrono::steady_clock::now();
     const auto wallSeconds = [&wallStart] {
@@ -247,6 +247,13 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
         "screens visited: %s\n",
         run, engine.time() - gameStart, driver.watch().changes(), run / wallSeconds(),
         screens.c_str());
+    if (options.child) {
+        const Monkey::SpaTally& spa = monkey.spaTally();
+        std::printf(
+            "monkey: the spa visited %d times, played to its end %d times; %d touches on the "
+            "current tool in its locks, %d dead touches\n",
+            spa.visits, spa.ends, spa.touchesInALock, spa.deadTouches);
+    }
     if (hostSettings().grownUpsGate) {
         const GrownUpsGate::Tally gate = GrownUpsGate::tally();
         std::printf(

@@ -186,6 +186,17 @@ std::span<eng::Node* const> spa_screen_playarea::items(Items which) const {
     return {};
 }
 
+spa_screen_playarea::ToolView spa_screen_playarea::toolView(int step) const {
+    if (step < 1 || step > kLastStep) return {};
+    const ToolStep& row = stepRow(step);
+    const eng::Node* hand = this->*row.inHand;
+    return {.icon = this->*row.icon.field,
+            .inHand = hand,
+            .workSpot = row.workSpot ? this->*row.workSpot : hand,
+            .face = row.face ? this->*row.face : nullptr,
+            .items = items(row.items)};
+}
+
 eng::Vec2 spa_screen_playarea::stripPosition(const ToolStep& row) const {
     const StripIcon& icon = row.icon;
     const float x =

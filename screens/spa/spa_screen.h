@@ -150,6 +150,18 @@ public:
     /// The nodes a tool works on, in their numbered order.
     std::span<eng::Node* const> items(spa::Items which) const;
 
+    /// A step's tool as a player sees it: the icon to take up from the strip, the picture in
+    /// the hand once it is taken, the part of that picture that works on the face, and what it
+    /// works on (a face node, numbered items, or neither). Empty for a step outside 1 to 17.
+    struct ToolView {
+        const eng::Node* icon = nullptr;
+        const eng::Node* inHand = nullptr;
+        const eng::Node* workSpot = nullptr;
+        const eng::Node* face = nullptr;
+        std::span<eng::Node* const> items;
+    };
+    ToolView toolView(int step) const;
+
 protected:
     void build() override;
     eng::Node* squeezedBackground() override { return background; }

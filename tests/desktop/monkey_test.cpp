@@ -49,6 +49,47 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest,
                                            MonkeyRun{6, 5}),
                          monkeyRunName);
 
+// The child plays the spa through: let into the spa at its first cream, she takes up each
+// step's tool where it is drawn and rubs it over the face, with her pauses and lifts, to the
+// end of the treatment, on every seed. Every tool answers her first touch once input is on,
+// and after the end none is left in her hand (the runner's invariants say so as they go).
+class ChildSpaTest : public RunnerTest, public ::testing::WithParamInterface<MonkeyRun> {};
+
+TEST_P(ChildSpaTest, TheChildMonkeyPlaysTheSpaToItsEnd) {
+    const std::string toSpa = write(
+        "to_spa.replay", "wait 2.2\nstep press play\nwait 0.2\nstep open the spa tile\nwait 1.1\n");
+    std::vector<std::string> args = {"--headless",
+                                     "--script",
+                                     toSpa,
+                                     "--monkey",
+                                     "250",
+                                     "--seed",
+                                     std::to_string(GetParam().seed),
+                                     "--data-dir",
+                                     path("data"),
+                                     "--log",
+                                     path("game.log")};
+    for (const std::string& option : monkeyOptions(GetParam())) args.push_back(option);
+    const RunnerRun run = runRunner(args, without({}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(count(run.output, "monkey: every invariant held after each event"), 1) << run.output;
+    const std::string spa = lineStarting(run.output, "monkey: the spa visited ");
+    int visits = -1, ends = -1, inLocks = -1, dead = -1;
+    ASSERT_EQ(std::sscanf(spa.c_str(),
+                          "monkey: the spa visited %d times, played to its end %d times; %d "
+                          "touches on the current tool in its locks, %d dead touches",
+                          &visits, &ends, &inLocks, &dead),
+              4)
+        << run.output;
+    EXPECT_GE(ends, 1) << spa;
+    EXPECT_GE(ends, visits - 1) << "every visit but one the run ends in is played through";
+    EXPECT_EQ(dead, 0) << spa;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ChildSpaTest,
+                         ::testing::Values(MonkeyRun{1, 1}, MonkeyRun{2, 1}, MonkeyRun{3, 5}),
+                         monkeyRunName);
+
 // With the host's grown-ups' gate on the monkey meets the gate on its way through the settings
 // rows and the photo popup, and never gets past it: the summary counts both.
 TEST_F(RunnerTest, TheMonkeyReachesTheGrownUpsGateAndDoesNotPassIt) {
