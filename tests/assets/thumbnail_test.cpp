@@ -18,15 +18,21 @@
 
 namespace {
 
-/// The thumbnail pictures the two screens name, "%d" the item 1 to 10.
-const char* const kThumbnails[] = {
-    "Lence %d_Penal.png",        "Eye Lash %d_Penal.png",
-    "Eye Shadow %d_Penal.png",   "Hair %d_Penal.png",
-    "Lip %d_Penal.png",          "Blusher %d_Penal.png",
-    "Earing %d_Penal.png",       "neckless_panel_%d.png",
-    "Makeup_Bindi %d_Penal.png", "Makeup_Nose Ring %d_Penal.png",
-    "Dress %d_Penal.png",        "Braclate %d_Penal.png",
-    "Shoe_panel_%d.png",
+/// The thumbnail pictures the two screens name, "%d" the item 1 to 10, and the least share of
+/// its plate each one's item covers. A round eye or a cheek covers two thirds of a rounded
+/// plate; a star, a ring, a pair of earrings or a necklace's chain leaves more of it clear.
+struct Thumbnails {
+    const char* pattern;
+    double leastShare;
+};
+const Thumbnails kThumbnails[] = {
+    {"Lence %d_Penal.png", 0.6},         {"Eye Lash %d_Penal.png", 0.38},
+    {"Eye Shadow %d_Penal.png", 0.38},   {"Hair %d_Penal.png", 0.33},
+    {"Lip %d_Penal.png", 0.5},           {"Blusher %d_Penal.png", 0.6},
+    {"Earing %d_Penal.png", 0.38},       {"neckless_panel_%d.png", 0.24},
+    {"Makeup_Bindi %d_Penal.png", 0.33}, {"Makeup_Nose Ring %d_Penal.png", 0.34},
+    {"Dress %d_Penal.png", 0.4},         {"Braclate %d_Penal.png", 0.35},
+    {"Shoe_panel_%d.png", 0.45},
 };
 
 /// A box of pixels, edges included.
@@ -45,6 +51,8 @@ struct PixelBox {
 struct Plate {
     PixelBox inside;  ///< where the plate's own colour shows
     PixelBox item;    ///< what is unlike the plate and enclosed by it
+    long platePixels = 0;
+    long itemPixels = 0;
 };
 
 Plate plateOf(const assets::Entry& e) {
@@ -104,8 +112,10 @@ Plate plateOf(const assets::Entry& e) {
         for (int x = 0; x < s->w; ++x) {
             if (likePlate(x, y)) {
                 plate.inside.add(x, y);
+                ++plate.platePixels;
             } else if (!outside[std::size_t(y) * std::size_t(s->w) + std::size_t(x)]) {
                 plate.item.add(x, y);
+                ++plate.itemPixels;
             }
         }
     }
@@ -113,11 +123,14 @@ Plate plateOf(const assets::Entry& e) {
     return plate;
 }
 
-TEST(Thumbnails, EachItemCoversMostOfItsPlate) {
-    for (const char* pattern : kThumbnails) {
+// Each item spans most of its plate, and covers a good share of it, not only with thin strokes
+// across it: lashes, shadow and hair are shown on the princess's eye or face, a necklace by its
+// pendant, thin parts drawn bold. Light items stand on a plate they stand out from.
+TEST(Thumbnails, EachItemSpansAndCoversItsPlate) {
+    for (const Thumbnails& t : kThumbnails) {
         for (int n = 1; n <= 10; ++n) {
             char file[96];
-            std::snprintf(file, sizeof file, pattern, n);
+            std::snprintf(file, sizeof file, t.pattern, n);
             SCOPED_TRACE(file);
             const assets::Entry* e = assets_test::entryFor(file);
             ASSERT_NE(e, nullptr);
@@ -129,6 +142,9 @@ TEST(Thumbnails, EachItemCoversMostOfItsPlate) {
             EXPECT_GE(plate.item.area() * 2, plate.inside.area())
                 << "the item takes " << plate.item.width() << " x " << plate.item.height()
                 << " of a plate " << plate.inside.width() << " x " << plate.inside.height();
+            const double share =
+                double(plate.itemPixels) / double(plate.itemPixels + plate.platePixels);
+            EXPECT_GE(share, t.leastShare) << "the item covers so much of its plate";
         }
     }
 }

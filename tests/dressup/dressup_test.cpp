@@ -178,12 +178,15 @@ TEST_F(DressupTest, TouchesFromTheMiddleUpAreTested44Higher) {
     auto* d = openDressup();
     ASSERT_NE(d, nullptr);
     open(d, Category::Dress);
-    // Below the middle: dress 3's box holds 500 but not 544, and nothing else holds 500.
+    // Below the middle: dress 4's box holds 400 but not 444, which dress 3's holds.
     const eng::Rect dress3 = d->thumbnail(Category::Dress, 3)->boundingBox();
-    ASSERT_TRUE(dress3.containsPoint({715, 500}));
-    ASSERT_FALSE(dress3.containsPoint({715, 544}));
-    tap(715, 500);
-    EXPECT_EQ(d->chosenItem(Category::Dress), 3);
+    const eng::Rect dress4 = d->thumbnail(Category::Dress, 4)->boundingBox();
+    ASSERT_TRUE(dress4.containsPoint({715, 400}));
+    ASSERT_FALSE(dress4.containsPoint({715, 444}));
+    ASSERT_TRUE(dress3.containsPoint({715, 444}));
+    ASSERT_FALSE(dress3.containsPoint({715, 400}));
+    tap(715, 400);
+    EXPECT_EQ(d->chosenItem(Category::Dress), 4);
     advance(1.05);
 
     // From the middle up: the hair button's box holds 600 but not 644, the earring button's

@@ -1700,24 +1700,40 @@ enum class Shows {
     Pair,     ///< earrings: the two side by side, without the face between them
 };
 
+/// The figure's pictures an item is shown on in its thumbnail, under it.
+using Under = std::array<const char*, 4>;
+/// Lashes and shadow sit on the makeup princess's eye: its white and her own iris.
+constexpr Under kOnTheEye{"Eye-White-Part.png", "Eye-Ball.png"};
+/// Hair sits on the makeup princess as she starts.
+constexpr Under kOnThePrincess{"makeup_Character.png", "Eye-White-Part.png", "Eye-Ball.png",
+                               "Lips 1_Use.png"};
+
 struct ThumbSource {
     const char* thumb;  // the thumbnail pattern
     const char* worn;   // the worn picture pattern
     Shows shows;
+    /// Thin items are drawn this many thumbnail pixels bolder all round, so that they read as
+    /// shapes and not as strokes.
+    float boldPx = 0;
+    /// What the item is drawn on (none: the plate alone).
+    Under under{};
+    /// The shares of the item's width (about its middle) and height (from its lowest point
+    /// up) shown: a necklace's pendant and the chain it hangs from, whose ends leave the plate.
+    V2 shown{1, 1};
 };
 
 // Thumbnail patterns and the worn pictures they show, as the screens pair them.
 constexpr ThumbSource kThumbSources[] = {
     {"Lence %d_Penal.png", "Lence %d_Use.png", Shows::LeftOne},
-    {"Eye Lash %d_Penal.png", "Eye Lash %d_Use.png", Shows::LeftOne},
-    {"Eye Shadow %d_Penal.png", "Eye Shadow %d_Use.png", Shows::LeftOne},
-    {"Hair %d_Penal.png", "makeupHair %d_Use.png", Shows::Whole},
+    {"Eye Lash %d_Penal.png", "Eye Lash %d_Use.png", Shows::LeftOne, 1.5f, kOnTheEye},
+    {"Eye Shadow %d_Penal.png", "Eye Shadow %d_Use.png", Shows::LeftOne, 0, kOnTheEye},
+    {"Hair %d_Penal.png", "makeupHair %d_Use.png", Shows::Whole, 0, kOnThePrincess},
     {"Lip %d_Penal.png", "Lips %d_Use.png", Shows::Whole},
     {"Blusher %d_Penal.png", "Blusher %d_Use.png", Shows::LeftOne},
-    {"Earing %d_Penal.png", "Earing %d_Use.png", Shows::Pair},
-    {"neckless_panel_%d.png", "Neckless %d_Use.png", Shows::Whole},
+    {"Earing %d_Penal.png", "Earing %d_Use.png", Shows::Pair, 1.5f},
+    {"neckless_panel_%d.png", "Neckless %d_Use.png", Shows::Whole, 2.0f, {}, {0.72f, 0.7f}},
     {"Makeup_Bindi %d_Penal.png", "Makeup_Bindi %d_Use.png", Shows::Whole},
-    {"Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png", Shows::Whole},
+    {"Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png", Shows::Whole, 1.5f},
     {"Dress %d_Penal.png", "Dress %d_Use.png", Shows::Whole},
     {"Braclate %d_Penal.png", "Braclate %d_Use.png", Shows::Whole},
     {"Shoe_panel_%d.png", "Shoe %d_use.png", Shows::LeftOne},
@@ -1729,9 +1745,18 @@ std::string formatItem(const char* pattern, int n) {
     return buf;
 }
 
+/// A plate of one flat colour that the item stands out on: a pale tint of it, or for a pale
+/// item (white hair, a light bead) a deeper one.
+Rgba plateColour(Rgba item) {
+    const float luma = 0.3f * item.r + 0.59f * item.g + 0.11f * item.b;
+    return luma > 0.85f ? lighter(kPink, 0.3f) : lighter(item, 0.78f);
+}
+
 /// A thumbnail: the worn picture's item as large as its plate takes it, on a plate of one flat
 /// colour in a gold rim, so that nothing but the item stands out on it. The plate fills the
-/// picture (or its body), which the manifest shapes to the item.
+/// picture (or its body), which the manifest shapes to the item; the item reaches to 3 px of
+/// the plate's edge, drawn on the figure's part it sits on where it has one, and bolder where
+/// it is thin.
 void thumb(Canvas& c, const Entry& e, const ArtContext& ctx) {
     int n = itemOf(e);
     const ThumbSource* source = nullptr;
@@ -1745,37 +1770,92 @@ void thumb(Canvas& c, const Entry& e, const ArtContext& ctx) {
     Shape plate = roundBox(m, w / 2 - 4, h / 2 - 4, std::min(w, h) * 0.2f);
     c.shadow(plate, v(0, -3), 4, 0.3f);
     c.fill(grow(plate, 3), withAlpha(kGold, 0.92f));
-    c.fill(plate, lighter(col, 0.78f));
+    c.fill(plate, plateColour(col));
     const Entry* worn = source ? ctx.find(formatItem(source->worn, n)) : nullptr;
     if (worn == nullptr) return;
-    Canvas full(
-        worn->width, worn->height,
-        {static_cast<float>(worn->number("x", 0)), static_cast<float>(worn->number("y", 0))});
+    std::vector<const Entry*> layers;
+    for (const char* name : source->under) {
+        if (const Entry* part = name ? ctx.find(name) : nullptr) layers.push_back(part);
+    }
+    layers.push_back(worn);
+    // the item (on what it sits on) as worn, in the worn picture's own frame
+    const auto drawItem = [&](Canvas& into) {
+        for (const Entry* layer : layers) drawInto(into, *layer, ctx);
+    };
+    const V2 wornAt{static_cast<float>(worn->number("x", 0)),
+                    static_cast<float>(worn->number("y", 0))};
+    Canvas full(worn->width, worn->height, wornAt);
     drawInto(full, *worn, ctx);
+    Canvas onFigure(worn->width, worn->height, wornAt);
+    drawItem(onFigure);
     // a pair splits down the middle of what the picture draws
     const Box whole = contentBox(full, 0, full.width());
     const int half = static_cast<int>(
         std::lround(((whole.x0 + whole.x1) / 2 - full.bounds().x0) * full.pixelsPerUnit()));
+    std::vector<std::pair<int, int>> columns;
+    if (source->shows == Shows::Whole) columns = {{0, full.width()}};
+    if (source->shows == Shows::LeftOne) columns = {{0, half}};
+    if (source->shows == Shows::Pair) columns = {{0, half}, {half, full.width()}};
+    // Each part is the item's own box; on the figure, it takes in as much of what the item sits
+    // on as brings it to the plate's shape.
+    const float inset = 4 + 3 + source->boldPx;
+    const float shape = (w - 2 * inset) / (h - 2 * inset);
     std::vector<Box> parts;
-    if (source->shows == Shows::Whole) parts = {whole};
-    if (source->shows == Shows::LeftOne) parts = {contentBox(full, 0, half)};
-    if (source->shows == Shows::Pair) {
-        parts = {contentBox(full, 0, half), contentBox(full, half, full.width())};
+    for (const auto& [from, to] : columns) {
+        Box p = contentBox(full, from, to);
+        const float cut = (p.x1 - p.x0) * (1 - source->shown.x) / 2;
+        p = {p.x0 + cut, p.y0, p.x1 - cut, p.y0 + (p.y1 - p.y0) * source->shown.y};
+        if (layers.size() > 1) {
+            const Box under = contentBox(onFigure, from, to);
+            const auto reach = [](float lo, float hi, float length, float uLo, float uHi) {
+                // a span `length` long holding [lo, hi], centred between it and [uLo, uHi]
+                const float centre = ((lo + hi) / 2 + (uLo + uHi) / 2) / 2;
+                const float start = std::clamp(centre - length / 2, hi - length, lo);
+                return std::pair{start, start + length};
+            };
+            const float pw = p.x1 - p.x0, ph = p.y1 - p.y0;
+            if (pw / ph > shape) {
+                std::tie(p.y0, p.y1) = reach(p.y0, p.y1, pw / shape, under.y0, under.y1);
+            } else {
+                std::tie(p.x0, p.x1) = reach(p.x0, p.x1, ph * shape, under.x0, under.x1);
+            }
+        }
+        parts.push_back(p);
     }
-    // the parts side by side, a little apart, fitted into the plate 5 px clear of its edge
+    // the parts side by side, a little apart, fitted into the plate with 3 px of it clear
+    // round them, bold strokes included
+    constexpr float kClearPx = 3;
     float across = 0, tall = 0;
     for (const Box& p : parts) across += p.x1 - p.x0, tall = std::max(tall, p.y1 - p.y0);
     const float gap = across * 0.06f;
     across += gap * float(parts.size() - 1);
-    const float k = std::min((w - 18) / across, (h - 18) / tall);
+    const float k = std::min((w - 2 * inset) / across, (h - 2 * inset) / tall);
+    const Shape room = grow(plate, -kClearPx);
     float left = m.x - across * k / 2;
     for (const Box& p : parts) {
         const float pw = p.x1 - p.x0;
         const V2 centre{(p.x0 + p.x1) / 2, (p.y0 + p.y1) / 2};
         const V2 at{left + pw * k / 2, m.y};
-        Canvas mini(c.width(), c.height(), centre - (at - m) * (1 / k), k);
-        drawInto(mini, *worn, ctx);
-        mini.clip(roundBox(centre, pw / 2 + 2 / k, (p.y1 - p.y0) / 2 + 2 / k, 0));
+        const V2 origin = centre - (at - m) * (1 / k);
+        // what it sits on, then (bold) the item again a few pixels off all round, then the item
+        Canvas mini(c.width(), c.height(), origin, k);
+        for (std::size_t i = 0; i + 1 < layers.size(); ++i) drawInto(mini, *layers[i], ctx);
+        if (source->boldPx > 0) {
+            for (int i = 0; i < 12; ++i) {
+                const float a = float(i) * 2 * kPi / 12;
+                const V2 off = v(std::cos(a), std::sin(a)) * (source->boldPx / k);
+                Canvas halo(c.width(), c.height(), origin - off, k);
+                drawInto(halo, *worn, ctx);
+                mini.over(halo);
+            }
+        }
+        Canvas item(c.width(), c.height(), origin, k);
+        drawInto(item, *worn, ctx);
+        mini.over(item);
+        const float pad = (2 + source->boldPx) / k;
+        mini.clip(roundBox(centre, pw / 2 + pad, (p.y1 - p.y0) / 2 + pad, 0));
+        mini.setMapping(c.origin(), c.pixelsPerUnit());
+        mini.clip(room);
         c.over(mini);
         left += (pw + gap) * k;
     }
