@@ -99,6 +99,18 @@ protected:
         return false;
     }
 
+    /// Plays up to the step `at`, lets the strip come to rest and takes up the step's tool;
+    /// null (with a failure) when it does not come.
+    Spa* takeUp(const char* at, Field icon) {
+        auto* spa = playUntil(at);
+        if (!spa) return nullptr;
+        const int step = spa->tool_needto_use;
+        advance(1.6);
+        hold(spa->*icon);
+        EXPECT_EQ(spa->tool_using, step) << "the tool answers where it is drawn";
+        return spa->tool_using == step ? spa : nullptr;
+    }
+
     /// Wipes the towel once over every drop, a frame a drop.
     void wipeOnce(const Spa* spa) {
         for (std::size_t k : kDropTour) moveFinger(spa->water_drops[k]->position());
@@ -129,6 +141,8 @@ struct RubbedStep {
     bool starsAndLock;
     /// The strip slides on to the next page.
     bool slides;
+    /// The tool of the step after it.
+    Field nextIcon = nullptr;
 };
 
 void PrintTo(const RubbedStep& c, std::ostream* os) {
@@ -143,12 +157,9 @@ TEST_P(SteadyRubbing, FinishesTheStepWhileTheFingerStillRubs) {
     for (const int framesPerMove : {1, 2, 4, 8}) {
         SCOPED_TRACE(std::string(c.at) + " rubbed at " + std::to_string(60.0 / framesPerMove) +
                      " Hz");
-        auto* spa = playUntil(c.at);
+        auto* spa = takeUp(c.at, c.icon);
         ASSERT_NE(spa, nullptr);
         const int step = spa->tool_needto_use;
-        advance(1.6);  // the strip has come to rest
-        hold(spa->*c.icon);
-        ASSERT_EQ(spa->tool_using, step);
         audio().clear();
         const auto* stars = spa->completion_stars;
         const float stripX = spa->tool_strip->positionX();
@@ -191,44 +202,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- a lift in the pause ------------------------------------------------------------------
 
-/// A step whose done moment a child lifts in, and the tool she reaches for next.
-struct PausedStep {
-    const char* at;
-    Field icon;
-    Rub rub;
-    Field nextIcon;
-    /// The done moment locks input for a second; the steamer's moves the spa on at once.
-    bool locks;
-};
-
-void PrintTo(const PausedStep& c, std::ostream* os) {
-    *os << c.at;
-}
-
-class LiftInThePause : public SpaProgressTest, public ::testing::WithParamInterface<PausedStep> {};
+class LiftInThePause : public SteadyRubbing {};
 
 // A child lifts the moment the tool leaves her finger, inside the done moment's lock. The lift
 // is heard as the lock ends: the spa moves on then, and the next tool answers her next touch
 // as soon as it stands still on the strip. It used to be lost, and her next touch with it.
 TEST_P(LiftInThePause, MovesTheSpaOnAsThePauseEndsAndTheNextToolAnswers) {
-    const PausedStep& c = GetParam();
+    const RubbedStep& c = GetParam();
+    const bool locks = c.starsAndLock;
     for (const double liftAfter : {0.1, 0.5, 0.9}) {
         SCOPED_TRACE(std::string(c.at) + ", lifted " + std::to_string(liftAfter) +
                      " s into the pause");
-        auto* spa = playUntil(c.at);
+        auto* spa = takeUp(c.at, c.icon);
         ASSERT_NE(spa, nullptr);
         const int step = spa->tool_needto_use;
-        advance(1.6);  // the strip has come to rest
-        hold(spa->*c.icon);
-        ASSERT_EQ(spa->tool_using, step);
         ASSERT_TRUE(scrub(spa, c.rub, 1, 8.0, [&] { return spa->tool_using != step; }));
         const double done = engine().time();
-        EXPECT_EQ(inputOn(), !c.locks);
+        EXPECT_EQ(inputOn(), !locks);
 
         advanceTo(done, liftAfter);
         clearLog();
         lift();
-        if (c.locks) {
+        if (locks) {
             advanceTo(done, 0.95);
             EXPECT_EQ(spa->tool_needto_use, step) << "nothing is heard while input is locked";
             EXPECT_FALSE(logged("tool_needto_use =" + std::to_string(step)));
@@ -249,11 +244,19 @@ TEST_P(LiftInThePause, MovesTheSpaOnAsThePauseEndsAndTheNextToolAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spa, LiftInThePause,
-    ::testing::Values(
-        PausedStep{"step 1", &Spa::cream1_icon, {Rub::Over::FirstMask}, &Spa::shower1_icon, true},
-        PausedStep{"step 3", &Spa::towel1_icon, kDrops, &Spa::cream2_icon, true},
-        PausedStep{"step 9", &Spa::shower3_icon, kDropsWithTheShower, &Spa::towel3_icon, true},
-        PausedStep{"step 16", &Spa::steamer_icon, kDrops, &Spa::towel4_icon, false}),
+    ::testing::Values(RubbedStep{"step 1",
+                                 &Spa::cream1_icon,
+                                 {Rub::Over::FirstMask},
+                                 "ohwow.mp3",
+                                 true,
+                                 false,
+                                 &Spa::shower1_icon},
+                      RubbedStep{"step 3", &Spa::towel1_icon, kDrops, "nice1.mp3", true, true,
+                                 &Spa::cream2_icon},
+                      RubbedStep{"step 9", &Spa::shower3_icon, kDropsWithTheShower, "cool.mp3",
+                                 true, false, &Spa::towel3_icon},
+                      RubbedStep{"step 16", &Spa::steamer_icon, kDrops, "ohwow.mp3", false, false,
+                                 &Spa::towel4_icon}),
     [](const auto& info) { return std::string("Step") + (info.param.at + 5); });
 
 TEST_F(SpaProgressTest, AChildRubbingWithoutAPauseFinishesTheWholeSpa) {
