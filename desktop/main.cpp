@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
+#include "game/host_boot.h"
 
 namespace {
 
@@ -52,20 +54,15 @@ std::string defaultAssetDir() {
     return MIRAVELLE_DEFAULT_ASSETS;
 }
 
-// The largest portrait window in the design's aspect that fits the usable display.
+// The largest window of the game's shape that fits the usable display.
 void windowSizeForDisplay(int& width, int& height) {
     SDL_Rect usable{0, 0, kDesignWidth, kDesignHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         usable = {0, 0, kDesignWidth * 10 / 9, kDesignHeight * 10 / 9};
     }
-    height = usable.h * 9 / 10;
-    width = height * kDesignWidth / kDesignHeight;
-    if (width > usable.w * 9 / 10) {
-        width = usable.w * 9 / 10;
-        height = width * kDesignHeight / kDesignWidth;
-    }
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    const float tallest = std::min(0.9f * float(usable.h), 0.9f * float(usable.w) * kGameShape);
+    height = std::max(int(tallest), 1);
+    width = std::max(int(std::lround(tallest / kGameShape)), 1);
 }
 
 // The runner's own lines, apart from the game's log.
@@ -147,11 +144,12 @@ int run(const RunnerOptions& options, bool windowVideo) {
         std::unique_ptr<eng::AudioBackend> sound = eng::makeMixerAudio();
         if (options.monkeyEvents > 0) sound = std::make_unique<SoundWatch>(std::move(sound));
         engine.audio().setBackend(std::move(sound));
-        auto makeView = [&engine, &headless] {
+        auto makeView = [&engine, &headless, &options] {
             if (!headless) {
-                int width = 0, height = 0;
-                windowSizeForDisplay(width, height);
+                int width = options.windowWidth, height = options.windowHeight;
+                if (width == 0) windowSizeForDisplay(width, height);
                 if (auto window = eng::RenderView::createWindow(kTitle, width, height)) {
+                    fitWindowToGame(*window);
                     engine.setRenderView(std::move(window));
                 } else {
                     say("no window could be made; running headless");
@@ -161,8 +159,9 @@ int run(const RunnerOptions& options, bool windowVideo) {
                 SDL_QuitSubSystem(SDL_INIT_VIDEO);
             }
             if (headless) {
-                engine.setRenderView(
-                    eng::RenderView::createHeadless(kTitle, kDesignWidth, kDesignHeight));
+                engine.setRenderView(eng::RenderView::createHeadless(
+                    kTitle, options.windowWidth ? options.windowWidth : kDesignWidth,
+                    options.windowHeight ? options.windowHeight : kDesignHeight));
             }
         };
         const bool launched = options.demo

@@ -14,6 +14,9 @@ struct OptionRow {
     bool (*apply)(RunnerOptions& options, const std::string& value);
 };
 
+// Larger than any display, small enough that a mistyped size cannot ask for gigabytes.
+constexpr int kLargestWindow = 8192;
+
 template <class T>
 bool readNumber(const std::string& text, T& out) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -58,6 +61,24 @@ constexpr OptionRow kOptions[] = {
      }},
     {"--shots", "DIR", "where `shot NAME.png` pictures go (default ./shots)",
      [](RunnerOptions& o, const std::string& v) { return readText(o.shotDir, v); }},
+    {"--window", "WxH",
+     "the window's size in pixels, such as 900x500: the game keeps its shape in the middle "
+     "(default: the largest of its shape the display holds); headless, the whole picture is "
+     "the game's (default 768x1024)",
+     [](RunnerOptions& o, const std::string& v) {
+         const auto by = v.find('x');
+         if (by == std::string::npos) return false;
+         int width = 0, height = 0;
+         if (!readNumber(v.substr(0, by), width) || !readNumber(v.substr(by + 1), height)) {
+             return false;
+         }
+         if (width < 1 || height < 1 || width > kLargestWindow || height > kLargestWindow) {
+             return false;
+         }
+         o.windowWidth = width;
+         o.windowHeight = height;
+         return true;
+     }},
     {"--monkey", "N", "N random events across the game (taps, drags, back, background)",
      [](RunnerOptions& o, const std::string& v) {
          return readNumber(v, o.monkeyEvents) && o.monkeyEvents > 0;

@@ -21,6 +21,10 @@ struct RunnerOptions {
     /// Shows the game's log on the terminal too, not only warnings and errors.
     bool verbose = false;
     std::string shotDir = "shots";
+    /// The window's size in pixels (--window WxH); 0 × 0: in a window the largest of the
+    /// game's shape that fits the display, headless 768 × 1024.
+    int windowWidth = 0;
+    int windowHeight = 0;
     int monkeyEvents = 0;
     /// The monkey plays like a child: rubs, held fingers, double presses and the rest.
     bool child = false;

@@ -8,6 +8,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
 #include "engine/scene/layer.h"
+#include "game/host_boot.h"
 #include "game/route_steps.h"
 #include "game/screen_table.h"
 #include "screens/common/grown_ups_gate.h"
@@ -29,7 +30,11 @@ extern "C" void miravelle_native_entry(void*) {
 
 bool AppDelegate::launchFinished() {
     auto& engine = eng::Engine::get();
-    if (!engine.renderView()) engine.setRenderView(eng::RenderView::create("vorlain"));
+    if (!engine.renderView()) {
+        auto view = eng::RenderView::create("vorlain", kGameShape);
+        if (!view->isHeadless()) fitWindowToGame(*view);
+        engine.setRenderView(std::move(view));
+    }
     engine.setDisplayStats(false);
     engine.setFrameInterval(1.0f / 60);
     engine.setDesignSize({768, 1024}, eng::FitPolicy::ExactFit);

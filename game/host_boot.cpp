@@ -11,6 +11,19 @@
 #include "game/app_delegate.h"
 #include "screens/common/grown_ups_gate.h"
 
+namespace {
+
+// The bars: the lilac of the game's popups above, its pink below.
+constexpr eng::Color4B kBarTop{206, 147, 216, 255};
+constexpr eng::Color4B kBarBottom{244, 143, 177, 255};
+
+}  // namespace
+
+void fitWindowToGame(eng::RenderView& window) {
+    window.setViewShape(kGameShape);
+    window.setBarColours(kBarTop, kBarBottom);
+}
+
 void applyHostSettings(const HostSettings& settings) {
     setHostSettings(settings);
     GrownUpsGate::reset();
@@ -40,6 +53,7 @@ GameHost::GameHost(HostOptions options) {
             case HostOptions::View::Window:
                 if (auto window = eng::RenderView::createWindow(
                         options.windowTitle, options.viewWidth, options.viewHeight)) {
+                    fitWindowToGame(*window);
                     m_engine->setRenderView(std::move(window));
                 }
                 break;

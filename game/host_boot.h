@@ -11,7 +11,18 @@
 namespace eng {
 class AudioBackend;
 class Engine;
+class RenderView;
 }  // namespace eng
+
+/// The shape the game is drawn for, its height over its width: the design size's, divided by
+/// the tall-screen squeeze the screens draw with (0.85), about 1.57. A view of this shape shows
+/// the game as it is meant to look, its round buttons round.
+inline constexpr float kGameShape = (1024.0f / 768.0f) / 0.85f;
+
+/// Shows the game in `window` at its shape, centred whatever shape the window takes, with
+/// bars in the game's colours around it; touches on the bars reach nothing. Every host with a
+/// window calls it (headless views keep the size they are given, every pixel the game's).
+void fitWindowToGame(eng::RenderView& window);
 
 /// How a host sets the game up before the native entry.
 struct HostOptions {

@@ -4,7 +4,9 @@
 # by a route: a replay script (see docs/running.md) from launch with `shot NAME.png` lines,
 # taken in name order within the route and captioned by name ("2_makeup_lenses.png": "makeup
 # lenses").
-# A route's "# runner: FLAGS" line hands the runner host options (--grown-ups-gate).
+# A route's "# runner: FLAGS" line hands the runner host options (--grown-ups-gate). The
+# routes are shot at the game's own shape (640 x 1004: its height is 1.57 times its width),
+# as a phone shows it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
@@ -23,7 +25,7 @@ for route in docs/screens/*.replay; do
     mkdir -p "$work/$name/shots" "$work/$name/data"
     read -r -a flags <<<"$(sed -n 's/^# runner: //p' "$route")"
     # A fresh data folder, a fixed seed and language: the same sheet every time.
-    "$runner" --headless --script "$route" --shots "$work/$name/shots" \
+    "$runner" --headless --window 640x1004 --script "$route" --shots "$work/$name/shots" \
         --data-dir "$work/$name/data" --seed 1 --lang en "${flags[@]}" >"$work/$name/log" 2>&1 || {
         echo "screens.sh: $route failed:" >&2
         cat "$work/$name/log" >&2

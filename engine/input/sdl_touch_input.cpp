@@ -14,11 +14,16 @@ bool isBackKey(SDL_Keycode key) {
     return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
 }
 
-// Finger positions are fractions of the window; the view maps window points to design units.
-Vec2 fingerPoint(const RenderView& view, const SDL_TouchFingerEvent& finger) {
+// Finger positions are fractions of the window, which the view turns into window points.
+Vec2 fingerWindowPoint(const RenderView& view, const SDL_TouchFingerEvent& finger) {
     int width = view.pixelWidth(), height = view.pixelHeight();
     if (view.window()) SDL_GetWindowSize(view.window(), &width, &height);
-    return view.pixelToDesign(finger.x * float(width), finger.y * float(height));
+    return {finger.x * float(width), finger.y * float(height)};
+}
+
+Vec2 fingerPoint(const RenderView& view, const SDL_TouchFingerEvent& finger) {
+    const Vec2 at = fingerWindowPoint(view, finger);
+    return view.pixelToDesign(at.x, at.y);
 }
 
 }  // namespace
@@ -52,6 +57,8 @@ bool SdlTouchInput::handle(const SDL_Event& event) {
                 m_mouseTouchId >= 0 || touchesDown() >= m_maxFingers || !view) {
                 return true;
             }
+            // A press on a bar beside the game touches nothing.
+            if (!view->inView(float(event.button.x), float(event.button.y))) return true;
             m_mouseTouchId = freeTouchId();
             m_engine.queueTouchBegan(
                 m_mouseTouchId, view->pixelToDesign(float(event.button.x), float(event.button.y)));
@@ -73,6 +80,8 @@ bool SdlTouchInput::handle(const SDL_Event& event) {
         case SDL_FINGERDOWN: {
             if (!view || touchesDown() >= m_maxFingers) return true;
             if (fingerOf(event.tfinger.fingerId) != m_fingers.end()) return true;
+            const Vec2 at = fingerWindowPoint(*view, event.tfinger);
+            if (!view->inView(at.x, at.y)) return true;
             const Finger finger{std::int64_t(event.tfinger.fingerId), freeTouchId()};
             m_fingers.push_back(finger);
             m_engine.queueTouchBegan(finger.touchId, fingerPoint(*view, event.tfinger));

@@ -13,7 +13,9 @@ class Engine;
 /// host forwards its touches: the left mouse button is a finger, each finger is a touch of its
 /// own (up to `maxFingers` at once; more are ignored until one lifts), and Esc, Backspace and
 /// the Android back key are the back key. SDL's mouse events made up from a finger are dropped,
-/// as the finger already carries that touch.
+/// as the finger already carries that touch. Points map through the render view; a touch that
+/// begins on a bar beside the view is no touch at all, while one that began on the view and
+/// strays onto a bar goes on, beyond the design rectangle.
 class SdlTouchInput {
 public:
     SdlTouchInput(Engine& engine, int maxFingers);

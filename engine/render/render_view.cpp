@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/engine.h"
@@ -54,6 +55,31 @@ void applyContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencil);
 }
 
+// The view of `shape` (height over width) in a target of `width` × `height` pixels: the
+// largest such rectangle that fits, centred; the whole target for no shape, or for one the
+// target has to within a pixel.
+RenderView::PixelBox fitView(int width, int height, float shape) {
+    if (shape <= 0.0f || width <= 0 || height <= 0) return {0, 0, width, height};
+    int viewWidth = width;
+    int viewHeight = int(std::lround(float(width) * shape));
+    if (viewHeight > height) {
+        viewHeight = height;
+        viewWidth = std::clamp(int(std::lround(float(height) / shape)), 1, width);
+    }
+    // A bar of one pixel would only be a seam.
+    if (width - viewWidth <= 1 && height - viewHeight <= 1) return {0, 0, width, height};
+    return {(width - viewWidth) / 2, (height - viewHeight) / 2, viewWidth, viewHeight};
+}
+
+// The bars' colour at `y` of a target `height` pixels high: from the top colour to the bottom.
+SDL_Color barColourAt(Color4B from, Color4B to, float y, int height) {
+    const float t = height > 0 ? std::clamp(y / float(height), 0.0f, 1.0f) : 0.0f;
+    const auto mix = [t](std::uint8_t a, std::uint8_t b) {
+        return Uint8(std::lround(float(a) + (float(b) - float(a)) * t));
+    };
+    return {mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b), 255};
+}
+
 SDL_Renderer* createWindowRenderer(SDL_Window* window) {
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -79,19 +105,20 @@ RenderView::~RenderView() {
     if (m_impl->ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<RenderView> RenderView::create(const std::string& name) {
+std::unique_ptr<RenderView> RenderView::create(const std::string& name, float heightPerWidth) {
     if (!isHeadlessDriverName(SDL_getenv("SDL_VIDEODRIVER")) &&
         SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         std::unique_ptr<RenderView> view;
         // A driver without a screen, even one SDL chose by itself, means headless.
         if (!isHeadlessDriverName(SDL_GetCurrentVideoDriver()) && SDL_GetNumVideoDisplays() > 0) {
-            // Fit the design rectangle's proportions into the display, with room for the
-            // window frame and panels.
+            // Fit the shape into the display, with room for the window frame and panels.
+            const float shape = heightPerWidth > 0.0f ? heightPerWidth : 1024.0f / 768.0f;
             SDL_Rect usable{0, 0, 768, 1024};
             SDL_GetDisplayUsableBounds(0, &usable);
-            const float fit =
-                std::min({1.0f, 0.9f * float(usable.w) / 768.0f, 0.9f * float(usable.h) / 1024.0f});
-            view = createWindow(name, std::max(1, int(768 * fit)), std::max(1, int(1024 * fit)));
+            const float height =
+                std::min({1024.0f, 0.9f * float(usable.h), 0.9f * float(usable.w) * shape});
+            view = createWindow(name, std::max(1, int(height / shape)), std::max(1, int(height)));
+            if (view) view->setViewShape(heightPerWidth);
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);  // createWindow holds its own reference
         if (view) return view;
@@ -205,17 +232,42 @@ int RenderView::pixelHeight() const {
     return m_impl->outputHeight;
 }
 
-Vec2 RenderView::pixelToDesign(float px, float py) const {
+RenderView::PixelBox RenderView::viewPixels() const {
+    return fitView(pixelWidth(), pixelHeight(), m_shape);
+}
+
+void RenderView::setBarColours(Color4B from, Color4B to) {
+    m_barFrom = from;
+    m_barTo = to;
+}
+
+namespace {
+
+// A window point as a fraction of the view across and down (0 to 1 on the view, beyond it
+// on a bar); nullopt when the view has no size.
+std::optional<Vec2> viewFraction(const RenderView& view, SDL_Window* window, float px, float py) {
+    const int pixelsWide = view.pixelWidth(), pixelsHigh = view.pixelHeight();
     // Window events come in window points, which differ from pixels on high-density screens.
-    int w = 0, h = 0;
-    if (m_window) {
-        SDL_GetWindowSize(m_window, &w, &h);
-    } else {
-        w = pixelWidth();
-        h = pixelHeight();
-    }
-    if (w <= 0 || h <= 0) return {};
-    return {px * m_design.width / float(w), m_design.height - py * m_design.height / float(h)};
+    int w = pixelsWide, h = pixelsHigh;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    const RenderView::PixelBox box = view.viewPixels();
+    if (w <= 0 || h <= 0 || box.width <= 0 || box.height <= 0) return std::nullopt;
+    const float x = px * float(pixelsWide) / float(w);
+    const float y = py * float(pixelsHigh) / float(h);
+    return Vec2{(x - float(box.x)) / float(box.width), (y - float(box.y)) / float(box.height)};
+}
+
+}  // namespace
+
+Vec2 RenderView::pixelToDesign(float px, float py) const {
+    const std::optional<Vec2> at = viewFraction(*this, m_window, px, py);
+    if (!at) return {};
+    return {at->x * m_design.width, m_design.height - at->y * m_design.height};
+}
+
+bool RenderView::inView(float px, float py) const {
+    const std::optional<Vec2> at = viewFraction(*this, m_window, px, py);
+    return at && at->x >= 0.0f && at->x <= 1.0f && at->y >= 0.0f && at->y <= 1.0f;
 }
 
 Renderer& RenderView::renderer() {
@@ -237,17 +289,50 @@ bool RenderView::uploadPart(Texture& texture, std::size_t& bytes) {
     return true;
 }
 
+void RenderView::prepareTarget(int width, int height) {
+    const PixelBox view = fitView(width, height, m_shape);
+    SDL_RenderSetViewport(m_sdlRenderer, nullptr);
+    SDL_SetRenderDrawColor(m_sdlRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_sdlRenderer);
+    if (view != PixelBox{0, 0, width, height}) {
+        // The bars: the target but the view, in the colours' blend from top to bottom.
+        const float w = float(width), h = float(height);
+        const float x0 = float(view.x), y0 = float(view.y);
+        const float x1 = x0 + float(view.width), y1 = y0 + float(view.height);
+        const bool sideBars = view.height == height;
+        const float bars[2][4] = {
+            {0.0f, 0.0f, sideBars ? x0 : w, sideBars ? h : y0},
+            {sideBars ? x1 : 0.0f, sideBars ? 0.0f : y1, w, h},
+        };
+        SDL_Vertex corners[8];
+        int indices[12];
+        for (int bar = 0; bar < 2; ++bar) {
+            const float(&b)[4] = bars[bar];
+            const float points[4][2] = {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}};
+            for (int k = 0; k < 4; ++k) {
+                corners[bar * 4 + k] = {{points[k][0], points[k][1]},
+                                        barColourAt(m_barFrom, m_barTo, points[k][1], height),
+                                        {0.0f, 0.0f}};
+            }
+            const int first = bar * 4;
+            const int quad[6] = {first, first + 1, first + 2, first, first + 2, first + 3};
+            std::copy(quad, quad + 6, indices + bar * 6);
+        }
+        SDL_SetRenderDrawBlendMode(m_sdlRenderer, SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(m_sdlRenderer, nullptr, corners, 8, indices, 12);
+        SDL_SetRenderDrawBlendMode(m_sdlRenderer, SDL_BLENDMODE_BLEND);
+        const SDL_Rect box{view.x, view.y, view.width, view.height};
+        SDL_RenderSetViewport(m_sdlRenderer, &box);
+    }
+    m_impl->renderer->setMapping({view.width, view.height, m_design, true});
+}
+
 void RenderView::beginFrame() {
     if (!m_sdlRenderer) return;
-    Impl& impl = *m_impl;
     // Frames go straight to the back buffer: a frame drawn into a texture and copied costs
     // the copy's fill of every pixel, and nothing reads a shown frame.
     SDL_SetRenderTarget(m_sdlRenderer, nullptr);
-    const int w = pixelWidth();
-    const int h = pixelHeight();
-    SDL_SetRenderDrawColor(m_sdlRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_sdlRenderer);
-    impl.renderer->setMapping({w, h, m_design, true});
+    prepareTarget(pixelWidth(), pixelHeight());
 }
 
 void RenderView::endFrame() {
@@ -277,8 +362,7 @@ void RenderView::beginReadableFrame() {
     impl.readableWidth = w;
     impl.readableHeight = h;
     SDL_SetRenderTarget(m_sdlRenderer, impl.readable);
-    SDL_SetRenderDrawColor(m_sdlRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_sdlRenderer);
+    prepareTarget(w, h);
 }
 
 bool RenderView::saveReadableFrame(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/math/geometry.h"
@@ -14,13 +15,17 @@ class Renderer;
 class Texture;
 
 /// Where frames are shown: a window, or an off-screen surface (headless). It owns the SDL
-/// renderer and maps the design rectangle onto its pixels (exact fit: each axis stretched).
+/// renderer and maps the design rectangle onto its view (exact fit: each axis stretched): all
+/// of its pixels, or, given a shape, the largest rectangle of that shape that fits them,
+/// centred, with bars around it.
 class RenderView {
 public:
     ~RenderView();
 
-    /// A window with this title when a display is available, otherwise headless.
-    static std::unique_ptr<RenderView> create(const std::string& name);
+    /// A window with this title when a display is available, otherwise headless. The window
+    /// is as large as fits the display, of `heightPerWidth` (0: the design size's shape), and
+    /// shows the design rectangle at that shape.
+    static std::unique_ptr<RenderView> create(const std::string& name, float heightPerWidth = 0.0f);
     /// A resizable window of `pixelWidth` × `pixelHeight`; null when no window can be made.
     static std::unique_ptr<RenderView> createWindow(const std::string& name, int pixelWidth,
                                                     int pixelHeight);
@@ -33,10 +38,29 @@ public:
     bool isHeadless() const { return m_window == nullptr; }
     int pixelWidth() const;
     int pixelHeight() const;
-    /// Converts a window pixel (origin top left) into design units (origin bottom left).
+    /// Converts a window point (origin top left) into design units (origin bottom left),
+    /// through the view: a point on a bar comes out beyond the design rectangle.
     Vec2 pixelToDesign(float px, float py) const;
+    /// Whether a window point lies on the view, edges included, rather than on a bar.
+    bool inView(float px, float py) const;
     void setDesignSize(Size size) { m_design = size; }
     Size designSize() const { return m_design; }
+
+    /// Shows the design rectangle in the largest rectangle of `heightPerWidth` (its height over
+    /// its width) that fits the pixels, centred, whatever shape the window takes; the rest is
+    /// filled with bars. 0 (the default) stretches it over every pixel.
+    void setViewShape(float heightPerWidth) {
+        m_shape = heightPerWidth > 0.0f ? heightPerWidth : 0.0f;
+    }
+    float viewShape() const { return m_shape; }
+    /// The bars' colours, from the top (or the left) of each bar to the bottom (or the right).
+    void setBarColours(Color4B from, Color4B to);
+    /// The view in output pixels (origin top left): where the design rectangle is drawn.
+    struct PixelBox {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const PixelBox&) const = default;
+    };
+    PixelBox viewPixels() const;
 
     Renderer& renderer();
     SDL_Renderer* sdlRenderer() const { return m_sdlRenderer; }
@@ -49,7 +73,8 @@ public:
     /// up its first use once it is whole; true then.
     bool uploadPart(Texture& texture, std::size_t& bytes);
 
-    /// Starts a frame: clears to black and maps the design rectangle onto the view's pixels.
+    /// Starts a frame: fills the bars, clears the view to black and maps the design rectangle
+    /// onto it.
     void beginFrame();
     /// Shows the frame drawn since beginFrame.
     void endFrame();
@@ -61,12 +86,17 @@ public:
 
 private:
     RenderView() = default;
+    /// Fills the current target's bars, clears its view to black and draws into the view.
+    void prepareTarget(int width, int height);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     std::string m_name;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_sdlRenderer = nullptr;
     Size m_design{768, 1024};
+    float m_shape = 0.0f;
+    Color4B m_barFrom{0, 0, 0, 255};
+    Color4B m_barTo{0, 0, 0, 255};
 };
 
 }  // namespace eng

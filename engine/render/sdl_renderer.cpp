@@ -899,9 +899,14 @@ bool saveTargetAsPng(SDL_Renderer* renderer, SDL_Texture* target, int pixelWidth
     }
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
     if (previous != target) SDL_SetRenderTarget(renderer, target);
+    // Reads keep within the viewport; a window's bars are part of its picture.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    SDL_RenderSetViewport(renderer, nullptr);
     const SDL_Rect rect{0, 0, pixelWidth, pixelHeight};
     const bool read = SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGBA32, surface->pixels,
                                            surface->pitch) == 0;
+    SDL_RenderSetViewport(renderer, &viewport);
     if (previous != target) SDL_SetRenderTarget(renderer, previous);
     if (!read) {
         logWarning("cannot save %s: reading pixels failed: %s", path.c_str(), SDL_GetError());

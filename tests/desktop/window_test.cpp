@@ -1,12 +1,17 @@
-// The runner in a window on a display of its own (Xvfb): the exit question is the real dialog
-// over the game, which takes no input while it is up and goes when the game goes.
+// The runner in a window on a display of its own (Xvfb): the game keeps its shape in a window
+// of any shape, and the exit question is the real dialog over the game, which takes no input
+// while it is up and goes when the game goes.
+#include <SDL_image.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -68,6 +73,116 @@ pid_t questionIn(const std::string& log) {
     const std::string line = lineHolding(log, "I/host: asking whether to leave (process ");
     const auto at = line.find("(process ");
     return at == std::string::npos ? 0 : pid_t(std::atoi(line.c_str() + at + 9));
+}
+
+/// A shot as RGBA32 pixels.
+class Shot {
+public:
+    explicit Shot(const std::string& path) {
+        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
+            m_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~Shot() { SDL_FreeSurface(m_surface); }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+
+    int width() const { return m_surface ? m_surface->w : 0; }
+    int height() const { return m_surface ? m_surface->h : 0; }
+    /// Red, green and blue at column x, row y (row 0 at the top).
+    std::array<int, 3> at(int x, int y) const {
+        const auto* p =
+            static_cast<const unsigned char*>(m_surface->pixels) + y * m_surface->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    SDL_Surface* m_surface = nullptr;
+};
+
+// The game's shape, its height over its width: the design size's under the screens' squeeze.
+constexpr double kGameShape = (1024.0 / 768.0) / 0.85;
+
+// A window opens at the game's shape, and a window of another shape shows the game in the
+// middle at that shape, bars around: the main menu's round video button stays round and takes
+// the same share of the game's width, whatever the window's shape.
+TEST_F(RunnerTest, InAWindowOfAnyShapeTheGameKeepsItsShape) {
+    const VirtualDisplay display;
+    ASSERT_NE(display.name(), "") << "no Xvfb: scripts/setup.sh installs it";
+    const std::string script = write("menu.replay", "wait 3.5\nshot menu.png\n");
+    struct Case {
+        const char* window;  ///< --window, or null for the size the runner chooses
+    };
+    const Case cases[] = {{nullptr}, {"900x500"}, {"420x900"}};
+    std::vector<double> buttonShares;
+    for (const Case& c : cases) {
+        const std::string name = c.window ? c.window : "chosen";
+        SCOPED_TRACE(name);
+        const std::string shots = path("shots-" + name);
+        std::vector<std::string> args = {"--script", script, "--data-dir", path("data"),
+                                         "--shots",  shots,  "--log",      path(name + ".log")};
+        if (c.window) args.insert(args.end(), {"--window", c.window});
+        const RunnerRun run =
+            runRunner(args, without({{"DISPLAY", display.name()}}), [&](pid_t runner, auto&) {
+                if (fs::exists(shots + "/menu.png")) ::kill(runner, SIGTERM);
+            });
+        const Shot shot(shots + "/menu.png");
+        ASSERT_GT(shot.width(), 0) << run.output;
+        const int w = shot.width(), h = shot.height();
+        if (!c.window) {
+            EXPECT_NEAR(double(h) / w, kGameShape, 0.01 * kGameShape) << w << "x" << h;
+        } else {
+            EXPECT_EQ(name, std::to_string(w) + "x" + std::to_string(h));
+        }
+
+        // The game's view, as wide or as high as the window lets it be, centred.
+        const bool sideBars = double(h) / w < kGameShape;
+        const int viewWidth = sideBars ? int(std::lround(h / kGameShape)) : w;
+        const int viewHeight = sideBars ? h : int(std::lround(w * kGameShape));
+        const int viewX = (w - viewWidth) / 2, viewY = (h - viewHeight) / 2;
+        // Bars, where there are any, are one blend from top to bottom: a bar's pixels match
+        // across it, and differ from the game's just inside its edge.
+        const auto far = [](std::array<int, 3> a, std::array<int, 3> b) {
+            return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+        };
+        for (int k = 1; k < 4 && c.window; ++k) {
+            if (sideBars) {
+                const int y = h * k / 4;
+                EXPECT_FALSE(far(shot.at(1, y), shot.at(w - 2, y))) << "the bars at row " << y;
+                EXPECT_FALSE(far(shot.at(1, y), shot.at(viewX - 2, y)));
+            } else {
+                const int x = w * k / 4;
+                EXPECT_FALSE(far(shot.at(x, 1), shot.at(w / 2, viewY - 2))) << "the bar above";
+            }
+        }
+
+        // The video button, a disc of violet on the grass at (100, 200) under the 0.85 squeeze.
+        const double centreX = viewX + 100.0 / 768.0 * viewWidth;
+        const double centreY =
+            viewY + (1024.0 - (512.0 + (200.0 - 512.0) * 0.85)) / 1024.0 * viewHeight;
+        const int reach = int(0.12 * viewWidth);
+        int left = w, right = -1, top = h, bottom = -1;
+        for (int y = std::max(0, int(centreY) - reach); y < std::min(h, int(centreY) + reach);
+             ++y) {
+            for (int x = std::max(0, int(centreX) - reach); x < std::min(w, int(centreX) + reach);
+                 ++x) {
+                const auto p = shot.at(x, y);
+                if (p[2] - p[1] <= 25) continue;  // not violet: grass, sky, the white camera
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GT(right, left) << "no video button near " << centreX << ", " << centreY;
+        const double across = right - left + 1, down = bottom - top + 1;
+        EXPECT_NEAR(down / across, 1.0, 0.05) << across << " across, " << down << " down";
+        buttonShares.push_back(across / viewWidth);
+    }
+    for (const double share : buttonShares) {
+        EXPECT_NEAR(share / buttonShares.front(), 1.0, 0.05) << "of the game's width";
+    }
 }
 
 // A tap on Play under "Do you want to leave the game?" reached the chooser, and after a

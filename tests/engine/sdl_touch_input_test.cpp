@@ -126,6 +126,31 @@ TEST_F(SdlTouchInputTest, FingersMouseAndKeysBecomeTheGamesTouchesAndBackKey) {
     }
 }
 
+// A window wider than the game shows it in the middle (a view of twice its width in height,
+// 200 x 400 pixels at x 300 of 800 x 400): a finger or a press on a bar touches nothing, one
+// that begins on the game and strays onto a bar goes on beyond the design rectangle.
+TEST_F(SdlTouchInputTest, OnAWindowOfAnotherShapeATouchOnABarReachesNothing) {
+    m_engine.setRenderView(eng::RenderView::createHeadless("bars", 800, 400));
+    m_engine.renderView()->setViewShape(2.0f);
+    eng::SdlTouchInput input(m_engine, 5);
+    const std::vector<SDL_Event> events = {
+        finger(SDL_FINGERDOWN, 7, 0.1f, 0.5f),     mouse(SDL_MOUSEBUTTONDOWN, 299, 200),
+        mouse(SDL_MOUSEMOTION, 350, 200),          mouse(SDL_MOUSEBUTTONUP, 350, 200),
+        finger(SDL_FINGERUP, 7, 0.5f, 0.5f),       finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f),
+        finger(SDL_FINGERMOTION, 9, 0.75f, 0.25f), finger(SDL_FINGERUP, 9, 0.8125f, 0.25f),
+        mouse(SDL_MOUSEBUTTONDOWN, 300, 400),      mouse(SDL_MOUSEBUTTONUP, 300, 400),
+    };
+    for (const SDL_Event& event : events) {
+        input.handle(event);
+        frames(1);
+    }
+    const std::vector<std::string> seen = {"began 0 at 384,512", "moved 0 at 1152,768",
+                                           "ended 0 at 1344,768", "began 0 at 0,0",
+                                           "ended 0 at 0,0"};
+    EXPECT_EQ(recorder->events, seen);
+    EXPECT_EQ(input.touchesDown(), 0);
+}
+
 TEST_F(SdlTouchInputTest, WindowEventsAreNoInput) {
     eng::SdlTouchInput input(m_engine, 5);
     SDL_Event event{};

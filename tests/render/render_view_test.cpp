@@ -32,6 +32,75 @@ TEST_P(RenderViewTest, DrawsAFrameStretchedOntoItsPixelsAndSavesIt) {
     EXPECT_TRUE(near(shot.at(150, 150), Color4B{0, 0, 0, 255})) << "y 512 is mid-window";
 }
 
+// A window of any shape shows the game at its own shape (here the tall-screen squeeze's 0.85),
+// centred, with bars in a blend of two colours around it: a quad 0.85 times as high as it is
+// wide in design units, as a round button under the squeeze is, is drawn square.
+TEST_P(RenderViewTest, AViewOfTheGamesShapeStaysThatShapeInAnyWindowWithBarsAround) {
+    constexpr float kShape = (1024.0f / 768.0f) / 0.85f;
+    constexpr Color4B kGreen{0, 255, 0, 255};
+    constexpr Color4B kTop{200, 40, 120, 255};
+    constexpr Color4B kBottom{40, 20, 200, 255};
+    struct Case {
+        int width, height;
+        eng::RenderView::PixelBox view;
+    };
+    const Case cases[] = {
+        {844, 390, {297, 0, 249, 390}},  // a phone turned on its side: bars left and right
+        {390, 844, {0, 116, 390, 612}},  // a phone taller than the game: bars above and below
+        {400, 628, {0, 0, 400, 628}},    // the game's own shape, to a pixel: no bars
+    };
+    start(GetParam());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        engine().setRenderView(eng::RenderView::createHeadless("shape", c.width, c.height));
+        eng::RenderView& view = *engine().renderView();
+        view.setViewShape(kShape);
+        view.setBarColours(kTop, kBottom);
+        EXPECT_EQ(view.viewPixels(), c.view);
+        eng::Scene* scene = runEmptyScene();
+        auto* square = scene->addChild(eng::ColourLayer::create(kGreen, 200, 170));
+        square->setPosition(284, 427);
+        engine().step(1.0 / 60.0);
+        ASSERT_TRUE(engine().saveScreenshot(data() + "shape.png"));
+        Picture shot(data() + "shape.png");
+        ASSERT_TRUE(shot.loaded());
+        ASSERT_EQ(shot.width(), c.width);
+        ASSERT_EQ(shot.height(), c.height);
+
+        // The square's drawn extent through the window's middle, across and down.
+        const int midX = c.width / 2, midY = c.height / 2;
+        int across = 0, down = 0;
+        for (int x = 0; x < c.width; ++x) across += near(shot.at(x, midY), kGreen);
+        for (int y = 0; y < c.height; ++y) down += near(shot.at(midX, y), kGreen);
+        ASSERT_GT(across, 0);
+        EXPECT_NEAR(double(down) / across, 1.0, 0.03) << across << " across, " << down << " down";
+
+        if (c.view.x > 0) {
+            EXPECT_TRUE(near(shot.at(2, 1), kTop)) << "a side bar's top";
+            EXPECT_TRUE(near(shot.at(c.width - 3, c.height - 2), kBottom)) << "its bottom";
+        } else if (c.view.y > 0) {
+            EXPECT_TRUE(near(shot.at(midX, 1), kTop)) << "the bar above";
+            EXPECT_TRUE(near(shot.at(midX, c.height - 2), kBottom)) << "the bar below";
+        }
+        EXPECT_TRUE(near(shot.at(c.view.x + 2, c.view.y + 2), Color4B{0, 0, 0, 255}))
+            << "the view's empty corner";
+
+        // Window points map through the view; those on a bar lie beyond the design rectangle.
+        const eng::Vec2 centre = view.pixelToDesign(float(midX), float(midY));
+        EXPECT_NEAR(centre.x, 384.0f, 2.0f);
+        EXPECT_NEAR(centre.y, 512.0f, 2.0f);
+        EXPECT_TRUE(view.inView(float(c.view.x), float(c.view.y)));
+        EXPECT_TRUE(view.inView(float(c.view.x + c.view.width), float(c.view.y + c.view.height)));
+        if (c.view.x > 0) {
+            EXPECT_FALSE(view.inView(float(c.view.x) - 2.0f, float(midY)));
+            EXPECT_LT(view.pixelToDesign(1.0f, float(midY)).x, 0.0f);
+        }
+        if (c.view.y > 0) {
+            EXPECT_FALSE(view.inView(float(midX), float(c.view.y) - 2.0f));
+        }
+    }
+}
+
 // Screens park nodes far outside the window; those must cost no draw call.
 TEST_P(RenderViewTest, OnlyQuadsThatReachTheTargetAreDrawn) {
     start(GetParam());

@@ -1,7 +1,8 @@
 // contact_sheet OUT.png FONT COLUMNS PICTURE...
 //
-// Lays the pictures out in rows of COLUMNS at a quarter of their size, each with its name
-// under it ("03_main_menu.png" is captioned "main menu"), and saves the sheet as OUT.png.
+// Lays the pictures out in rows of COLUMNS, each shrunk to 256 pixels high at its own shape
+// (the game's, as the routes shoot it), with its name under it ("03_main_menu.png" is
+// captioned "main menu"), and saves the sheet as OUT.png.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr int kThumbWidth = 192;
+// Each picture stands in a cell this wide, room for its caption.
+constexpr int kCellWidth = 192;
 constexpr int kThumbHeight = 256;
 constexpr int kGap = 16;
 constexpr int kCaptionHeight = 30;
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
 
     const int count = static_cast<int>(pictures.size());
     const int rows = (count + columns - 1) / columns;
-    const int width = kGap + columns * (kThumbWidth + kGap);
+    const int width = kGap + columns * (kCellWidth + kGap);
     const int height = kGap + rows * (kThumbHeight + kCaptionHeight + kGap);
     SDL_Surface* sheet =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     for (int i = 0; i < count; ++i) {
-        const int x = kGap + (i % columns) * (kThumbWidth + kGap);
+        const int cellX = kGap + (i % columns) * (kCellWidth + kGap);
         const int y = kGap + (i / columns) * (kThumbHeight + kCaptionHeight + kGap);
         SDL_Surface* loaded = IMG_Load(pictures[std::size_t(i)].c_str());
         SDL_Surface* shot =
@@ -103,15 +105,19 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        SDL_Rect frame{x - 2, y - 2, kThumbWidth + 4, kThumbHeight + 4};
+        // The shot's own shape, at most the cell's width.
+        const int thumbWidth =
+            std::clamp(kThumbHeight * shot->w / std::max(shot->h, 1), 1, kCellWidth);
+        const int x = cellX + (kCellWidth - thumbWidth) / 2;
+        SDL_Rect frame{x - 2, y - 2, thumbWidth + 4, kThumbHeight + 4};
         SDL_FillRect(sheet, &frame, SDL_MapRGBA(sheet->format, 200, 170, 200, 255));
-        shrinkInto(shot, sheet, {x, y, kThumbWidth, kThumbHeight});
+        shrinkInto(shot, sheet, {x, y, thumbWidth, kThumbHeight});
         SDL_FreeSurface(shot);
         if (!font) continue;
         if (SDL_Surface* text =
                 TTF_RenderUTF8_Blended(font, caption(pictures[std::size_t(i)]).c_str(), kInk)) {
-            SDL_Rect at{x + (kThumbWidth - std::min(text->w, kThumbWidth)) / 2,
-                        y + kThumbHeight + 2, std::min(text->w, kThumbWidth), text->h};
+            SDL_Rect at{cellX + (kCellWidth - std::min(text->w, kCellWidth)) / 2,
+                        y + kThumbHeight + 2, std::min(text->w, kCellWidth), text->h};
             SDL_Rect from{0, 0, at.w, text->h};
             SDL_BlitSurface(text, &from, sheet, &at);
             SDL_FreeSurface(text);
