@@ -9,6 +9,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_effect.h"
 #include "engine/platform/device.h"
+#include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
 namespace {
@@ -246,5 +247,15 @@ void Screen::videoAdPressed() {
 }
 
 void Screen::goTo(ScreenId id) {
-    if (auto scene = sceneFor(id)) eng::Engine::get().replaceScene(std::move(scene));
+    const auto show = [id] {
+        if (auto scene = sceneFor(id)) eng::Engine::get().replaceScene(std::move(scene));
+    };
+    if (!eng::assetsArriving()) {
+        show();
+        return;
+    }
+    // A page may still be fetching what the screen shows: it comes once that is here.
+    FileList files;
+    addFilesShownBy(id, files);
+    eng::Engine::get().whenAssetsHere(std::move(files), show);
 }

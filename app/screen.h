@@ -103,6 +103,8 @@ protected:
     /// The video-ad press: click, ask the host for a video, input off for 0.8 s.
     void videoAdPressed();
     /// Replaces the running scene with a new scene of `id` (an overlay's id changes nothing).
+    /// While the assets are still arriving (a page), the new screen waits until the files it
+    /// shows are here, and the screen that asked takes no input meanwhile.
     void goTo(ScreenId id);
     /// A picture or particle file (".plist") made ready now: decoded (waiting for it alone if
     /// it is being decoded ahead) and uploaded.

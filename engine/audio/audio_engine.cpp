@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/platform/files.h"
+
 namespace eng {
 namespace {
 
@@ -48,7 +50,23 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     m_music = Music::Playing;
+    if (!assetHere(file)) {
+        m_awaitedMusic = file;
+        m_awaitedLoop = loop;
+        return;
+    }
+    m_awaitedMusic.clear();
     m_backend->playMusic(file, loop);
+}
+
+void AudioEngine::playArrivedMusic() {
+    if (m_awaitedMusic.empty() || !assetHere(m_awaitedMusic)) return;
+    const std::string file = std::exchange(m_awaitedMusic, {});
+    if (m_music == Music::None) return;
+    m_backend->playMusic(file, m_awaitedLoop);
+    // It comes in as the game and the application left the music meanwhile.
+    if (m_music == Music::Paused || m_pausedAll) m_backend->pauseMusic();
+    if (m_pausedAll && m_music == Music::Playing) m_musicPausedForBackground = true;
 }
 
 void AudioEngine::resumeBackgroundMusic() {
@@ -63,11 +81,13 @@ void AudioEngine::pauseBackgroundMusic() {
 
 void AudioEngine::stopBackgroundMusic() {
     m_music = Music::None;
+    m_awaitedMusic.clear();
     m_backend->stopMusic();
 }
 
 unsigned AudioEngine::playEffect(std::string_view file, bool loop, float pitch, float pan,
                                  float gain) {
+    if (!assetHere(file)) return 0;
     const unsigned id = m_backend->playEffect(file, loop, pitch,
                                               std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f),
                                               clampVolume(gain));

@@ -43,10 +43,17 @@ public:
     void setBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend& backend() { return *m_backend; }
 
+    /// Starts the music; while the assets are still arriving and its file has not come, it
+    /// starts once the file is here (playArrivedMusic).
     void playBackgroundMusic(const std::string& file, bool loop = true);
+    /// Starts the music that waited for its file, once it has come (the engine asks each frame
+    /// while one waits).
+    void playArrivedMusic();
+    bool awaitsMusic() const { return !m_awaitedMusic.empty(); }
     void resumeBackgroundMusic();
     void pauseBackgroundMusic();
     void stopBackgroundMusic();
+    /// Plays an effect; one whose file is still on its way is not heard (returns 0).
     unsigned playEffect(std::string_view file, bool loop = false, float pitch = 1.0f,
                         float pan = 0.0f, float gain = 1.0f);
     void stopEffect(unsigned id);
@@ -73,6 +80,9 @@ private:
     /// sound in a touch frame allocates nothing once a few have played.
     std::vector<unsigned> m_loops;
     Music m_music = Music::None;
+    /// The music asked for before its file arrived, and whether it loops.
+    std::string m_awaitedMusic;
+    bool m_awaitedLoop = true;
     bool m_pausedAll = false;
     bool m_musicPausedForBackground = false;
     float m_musicVolume = 1.0f;

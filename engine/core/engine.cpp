@@ -7,6 +7,7 @@
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_effect.h"
+#include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/render/picture_decoder.h"
 #include "engine/render/render_view.h"
@@ -167,12 +168,13 @@ void Engine::step(double dt) {
     // Scenes left since the last frame go now, when no code of theirs can be running.
     releaseDeferred(true);
     if (switched) m_textures->releaseUnused(m_textureBudget);
+    if (!m_aheadAwaited.empty() || m_assetWait || m_audio->awaitsMusic()) takeArrivedAssets();
     {
         TreeWalk walk(this);
         // A handler that replaces the scene ends the old scene's part in this frame.
         Scene* root = m_running.get();
         if (m_inputCover && !m_inputCover()) m_inputCover = nullptr;
-        if (m_inputCover) {
+        if (m_inputCover || m_assetWait) {
             m_dispatcher.cancelInput(root);
         } else {
             m_dispatcher.deliver(root,
@@ -294,6 +296,11 @@ void Engine::preloadEffect(const std::string& particleFile) {
 }
 
 void Engine::prefetch(std::string_view file, bool urgent) {
+    // A file still on its way is asked for again once it is here, not taken as missing now.
+    if (!assetHere(file)) {
+        m_aheadAwaited.emplace_back(std::string(file), urgent);
+        return;
+    }
     if (!file.ends_with(".plist")) {
         m_textures->prefetch(file, urgent);
         return;
@@ -306,6 +313,44 @@ void Engine::prefetch(std::string_view file, bool urgent) {
     } else {
         m_effectsAhead.emplace_back(file);
     }
+}
+
+void Engine::whenAssetsHere(std::vector<std::string> names, std::function<void()> then) {
+    if (std::all_of(names.begin(), names.end(),
+                    [](const std::string& n) { return assetHere(n); })) {
+        m_assetWait.reset();
+        then();
+        return;
+    }
+    m_assetWait = AssetWait{std::move(names), std::move(then), m_running.get()};
+    ++m_assetWaits;
+}
+
+const std::vector<std::string>& Engine::awaitedAssets() const {
+    static const std::vector<std::string> none;
+    return m_assetWait ? m_assetWait->names : none;
+}
+
+void Engine::takeArrivedAssets() {
+    if (!m_aheadAwaited.empty()) {
+        const auto awaited = std::exchange(m_aheadAwaited, {});
+        for (const auto& [file, urgent] : awaited) prefetch(file, urgent);
+    }
+    if (m_audio->awaitsMusic()) m_audio->playArrivedMusic();
+    if (!m_assetWait) return;
+    // A wait belongs to the scene that asked; another scene has no use for it.
+    if (m_assetWait->scene != m_running.get()) {
+        m_assetWait.reset();
+        return;
+    }
+    const auto& names = m_assetWait->names;
+    if (!std::all_of(names.begin(), names.end(),
+                     [](const std::string& n) { return assetHere(n); })) {
+        return;
+    }
+    const std::function<void()> then = std::move(m_assetWait->then);
+    m_assetWait.reset();
+    then();
 }
 
 void Engine::settleAhead() {

@@ -3,8 +3,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/input/dispatcher.h"
@@ -111,6 +113,15 @@ public:
     /// first "no" ends the cover (a host sets a new one for its next window).
     void setInputCover(std::function<bool()> covered) { m_inputCover = std::move(covered); }
 
+    /// Runs `then` once every asset named is here (at once when they are; see
+    /// setAssetsArriving): a page may still be fetching what a screen shows. Meanwhile the
+    /// scene that asked runs on, but takes no touch or key; a later wait takes its place, and
+    /// a scene change drops it.
+    void whenAssetsHere(std::vector<std::string> names, std::function<void()> then);
+    /// The assets a wait is for (empty when none), and a number that changes with each wait.
+    const std::vector<std::string>& awaitedAssets() const;
+    std::uint64_t assetWaitNumber() const { return m_assetWaits; }
+
     // --- services -----------------------------------------------------------------------
     TextureCache& textures() { return *m_textures; }
     /// How many bytes of pictures the texture cache keeps beyond what the running scene
@@ -166,6 +177,8 @@ private:
     void switchToPendingScene();
     /// A frame's slice of the work asked for ahead (prefetch).
     void settleAhead();
+    /// What waited for assets that have come since: files asked for ahead, the music, a wait.
+    void takeArrivedAssets();
     /// The running scene's exit, and the end of what it left playing.
     void leaveRunningScene();
     void stepActionsAndTimers(double dt);
@@ -202,6 +215,16 @@ private:
     std::size_t m_textureBudget = kDefaultTextureBudget;
     /// Particle files asked for ahead whose settings are not read yet, the next first.
     std::deque<std::string> m_effectsAhead;
+    /// Files asked for ahead before they had arrived, and whether urgently; asked for again
+    /// once they are here.
+    std::vector<std::pair<std::string, bool>> m_aheadAwaited;
+    struct AssetWait {
+        std::vector<std::string> names;
+        std::function<void()> then;
+        const Scene* scene = nullptr;  ///< the scene that waits
+    };
+    std::optional<AssetWait> m_assetWait;
+    std::uint64_t m_assetWaits = 0;
     double m_frameInterval = 1.0 / 60.0;
     double m_time = 0.0;
     std::uint64_t m_frames = 0;

@@ -29,6 +29,11 @@ std::string& writableDirStorage() {
     return dir;
 }
 
+bool& assetsArrivingStorage() {
+    static bool arriving = false;
+    return arriving;
+}
+
 std::string withTrailingSlash(std::string dir) {
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
@@ -170,6 +175,20 @@ std::string assetPath(const std::string& name) {
     return withTrailingSlash(root) + name;
 }
 
+void setAssetsArriving(bool arriving) {
+    assetsArrivingStorage() = arriving;
+}
+
+bool assetsArriving() {
+    return assetsArrivingStorage();
+}
+
+bool assetHere(std::string_view name) {
+    if (!assetsArrivingStorage()) return true;
+    struct stat info {};
+    return ::stat(assetPath(std::string(name)).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 void setWritableDir(const std::string& dir) {
     writableDirStorage() = dir.empty() ? std::string() : withTrailingSlash(dir);
     if (dir.empty()) return;
@@ -307,10 +326,15 @@ std::optional<std::vector<unsigned char>> readFile(const std::string& path) {
     return std::move(contents.bytes);
 }
 
+void reportSaveFailure(const std::string& path, std::string_view step, std::string_view reason) {
+    logWarning("cannot save %s: %.*s failed: %.*s", path.c_str(), int(step.size()), step.data(),
+               int(reason.size()), reason.data());
+}
+
 bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t size) {
     SaveCalls& calls = *currentSaveCalls();
     const auto fail = [&path](const char* step) {
-        logWarning("cannot save %s: %s failed: %s", path.c_str(), step, std::strerror(errno));
+        reportSaveFailure(path, step, std::strerror(errno));
         return false;
     };
     // The temporary lies beside the target: rename is atomic only within one file system.

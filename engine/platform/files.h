@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -14,6 +15,16 @@ void setAssetRoot(const std::string& dir);
 const std::string& assetRoot();
 /// The full path of an asset name (the root joined with the name).
 std::string assetPath(const std::string& name);
+
+/// Whether the asset files are still on their way: a page fetches its pack while the game
+/// plays. Until every one has arrived, a file that is not there yet is awaited rather than
+/// missing: the pictures asked for ahead, the sounds and the music wait for it, and a screen
+/// shows once the files it shows are here (Engine::whenAssetsHere).
+void setAssetsArriving(bool arriving);
+bool assetsArriving();
+/// Whether the asset `name` can be read now: always, unless assets are arriving and it has not
+/// come yet.
+bool assetHere(std::string_view name);
 
 /// Overrides the writable directory (the runner's --data-dir, the test fixture).
 void setWritableDir(const std::string& dir);
@@ -55,6 +66,11 @@ FileContents readDataFile(const std::string& path, std::size_t maxBytes);
 /// its flush holds the new file, but whether it stays there is not known.)
 [[nodiscard]] bool writeFileAtomically(const std::string& path, const void* bytes,
                                        std::size_t size);
+
+/// Writes the engine's line for a save that failed: the file, the step that failed and why
+/// (writeFileAtomically's own failures, and a host's that keeps saves further on, such as a
+/// page's browser storage refusing one).
+void reportSaveFailure(const std::string& path, std::string_view step, std::string_view reason);
 
 /// Removes the temporary files writeFileAtomically leaves behind when the process is killed
 /// in the middle of a save (one log line when it finds any). A temporary that a save still

@@ -108,7 +108,7 @@ void GameTest::boot(const Boot& settings) {
     m_audio = &audio->recording();
 
     HostOptions options;
-    options.assetDir = MIRAVELLE_TEST_ASSETS;
+    options.assetDir = settings.assets.empty() ? MIRAVELLE_TEST_ASSETS : settings.assets;
     options.dataDir = m_dataDir;
     options.language = settings.language;
     options.seed = settings.seed;

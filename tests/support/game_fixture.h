@@ -24,10 +24,12 @@ protected:
         std::string language = "en";
         std::uint64_t seed = 1;
         /// Lines written to the key-value store file before boot ("key=value\n...").
-        std::string storedSettings;
+        std::string storedSettings{};
         bool hostCreatesView = true;
         /// The host's grown-ups' gate (HostSettings).
         bool grownUpsGate = false;
+        /// The asset folder; empty: the build's pack.
+        std::string assets{};
     };
 
     GameTest();
