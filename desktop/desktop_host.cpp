@@ -14,8 +14,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "desktop/leave_question.h"
 #include "engine/core/engine.h"
+#include "engine/platform/files.h"
 #include "engine/platform/log.h"
+#include "screens/common/game_language.h"
 
 extern char** environ;
 
@@ -127,7 +130,11 @@ void DesktopHost::ask() {
         return;
     }
     int error = 0;
-    const pid_t question = spawnQuestion(m_questionCommand, pipe[1], error);
+    // The question speaks the game's language, and letters it from the game's pack.
+    std::vector<std::string> command = m_questionCommand;
+    command.insert(command.end(), {"--question-language", std::to_string(currentLanguage()),
+                                   "--assets", eng::assetRoot()});
+    const pid_t question = spawnQuestion(command, pipe[1], error);
     ::close(pipe[1]);
     if (question == 0) {
         ::close(pipe[0]);
@@ -192,7 +199,7 @@ void DesktopHost::endQuestion() {
     m_answer.clear();
 }
 
-int DesktopHost::askToLeave() {
+int DesktopHost::askToLeave(int language, const std::string& assetDir) {
     // Should the game go, even by a kill, the system tells this process, which takes its group
     // down. A process of someone else's group makes one of its own first.
     (void)::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -210,19 +217,13 @@ int DesktopHost::askToLeave() {
     if (::poll(&answer, 1, 0) == 1 && (answer.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
         return 1;
     }
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-    };
-    const SDL_MessageBoxData box{
-        SDL_MESSAGEBOX_INFORMATION, nullptr, "Miravelle", "Do you want to leave the game?",
-        SDL_arraysize(buttons),     buttons, nullptr};
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        std::printf("%s%s\n", kCannotAsk, SDL_GetError());
+    std::string why;
+    const LeaveAnswer chosen = askInAWindow(language, assetDir, why);
+    if (chosen == LeaveAnswer::NotAsked) {
+        std::printf("%s%s\n", kCannotAsk, why.c_str());
         return 1;
     }
-    std::fputs(pressed == 1 ? kYes : kNo, stdout);
+    std::fputs(chosen == LeaveAnswer::Leave ? kYes : kNo, stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

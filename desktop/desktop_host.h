@@ -24,7 +24,8 @@ namespace bridge {
 class DesktopHost final : public HostInterface {
 public:
     /// `questionCommand` is the program (an absolute path) and its arguments that put the
-    /// question up and print the answer, "yes" or "no", on their standard output.
+    /// question up and print the answer, "yes" or "no", on their standard output; the host
+    /// adds `--question-language N --assets DIR`, the game's language and its pack.
     explicit DesktopHost(bool headless, std::vector<std::string> questionCommand = {});
     ~DesktopHost() override;
     DesktopHost(const DesktopHost&) = delete;
@@ -41,10 +42,11 @@ public:
     /// The process of the question that is up (it leads a process group of its own), or 0.
     pid_t questionProcess() const { return m_question; }
 
-    /// The question's own process: shows the yes/no dialog, prints the answer and returns
-    /// the exit status. Should the game go first, even by a kill, it takes its dialog down;
-    /// should it be killed itself, its guard does.
-    static int askToLeave();
+    /// The question's own process: shows the yes/no dialog in the game's language `language`
+    /// (1 to 11), lettered from the pack in `assetDir`, prints the answer and returns the exit
+    /// status. Should the game go first, even by a kill, it takes its dialog down; should it be
+    /// killed itself, its guard does.
+    static int askToLeave(int language, const std::string& assetDir);
     /// The name the question's guard goes by (the processes' list shows it).
     static constexpr const char* kGuardName = "miravelle-guard";
 

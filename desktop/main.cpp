@@ -198,13 +198,14 @@ int main(int argc, char** argv) {
         std::fputs(runnerUsage(program).c_str(), stdout);
         return 0;
     }
-    if (parsed->askToLeave) return bridge::DesktopHost::askToLeave();
-    installStopSignals();
     RunnerOptions options = *parsed;
+    const std::string assetDir = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
+    if (options.askToLeave)
+        return bridge::DesktopHost::askToLeave(options.questionLanguage, assetDir);
+    installStopSignals();
 
     // A wrong folder would give a blank game and a warning per picture; a pack that lacks a
     // few files plays on without them, and each is reported where the game first asks for it.
-    const std::string assetDir = options.assetDir.empty() ? defaultAssetDir() : options.assetDir;
     if (!options.demo) {
         const AssetCheck check = checkAssets(assetDir, embeddedManifest());
         if (check.wrongFolder) {

@@ -125,6 +125,11 @@ constexpr OptionRow kOptions[] = {
          o.askToLeave = true;
          return true;
      }},
+    {"--question-language", "N", nullptr,
+     [](RunnerOptions& o, const std::string& v) {
+         return readNumber(v, o.questionLanguage) && o.questionLanguage >= 1 &&
+                o.questionLanguage <= 11;
+     }},
     // Hidden from --help: what the kill tests run (see desktop/save_loop.h).
     {"--save-loop", "check|settings|photo", nullptr,
      [](RunnerOptions& o, const std::string& v) { return bool(o.saveLoop = parseSaveLoop(v)); }},

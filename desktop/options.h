@@ -36,8 +36,10 @@ struct RunnerOptions {
     std::optional<int> drawOneFrameIn;
     /// The kill tests' hidden --save-loop: saves in a loop instead of playing.
     std::optional<SaveLoop> saveLoop;
-    /// The desktop host's hidden --ask-to-leave: this process is the exit question.
+    /// The desktop host's hidden --ask-to-leave: this process is the exit question, in the
+    /// game's language --question-language N (1 to 11).
     bool askToLeave = false;
+    int questionLanguage = 3;
     /// Loads every picture of the pack before playing (memory figures of long runs).
     bool loadAllPictures = false;
     /// The grown-ups' gate before rate, share, more games and the photo's share buttons.

@@ -23,10 +23,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// An X server of the test's own, on the first free display.
+/// An X server of the test's own, on the first free display; with `screenFolder`, it keeps
+/// its screen there as a picture a test can read (screenshot()).
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    explicit VirtualDisplay(std::string screenFolder = {})
+        : m_screenFolder(std::move(screenFolder)) {
         int ready[2];
         if (::pipe(ready) != 0) return;
         m_server = ::fork();
@@ -36,6 +38,11 @@ public:
             ::dup2(quiet, 1);
             ::dup2(quiet, 2);
             const std::string fd = std::to_string(ready[1]);
+            if (!m_screenFolder.empty()) {
+                ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen",
+                         "0", "1280x1024x24", "-fbdir", m_screenFolder.c_str(),
+                         static_cast<char*>(nullptr));
+            }
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
                      "1280x1024x24", static_cast<char*>(nullptr));
             ::_exit(127);
@@ -63,7 +70,38 @@ public:
     /// "DISPLAY" for it, empty when no server came up.
     const std::string& name() const { return m_name; }
 
+    /// What the screen shows now, red, green and blue a pixel, rows from the top (the XWD
+    /// picture the server keeps in its screen folder); empty without one.
+    std::vector<std::array<unsigned char, 3>> screenshot(int& width, int& height) const {
+        std::vector<std::array<unsigned char, 3>> pixels;
+        std::ifstream file(m_screenFolder + "/Xvfb_screen0", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        const auto word = [&bytes](std::size_t at) {
+            const auto b = [&bytes, at](std::size_t k) {
+                return std::uint32_t(std::uint8_t(bytes[at + k]));
+            };
+            return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+        };
+        if (bytes.size() < 100) return pixels;
+        // The header: its size, then the picture's width and height, its bits per pixel (at
+        // word 11), its bytes per row (12) and the number of colours that follow it (19).
+        width = int(word(16));
+        height = int(word(20));
+        const std::size_t rowBytes = word(48), start = word(0) + word(76) * 12;
+        if (word(44) != 32 || bytes.size() < start + rowBytes * std::size_t(height)) return pixels;
+        pixels.reserve(std::size_t(width) * std::size_t(height));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::size_t at = start + std::size_t(y) * rowBytes + std::size_t(x) * 4;
+                pixels.push_back({std::uint8_t(bytes[at + 2]), std::uint8_t(bytes[at + 1]),
+                                  std::uint8_t(bytes[at])});
+            }
+        }
+        return pixels;
+    }
+
 private:
+    std::string m_screenFolder;
     pid_t m_server = -1;
     std::string m_name;
 };
@@ -185,6 +223,99 @@ TEST_F(RunnerTest, InAWindowOfAnyShapeTheGameKeepsItsShape) {
     }
 }
 
+// The exit question asks in the game's language, in its own script: the pack's lettering of
+// the question and the answers, whole on the screen, no before yes in reading order (so on the
+// right in Arabic). SDL's own message box draws with X core fonts, which have no Arabic.
+TEST_F(RunnerTest, TheExitQuestionAsksInTheGamesLanguageInItsOwnScript) {
+    const std::string screen = path("screen");
+    fs::create_directories(screen);
+    const VirtualDisplay display(screen);
+    ASSERT_NE(display.name(), "") << "no Xvfb: scripts/setup.sh installs it";
+    constexpr std::array<unsigned char, 3> kEdge{206, 147, 216};
+    constexpr std::array<unsigned char, 3> kGround{248, 187, 208};
+    const std::array<const char*, 11> codes{"ar", "zh", "en", "fr", "de", "it",
+                                            "pt", "ja", "ko", "ru", "es"};
+    for (int language = 1; language <= 11; ++language) {
+        const std::string code = codes[std::size_t(language - 1)];
+        SCOPED_TRACE(code);
+        int width = 0, height = 0;
+        std::vector<std::array<unsigned char, 3>> shown;
+        // The dialog's frame: the box of the lilac edge it draws around itself.
+        int left = 0, top = 0, right = -1, bottom = -1;
+        const auto findDialog = [&] {
+            shown = display.screenshot(width, height);
+            left = width, top = height, right = -1, bottom = -1;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    if (shown[std::size_t(y * width + x)] != kEdge) continue;
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            }
+            return right > left && bottom > top &&
+                   shown[std::size_t((top + 8) * width + left + 8)] == kGround;
+        };
+        bool seen = false;
+        runRunner({"--ask-to-leave", "--question-language", std::to_string(language), "--assets",
+                   MIRAVELLE_TEST_ASSETS},
+                  without({{"DISPLAY", display.name()}}), [&](pid_t question, const std::string&) {
+                      if (seen || !findDialog()) return;
+                      seen = true;
+                      ::kill(question, SIGTERM);
+                  });
+        ASSERT_TRUE(seen) << "no dialog on the screen";
+
+        // Each picture, laid over the pink as the dialog lays it, matches what the screen shows.
+        struct Part {
+            const char* picture;
+            int x, y;  ///< where it lies in the dialog
+        };
+        const Shot question(std::string(MIRAVELLE_TEST_ASSETS) + "/desktop/Exit_Question_" + code +
+                            ".png");
+        const Shot stay(std::string(MIRAVELLE_TEST_ASSETS) + "/desktop/Exit_Stay_" + code + ".png");
+        ASSERT_GT(question.width(), 0);
+        ASSERT_GT(stay.width(), 0);
+        const int dialogWidth = right - left + 1, dialogHeight = bottom - top + 1;
+        const int buttonsY = dialogHeight - 32 - stay.height();
+        const int firstX = dialogWidth / 2 - 16 - stay.width(), secondX = dialogWidth / 2 + 16;
+        const bool rightToLeft = code == "ar";
+        const Part parts[] = {
+            {"Exit_Question_", (dialogWidth - question.width()) / 2, 32},
+            {"Exit_Stay_", rightToLeft ? secondX : firstX, buttonsY},
+            {"Exit_Leave_", rightToLeft ? firstX : secondX, buttonsY},
+        };
+        for (const Part& part : parts) {
+            SCOPED_TRACE(part.picture);
+            SDL_Surface* loaded = IMG_Load(
+                (std::string(MIRAVELLE_TEST_ASSETS) + "/desktop/" + part.picture + code + ".png")
+                    .c_str());
+            ASSERT_NE(loaded, nullptr);
+            SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+            double off = 0.0;
+            int inked = 0;
+            for (int y = 0; y < picture->h; ++y) {
+                for (int x = 0; x < picture->w; ++x) {
+                    const auto* p = static_cast<const unsigned char*>(picture->pixels) +
+                                    y * picture->pitch + x * 4;
+                    const auto& on =
+                        shown[std::size_t((top + part.y + y) * width + left + part.x + x)];
+                    for (int c = 0; c < 3; ++c) {
+                        const double laid =
+                            (p[c] * p[3] + kGround[std::size_t(c)] * (255 - p[3])) / 255.0;
+                        off += std::abs(laid - on[std::size_t(c)]);
+                    }
+                    inked += p[3] > 128;
+                }
+            }
+            const double mean = off / (3.0 * picture->w * picture->h);
+            SDL_FreeSurface(picture);
+            EXPECT_GT(inked, 100) << "the picture letters something";
+            EXPECT_LT(mean, 6.0) << "levels apart on average from the screen";
+        }
+    }
+}
+
 // A tap on Play under "Do you want to leave the game?" reached the chooser, and after a
 // SIGTERM or a kill the dialog's process lived on with both windows on the display.
 TEST_F(RunnerTest, InAWindowTheExitQuestionTakesTheInputAndGoesWhenTheGameGoes) {
@@ -236,14 +367,13 @@ TEST_F(RunnerTest, WhateverIsKilledNoProcessOfTheQuestionOutlivesTheGame) {
     std::string text = "wait 3.5\nback\nwait 1\nshot asked.png\n";
     for (int i = 0; i < 120; ++i) text += "wait 0.5\nstep press play\n";
     const std::string script = write("kills.replay", text);
-    enum class Victim { Game, Question, Box };
+    // The question draws its own window, so it is the box too: no process of its own to kill.
+    enum class Victim { Game, Question };
     struct Case {
         const char* what;
         Victim victim;
     };
-    const Case cases[] = {{"the game", Victim::Game},
-                          {"the question", Victim::Question},
-                          {"the box's own process", Victim::Box}};
+    const Case cases[] = {{"the game", Victim::Game}, {"the question", Victim::Question}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string log = path(std::string("kill_") + c.what + ".log");
@@ -261,24 +391,20 @@ TEST_F(RunnerTest, WhateverIsKilledNoProcessOfTheQuestionOutlivesTheGame) {
                 if (!killed) {
                     if (written.find("asked.png") == std::string::npos) return;
                     question = questionIn(written);
-                    // Once the box is up: a process of the question's but its guard.
-                    pid_t box = 0;
+                    // Once the question has its guard beside it.
+                    bool guarded = false;
                     for (const LivingProcess& p : livingProcessesOf(question)) {
-                        if (p.pid != question && p.name != bridge::DesktopHost::kGuardName) {
-                            box = p.pid;
-                        }
+                        guarded = guarded || p.name == bridge::DesktopHost::kGuardName;
                     }
-                    if (question == 0 || box == 0) return;
+                    if (question == 0 || !guarded) return;
                     inputBefore = chooser;
-                    const pid_t victim = c.victim == Victim::Game       ? runner
-                                         : c.victim == Victim::Question ? question
-                                                                        : box;
+                    const pid_t victim = c.victim == Victim::Game ? runner : question;
                     ::kill(victim, SIGKILL);
                     killed = true;
                     killedAt = Clock::now();
                     return;
                 }
-                // Then the game is killed too, which the box's process used to outlive.
+                // Then the game is killed too, which a process of the question once outlived.
                 if (chooser && !inputAgain) {
                     inputAgain = Clock::now();
                     ::kill(runner, SIGKILL);

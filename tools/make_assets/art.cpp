@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 
+#include "tools/make_assets/host_words.h"
 #include "tools/make_assets/number_words.h"
 
 namespace assets {
@@ -689,6 +690,50 @@ void waitBead(Canvas& c, const Entry& e, const ArtContext&) {
     c.fill(grow(bead, 1.5f), kWhite);
     shaded(c, bead, rgb(e.colour), 1.5f);
     gloss(c, m + v(-r * 0.2f, r * 0.35f), r * 0.45f, r * 0.25f, 0.55f);
+}
+
+/// One of the hosts' words in language `language` (1 to 11), its key the label: lettered in the
+/// game's plum on clear ground (the desktop window's exit question).
+void hostWords(Canvas& c, const Entry& e, const ArtContext& ctx) {
+    Box b = c.bounds();
+    float w = b.x1 - b.x0, h = b.y1 - b.y0;
+    V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    const auto words = host_words::word(static_cast<int>(e.number("language", 3)), e.label);
+    ctx.lettering->drawFitted(c, std::string(words.value_or(e.label)), m,
+                              static_cast<int>(h * 0.62f), static_cast<int>(w * 0.96f), kPlum,
+                              kWhite, 2);
+}
+
+/// An answer of the hosts' words on a pill button in the line's colour.
+void hostButton(Canvas& c, const Entry& e, const ArtContext& ctx) {
+    Box b = c.bounds();
+    float w = b.x1 - b.x0, h = b.y1 - b.y0;
+    V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    Rgba col = rgb(e.colour);
+    float pad = std::max(3.0f, h * 0.06f);
+    Shape pill = roundBox(m, w / 2 - pad, h / 2 - pad, h / 2 - pad);
+    c.shadow(pill, v(0, -pad * 0.6f), pad, 0.3f);
+    shaded(c, pill, col, 2.5f);
+    gloss(c, m + v(0, h * 0.2f), w * 0.36f, h * 0.12f, 0.3f);
+    const auto words = host_words::word(static_cast<int>(e.number("language", 3)), e.label);
+    ctx.lettering->drawFitted(c, std::string(words.value_or(e.label)), m,
+                              static_cast<int>(h * 0.5f), static_cast<int>(w * 0.8f), kWhite,
+                              darker(col, 0.5f), 2);
+}
+
+/// The home-screen icon: the game's crown over its first letter on a rounded square that
+/// blends from its pink to its lilac, the corners clear.
+void appIcon(Canvas& c, const Entry& e, const ArtContext& ctx) {
+    Box b = c.bounds();
+    float w = b.x1 - b.x0, h = b.y1 - b.y0;
+    V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    Shape plate = roundBox(m, w * 0.46f, h * 0.46f, w * 0.2f);
+    c.fill(plate, vertical(rgb(e.colour), kLilac, b.y1, b.y0));
+    gloss(c, m + v(0, h * 0.3f), w * 0.34f, h * 0.07f, 0.35f);
+    crown(c, m + v(0, h * 0.25f), h * 0.11f);
+    ctx.lettering->drawFitted(c, e.label, m + v(0, -h * 0.06f), static_cast<int>(h * 0.52f),
+                              static_cast<int>(w * 0.7f), kWhite, kPlum,
+                              std::max(2, static_cast<int>(w / 64)));
 }
 
 void phone(Canvas& c, const Entry& e, const ArtContext&) {
@@ -1920,6 +1965,10 @@ const std::map<std::string, Drawer>& drawers() {
         {"number_word", numberWord},
         {"padlock", padlock},
         {"wait_bead", waitBead},
+
+        {"host_words", hostWords},
+        {"host_button", hostButton},
+        {"app_icon", appIcon},
         {"phone", phone},
         {"character", character},
         {"princess", princess},

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tools/make_assets/art.h"
+#include "tools/make_assets/host_words.h"
 #include "tools/make_assets/manifest.h"
 #include "tools/make_assets/particles.h"
 #include "tools/make_assets/raster.h"
@@ -134,6 +135,45 @@ std::optional<Pack> loadPack(const fs::path& manifestPath) {
     return pack;
 }
 
+/// `text` as a JSON string.
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+/// The hosts' words for the page (page/host_words.json): each language's code, direction,
+/// whether a device in it picks it, and its words by key.
+bool writeHostWords(const fs::path& out) {
+    std::string json = "{\"languages\": [\n";
+    for (std::size_t i = 0; i < host_words::kLanguages.size(); ++i) {
+        const auto& row = host_words::kLanguages[i];
+        const auto& language = number_words::kLanguages[i];
+        json += "  {\"code\": " + jsonString(language.code) +
+                ", \"rightToLeft\": " + (language.rightToLeft ? "true" : "false") +
+                ", \"chosenByDevice\": " + (row.chosenByDevice ? "true" : "false") +
+                ", \"words\": {";
+        for (std::size_t k = 0; k < host_words::kWords; ++k) {
+            json += (k ? ", " : "") + jsonString(host_words::kKeys[k]) + ": " +
+                    jsonString(row.words[k]);
+        }
+        json += i + 1 < host_words::kLanguages.size() ? "}},\n" : "}}\n";
+    }
+    json += "]}\n";
+    return writeBytes(out / "page" / "host_words.json", json.data(), json.size());
+}
+
 int writePack(const fs::path& manifestPath, const fs::path& out, const std::string& stamp) {
     std::optional<Pack> loaded = loadPack(manifestPath);
     if (!loaded) return 1;
@@ -177,6 +217,10 @@ int writePack(const fs::path& manifestPath, const fs::path& out, const std::stri
     for (unsigned i = 0; i < count; ++i) threads.emplace_back(worker);
     for (std::thread& t : threads) t.join();
     if (failures > 0) return 1;
+    if (!writeHostWords(out)) {
+        std::fprintf(stderr, "make_assets: cannot write page/host_words.json\n");
+        return 1;
+    }
     if (!stamp.empty()) {
         std::string note = std::to_string(pack.manifest.entries.size()) + " files\n";
         writeBytes(stamp, note.data(), note.size());
