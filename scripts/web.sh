@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in a browser: builds the libraries (once), the game with emscripten and the page in
-# build/web/, then serves that folder on 127.0.0.1 and prints the address.
+# build/web/ (every file under its content's hash, with .gz and .br copies for a static host),
+# then serves that folder on 127.0.0.1 and prints the address.
 #
 #     ./scripts/web.sh                  build, then serve on http://127.0.0.1:8080/
 #     ./scripts/web.sh --build          only build
@@ -56,7 +57,7 @@ emcmake cmake -S "$REPO_ROOT" -B "$gameBuild" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DMIRAVELLE_WEB_ASSETS="$assets" -DMIRAVELLE_WEB_OUTPUT="$out" >/dev/null
 cmake --build "$gameBuild" -j "$jobs"
-echo "web.sh: the page is in $out (index.html, miravelle.js, miravelle.wasm, miravelle.data)"
+echo "web.sh: the page is in $out (index.html, sw.js and the files they name, with compressed copies)"
 
 [[ $serve -eq 0 ]] && exit 0
 echo "web.sh: serving $out at http://$address:$port/ (Ctrl-C stops)"

@@ -1,5 +1,6 @@
 // The page's entry: creates the engine and starts the game through its native entry, as a
-// phone host does, then hands the frame loop to the browser.
+// phone host does, then hands the frame loop to the browser; the game launches once the
+// page has fetched what its splash shows.
 
 #include <memory>
 
@@ -18,11 +19,13 @@ int main() {
     auto* engine = new eng::Engine;
     engine->audio().setBackend(eng::makeMixerAudio());
     miravelle_native_entry(nullptr);
-    if (auto* app = eng::Application::instance()) {
-        app->run([engine] {
-            engine->setRenderView(web::createPageView());
-            bridge::setHost(web::makePageHost());
-        });
-    }
-    web::runPage(*engine);
+    web::askForAssets();
+    web::runPage(*engine, [engine] {
+        if (auto* app = eng::Application::instance()) {
+            app->run([engine] {
+                engine->setRenderView(web::createPageView());
+                bridge::setHost(web::makePageHost());
+            });
+        }
+    });
 }

@@ -1,6 +1,8 @@
 // The page's frame loop, input and lifecycle: the browser's animation frames drive the engine
-// at the game's fixed step, page visibility is background and foreground, and the page's
-// JavaScript (host.js) reaches the game through the few functions exported here.
+// at the game's fixed step, page visibility is background and foreground, the assets arrive
+// as the game plays (the game asks for them in the order a player meets the screens, and says
+// what a screen waits for), and the page's JavaScript (host.js) reaches the game through the
+// few functions exported here.
 
 #include "web/page.h"
 
@@ -11,15 +13,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/screen_registry.h"
 #include "engine/core/engine.h"
 #include "engine/input/sdl_touch_input.h"
 #include "engine/platform/device.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
+#include "screens/common/game_language.h"
 
 namespace {
 
@@ -50,10 +56,18 @@ EM_JS(int, pageHoldsInput, (), { return Miravelle.host.holdsInput() ? 1 : 0; });
 EM_JS(void, pageShowedFirstFrame, (), { Miravelle.showedFirstFrame(); });
 EM_JS(void, pageStarted, (), { Miravelle.started(); });
 EM_JS(void, pageVisibilityChanged, (int hidden), { Miravelle.visibilityChanged(hidden !== 0); });
+EM_JS(void, pageWantAssets, (const char* groups), { Miravelle.assets.want(JSON.parse(UTF8ToString(groups))); });
+EM_JS(void, pageAwaitAssets, (const char* names), { Miravelle.assets.await(JSON.parse(UTF8ToString(names))); });
 // clang-format on
 
 struct Page {
     eng::Engine* engine = nullptr;
+    std::function<void()> launch;
+    /// What the splash shows, which the game launches once it is here.
+    std::vector<std::string> firstFiles;
+    bool launched = false;
+    /// The engine's last wait for assets the page was told of.
+    std::uint64_t toldWait = 0;
     std::unique_ptr<eng::SdlTouchInput> touches;
     double lastSeconds = -1.0;
     double owedSeconds = 0.0;
@@ -81,24 +95,6 @@ void draw() {
     }
 }
 
-void animationFrame() {
-    // Under a test's clock the page steps only when told to.
-    if (g_page.manualClock) return;
-    const double now = emscripten_get_now() / 1000.0;
-    if (g_page.lastSeconds < 0.0) g_page.lastSeconds = now;
-    g_page.owedSeconds += std::min(now - g_page.lastSeconds, 0.25);
-    g_page.lastSeconds = now;
-    pumpInput();
-    int steps = 0;
-    while (g_page.owedSeconds >= kStepSeconds - kEarlySeconds && steps < kMostStepsPerFrame) {
-        g_page.engine->step(kStepSeconds);
-        g_page.owedSeconds -= kStepSeconds;
-        ++steps;
-    }
-    if (steps == kMostStepsPerFrame) g_page.owedSeconds = std::min(g_page.owedSeconds, 0.0);
-    if (steps > 0 || !g_page.firstFrameShown) draw();
-}
-
 void setHidden(bool hidden) {
     if (hidden == g_page.hidden) return;
     g_page.hidden = hidden;
@@ -116,8 +112,60 @@ void setHidden(bool hidden) {
 }
 
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
-    if (g_page.engine) setHidden(event->hidden != 0);
+    if (g_page.engine && g_page.launched) setHidden(event->hidden != 0);
     return EM_FALSE;
+}
+
+// `names` as a JSON array of strings (asset names hold no quote, backslash or control).
+std::string jsonList(const std::vector<std::string>& names) {
+    std::string json = "[";
+    for (const std::string& name : names) {
+        if (json.size() > 1) json += ',';
+        json += '"' + name + '"';
+    }
+    return json + "]";
+}
+
+bool launchWhenReady() {
+    if (g_page.launched) return true;
+    if (!std::all_of(g_page.firstFiles.begin(), g_page.firstFiles.end(),
+                     [](const std::string& name) { return eng::assetHere(name); })) {
+        return false;
+    }
+    g_page.launched = true;
+    g_page.launch();
+    // After the window: SDL's own set-up of the page's events would take this one away.
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
+    pageStarted();
+    return true;
+}
+
+// A screen that waits for its pictures: the page fetches those first and shows its bar.
+void tellWhatIsAwaited() {
+    const std::uint64_t wait = g_page.engine->assetWaitNumber();
+    if (wait == g_page.toldWait) return;
+    g_page.toldWait = wait;
+    pageAwaitAssets(jsonList(g_page.engine->awaitedAssets()).c_str());
+}
+
+void animationFrame() {
+    if (!launchWhenReady()) return;
+    tellWhatIsAwaited();
+    // Under a test's clock the page steps only when told to.
+    if (g_page.manualClock) return;
+    const double now = emscripten_get_now() / 1000.0;
+    if (g_page.lastSeconds < 0.0) g_page.lastSeconds = now;
+    g_page.owedSeconds += std::min(now - g_page.lastSeconds, 0.25);
+    g_page.lastSeconds = now;
+    pumpInput();
+    int steps = 0;
+    while (g_page.owedSeconds >= kStepSeconds - kEarlySeconds && steps < kMostStepsPerFrame) {
+        g_page.engine->step(kStepSeconds);
+        g_page.owedSeconds -= kStepSeconds;
+        ++steps;
+    }
+    if (steps == kMostStepsPerFrame) g_page.owedSeconds = std::min(g_page.owedSeconds, 0.0);
+    if (steps > 0 || !g_page.firstFrameShown) draw();
 }
 
 }  // namespace
@@ -126,6 +174,8 @@ namespace web {
 
 void preparePage() {
     eng::setAssetRoot("/assets");
+    // host.js fetches the pack while the game plays; it says when the last file is here.
+    eng::setAssetsArriving(true);
     // host.js mounted the browser's storage there before the game started.
     eng::setWritableDir("/data");
     installSavesThatLast();
@@ -156,14 +206,40 @@ std::unique_ptr<eng::RenderView> createPageView() {
     return eng::RenderView::createWindow("Miravelle", 1, 1);
 }
 
-[[noreturn]] void runPage(eng::Engine& engine) {
+void askForAssets() {
+    // Breadth first from the splash, along the screens a player can go to next: the splash's
+    // files, the main menu's, then the chooser's and the screens after it.
+    std::vector<ScreenId> order{ScreenId::Splash};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        for (const ScreenId next : screensAfter(order[i])) {
+            if (std::find(order.begin(), order.end(), next) == order.end()) order.push_back(next);
+        }
+    }
+    std::vector<std::string> seen;
+    std::string groups = "[";
+    for (const ScreenId id : order) {
+        std::vector<std::string> files;
+        addFilesShownBy(id, files);
+        std::vector<std::string> fresh;
+        for (std::string& file : files) {
+            if (std::find(seen.begin(), seen.end(), file) != seen.end()) continue;
+            seen.push_back(file);
+            fresh.push_back(std::move(file));
+        }
+        if (id == ScreenId::Splash) g_page.firstFiles = fresh;
+        if (groups.size() > 1) groups += ',';
+        groups += jsonList(fresh);
+    }
+    pageWantAssets((groups + "]").c_str());
+}
+
+[[noreturn]] void runPage(eng::Engine& engine, std::function<void()> launch) {
     g_page.engine = &engine;
+    g_page.launch = std::move(launch);
     g_page.touches = std::make_unique<eng::SdlTouchInput>(engine, kFingers);
     g_page.manualClock = pageManualClock() != 0;
     // Several steps may run in one animation frame; only the last is worth drawing.
     engine.setDrawEveryFrame(false);
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
-    pageStarted();
     emscripten_set_main_loop(animationFrame, 0, EM_TRUE);
     std::abort();  // not reached: the browser keeps the loop
 }
@@ -173,6 +249,16 @@ std::unique_ptr<eng::RenderView> createPageView() {
 // What the page's JavaScript calls.
 extern "C" {
 
+/// Every asset of the pack is here: nothing is awaited any more.
+EMSCRIPTEN_KEEPALIVE void web_assets_complete() {
+    eng::setAssetsArriving(false);
+}
+
+/// The game's language, 1 to 11, for the page's own words.
+EMSCRIPTEN_KEEPALIVE int web_current_language() {
+    return g_page.engine ? currentLanguage() : 0;
+}
+
 /// The browser's back button: the game's back key.
 EMSCRIPTEN_KEEPALIVE void web_back_key() {
     if (g_page.engine) g_page.engine->queueBackKey();
@@ -180,7 +266,7 @@ EMSCRIPTEN_KEEPALIVE void web_back_key() {
 
 /// A test's clock: runs `frames` steps of 1/60 s with the input that came since, then draws.
 EMSCRIPTEN_KEEPALIVE void web_step_frames(int frames) {
-    if (!g_page.engine) return;
+    if (!g_page.engine || !g_page.launched) return;
     for (int i = 0; i < frames; ++i) {
         pumpInput();
         g_page.engine->step(kStepSeconds);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/host_settings.h"
@@ -17,7 +18,8 @@ class HostInterface;
 namespace web {
 
 /// Before the engine: the asset and save folders the page mounted, the language from the
-/// browser's languages, the random seed, and saves that reach the browser's storage.
+/// browser's languages, the random seed, saves that reach the browser's storage, and assets
+/// that arrive as the game plays.
 void preparePage();
 
 /// What the page's config object (MiravelleConfig in index.html) chooses for the game: its
@@ -25,8 +27,12 @@ void preparePage();
 HostSettings pageHostSettings();
 
 /// Makes every save of the game reach the browser's storage: once a file is whole in the
-/// mounted folder, the page copies the folder to IndexedDB (preparePage calls it).
+/// mounted folder, the page writes that file to IndexedDB (preparePage calls it).
 void installSavesThatLast();
+
+/// Tells the page in which order the game wants its assets: each screen's pictures in the
+/// order a player meets the screens, the splash's first (the screen table must be installed).
+void askForAssets();
 
 /// The canvas as the game's render view, filling the browser window at its pixel density.
 std::unique_ptr<eng::RenderView> createPageView();
@@ -34,7 +40,8 @@ std::unique_ptr<eng::RenderView> createPageView();
 /// The page's JavaScript host, which answers the bridge.
 std::unique_ptr<bridge::HostInterface> makePageHost();
 
-/// Hands the frame loop to the browser's animation frames; never returns.
-[[noreturn]] void runPage(eng::Engine& engine);
+/// Hands the frame loop to the browser's animation frames and runs `launch` once the splash's
+/// pictures are here; never returns.
+[[noreturn]] void runPage(eng::Engine& engine, std::function<void()> launch);
 
 }  // namespace web

@@ -1,7 +1,8 @@
-// Saves that last in a page: the writable folder is a mount that lives in memory and is
-// copied to the browser's IndexedDB. The engine writes each save whole (a temporary file
-// renamed over the old one); once that rename is done the page copies the folder, and
-// host.js counts the save done only when IndexedDB has it.
+// Saves that last in a page: the writable folder lives in memory, and each saved file is
+// written on its own to the browser's IndexedDB, so that two tabs never undo each other's
+// saves (the last writer of a file wins). The engine writes each save whole (a temporary file
+// renamed over the old one); once that rename is done host.js writes the file to IndexedDB,
+// and a write the browser refuses or never ends comes back here as the engine's failed save.
 
 #include <emscripten.h>
 
@@ -13,14 +14,14 @@
 namespace {
 
 // clang-format off
-EM_JS(void, pageSyncSaves, (const char* path), { Miravelle.storage.sync(UTF8ToString(path)); });
+EM_JS(void, pageKeepSave, (const char* path), { Miravelle.storage.save(UTF8ToString(path)); });
 // clang-format on
 
 class SavesThatLast final : public eng::SaveCalls {
 public:
     int rename(const std::string& from, const std::string& to) override {
         const int result = SaveCalls::rename(from, to);
-        if (result == 0) pageSyncSaves(to.c_str());
+        if (result == 0) pageKeepSave(to.c_str());
         return result;
     }
 };
@@ -35,3 +36,10 @@ void installSavesThatLast() {
 }
 
 }  // namespace web
+
+/// The browser's storage refused the save of `path` (a full quota, an aborted write) or did
+/// not answer in time: the engine's failed save, with the browser's reason.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_save_failed(const char* path, const char* reason) {
+    eng::reportSaveFailure(path ? path : "", "keeping it in the browser's storage",
+                           reason ? reason : "");
+}

@@ -41,12 +41,22 @@ export async function launchChromium(executable, device = "swiftshader") {
     return { browser, profile };
 }
 
-/** The page as a phone of 768 x 1024 pixels: replay steps become touches, keys and frames. */
+/** The window the page tests play in: the game's own shape (its height 1.5686 times its
+ *  width), so its canvas fills it, as the native runner's does at the same size. */
+export const kGameWindow = { width: 640, height: 1004 };
+
+/** The page as a phone of the game's shape: replay steps become touches, keys and frames. */
 export class PageDriver {
-    static async on(page) {
-        await page.setViewport({ width: 768, height: 1024, deviceScaleFactor: 1, isMobile: true,
+    static async on(page, size = kGameWindow) {
+        const driver = new PageDriver(page, await page.createCDPSession());
+        await driver.resize(size);
+        return driver;
+    }
+
+    /** A window of `size` CSS pixels, `scale` device pixels to each (1 unless it says). */
+    async resize({ width, height, scale = 1 }) {
+        await this.page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: true,
             hasTouch: true });
-        return new PageDriver(page, await page.createCDPSession());
     }
 
     constructor(page, cdp) {
@@ -55,15 +65,24 @@ export class PageDriver {
         this.touching = false;
     }
 
-    async open(url) {
+    // Loads the page and waits until the game runs with every file of its pack (on a test
+    // clock, so that its frames fall as the native runner's do).
+    async open(url, { allFiles = true } = {}) {
         await this.page.goto(url);
-        await this.page.waitForFunction("window.Miravelle && Miravelle.running", { timeout: 30000 });
+        await this.page.waitForFunction("window.Miravelle && Miravelle.running", { timeout: 60000 });
+        if (allFiles) {
+            await this.page.waitForFunction("Miravelle.test.assetsComplete()", { timeout: 60000 });
+        }
     }
 
-    // Design units (origin bottom left) to the page's pixels: the canvas fills the window.
+    // Design units (origin bottom left) to the page's pixels, through the canvas where the page
+    // shows the game.
     async point(design) {
-        const size = await this.page.evaluate("[innerWidth, innerHeight]");
-        return { x: (design[0] * size[0]) / 768, y: ((1024 - design[1]) * size[1]) / 1024, id: 0 };
+        const box = await this.page.evaluate(() => {
+            const r = document.getElementById("canvas").getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height];
+        });
+        return { x: box[0] + (design[0] * box[2]) / 768, y: box[1] + ((1024 - design[1]) * box[3]) / 1024, id: 0 };
     }
 
     async touch(type, design) {

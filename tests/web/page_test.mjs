@@ -1,7 +1,11 @@
 // The page in a real browser: headless Chromium, driven over the DevTools protocol, plays the
 // typical visit with real touch events on a test clock, and its pictures are compared with
 // the native runner's pictures of the same replay. Then: a reload keeps the language and the
-// photo, the console shows no error, and a hidden tab runs no frames.
+// photo, the console shows no error, a hidden tab runs no frames, and the phone app's checks
+// (phone_app.mjs): the game's shape on a phone, a tablet and a phone turned on its side, the
+// home-screen app that plays offline and takes a new build whole, the progress bar, saves
+// from several tabs and a full quota, the host's words in the player's language, sharing, a
+// quiet console and the server.
 //
 //     node tests/web/page_test.mjs --page build/web --runner build/test/desktop/miravelle \
 //         --out build/test/page_test
@@ -13,20 +17,12 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { PNG } from "pngjs";
-
 import { serve } from "../../web/serve.mjs";
-import { PageDriver, findChromium, launchChromium } from "./page_driver.mjs";
+import { check, difference, logged, matches, openPage, readPng, results, wait } from "./checks.mjs";
+import { findChromium, kGameWindow, launchChromium } from "./page_driver.mjs";
+import * as phoneApp from "./phone_app.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-
-// Two renderers draw the same frames a little differently at the soft edges of pictures and
-// particles: Mesa's llvmpipe for the native runner, SwiftShader behind Chromium's WebGL. A
-// shot matches when its channels differ by at most 1 level of 255 on average and at most
-// 0.5 % of its pixels differ by more than 64 in some channel. The two builds' shots differ by
-// under 0.2 levels and no such pixel; the main menu in English against the same menu in
-// French (only its title differs) by 3 levels and 2.4 % of its pixels.
-const tolerance = { meanLevels: 1.0, farPixelsPercent: 0.5, farLevels: 64 };
 
 // --- the command line -------------------------------------------------------------------
 
@@ -51,68 +47,11 @@ function options() {
     return found;
 }
 
-// --- checks -------------------------------------------------------------------------------
-
-const results = { passed: 0, failed: 0 };
-
-function check(ok, what, detail = "") {
-    if (ok) {
-        results.passed += 1;
-        console.log("ok: " + what);
-    } else {
-        results.failed += 1;
-        console.log("FAILED: " + what + (detail ? " (" + detail + ")" : ""));
-    }
-    return ok;
-}
-
-function readPng(bytes) {
-    return PNG.sync.read(Buffer.from(bytes));
-}
-
-// How far apart two pictures of the same size are; with `diffPath`, a picture of where.
-function difference(a, b, diffPath) {
-    if (a.width !== b.width || a.height !== b.height) {
-        return { sameSize: false, text: `${a.width}x${a.height} against ${b.width}x${b.height}` };
-    }
-    const diff = diffPath ? new PNG({ width: a.width, height: a.height }) : null;
-    let total = 0;
-    let far = 0;
-    const pixels = a.width * a.height;
-    for (let i = 0; i < pixels * 4; i += 4) {
-        let most = 0;
-        for (let c = 0; c < 3; c++) {
-            const d = Math.abs(a.data[i + c] - b.data[i + c]);
-            total += d;
-            most = Math.max(most, d);
-        }
-        if (most > tolerance.farLevels) far += 1;
-        if (diff) {
-            diff.data[i] = most > tolerance.farLevels ? 255 : most * 3;
-            diff.data[i + 1] = diff.data[i + 2] = most > tolerance.farLevels ? 0 : most * 3;
-            diff.data[i + 3] = 255;
-        }
-    }
-    if (diff) fs.writeFileSync(diffPath, PNG.sync.write(diff));
-    const meanLevels = total / (pixels * 3);
-    const farPixelsPercent = (100 * far) / pixels;
-    return {
-        sameSize: true,
-        meanLevels,
-        farPixelsPercent,
-        text: `mean ${meanLevels.toFixed(2)} levels, ${farPixelsPercent.toFixed(2)} % of pixels far off`,
-    };
-}
-
-function matches(found) {
-    return found.sameSize && found.meanLevels <= tolerance.meanLevels &&
-        found.farPixelsPercent <= tolerance.farPixelsPercent;
-}
-
 // --- the native run -------------------------------------------------------------------------
 
 function runNative(opts, script, shots, data, language = "en") {
-    execFileSync(path.resolve(opts.runner), ["--headless", "--script", script, "--shots", shots,
+    execFileSync(path.resolve(opts.runner), ["--headless", "--window",
+        `${kGameWindow.width}x${kGameWindow.height}`, "--script", script, "--shots", shots,
         "--data-dir", data, "--seed", "1", "--lang", language,
         "--log", path.join(data, "miravelle.log")], {
         env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" },
@@ -135,32 +74,10 @@ async function compareShots(driver, script, nativeShots, out) {
 
 // --- the test -------------------------------------------------------------------------------
 
-const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Console lines reach the test a moment after the page wrote them; on a busy machine a
-// moment can be long.
-async function logged(seen, line, ms = 5000) {
-    for (let waited = 0; !seen.lines.includes(line) && waited < ms; waited += 50) await wait(50);
-    return seen.lines.includes(line);
-}
-
-// A page of its own context, whose console is kept: every line, and the errors apart.
-async function openPage(context) {
-    const page = await context.newPage();
-    // Input reaches only the tab in front.
-    await page.bringToFront();
-    const seen = { lines: [], errors: [] };
-    page.on("console", (message) => {
-        seen.lines.push(message.text());
-        if (message.type() === "error") seen.errors.push(message.text());
-    });
-    page.on("pageerror", (error) => seen.errors.push(String(error)));
-    return { page, seen, driver: await PageDriver.on(page) };
-}
-
-// The photo's share button after a capture: without a share sheet for files (headless
-// Chromium on Linux has none) the saved picture is downloaded, byte for byte.
-async function shareDownloadsThePicture(driver, photo, out) {
+// The photo's share button after a capture: without a share sheet (headless Chromium on
+// Linux has none) the saved picture is downloaded, byte for byte, and the game's link is
+// copied, with a note on the page saying both.
+async function shareDownloadsThePicture(driver, photo, out, base) {
     const downloads = path.join(out, "downloads");
     fs.mkdirSync(downloads, { recursive: true });
     await driver.cdp.send("Browser.setDownloadBehavior", { behavior: "allow",
@@ -171,6 +88,14 @@ async function shareDownloadsThePicture(driver, photo, out) {
     for (let i = 0; i < 150 && !fs.existsSync(file); i++) await wait(100);
     check(fs.existsSync(file) && photo !== null && fs.readFileSync(file).equals(photo),
         "the photo's share button downloads Image_Save.png");
+    await driver.page.waitForFunction("document.getElementById('note').classList.contains('shown')",
+        { timeout: 10000 }).catch(() => {});
+    const note = await driver.page.evaluate("document.getElementById('note').textContent");
+    // In the language the visit chose.
+    check(note === "La photo est dans tes téléchargements · Le lien du jeu est copié",
+        "and a note in the game's language says the photo is in the downloads and the link copied", note);
+    const copied = await driver.page.evaluate(() => navigator.clipboard.readText()).catch((e) => String(e));
+    check(copied === base, "the game's link is what is copied", copied);
 }
 
 // Every host method the bridge may call, by the name and signature of its table, is one the
@@ -247,38 +172,6 @@ async function browserLanguage(browser, url, script, nativeShots, out) {
     await context.close();
 }
 
-// The window turned on its side: the picture stretches to it, and a touch still lands where
-// the control is drawn (Play leads on to the chooser).
-async function followsTheWindow(browser, url) {
-    const context = await browser.createBrowserContext();
-    const { page, seen, driver } = await openPage(context);
-    await driver.open(url);
-    await page.setViewport({ width: 1024, height: 600, deviceScaleFactor: 2, isMobile: true,
-        hasTouch: true });
-    // The page follows a resize on its next frames, not within the same one: give it until
-    // the canvas has caught up, and then check what it shows.
-    for (let tries = 0; tries < 100; ++tries) {
-        await driver.step(1);
-        if (await page.evaluate(() => document.getElementById("canvas").width) === 2048) break;
-        await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    const canvas = await page.evaluate(() => {
-        const c = document.getElementById("canvas");
-        const box = c.getBoundingClientRect();
-        return [c.width, c.height, box.width, box.height];
-    });
-    check(canvas.join() === "2048,1200,1024,600",
-        "the canvas fills a turned window at its pixel density", canvas.join(" "));
-    await driver.play("wait 3.1", async () => {});
-    const before = seen.lines.length;
-    await driver.play("step press play\nwait 0.2", async () => {});
-    // The chooser asks for its full-screen ad as it starts.
-    await logged(seen, "I/host: showFullAd()");
-    check(seen.lines.slice(before).includes("I/host: showFullAd()"),
-        "a touch on Play in the turned window leads on to the chooser");
-    await context.close();
-}
-
 // A phone's browser holds the sound back until a touch, and may hold it back again (a call,
 // another tab): the game plays on silent meanwhile, and the next finger lifted starts the
 // sound. Headless Chromium lets sound start at once, so the test holds it back itself, after
@@ -325,13 +218,8 @@ async function refusedStorage(browser, url) {
 // gate instead of reaching the page's host, and the back key closes the gate, not the game.
 async function grownUpsGateFromTheConfig(browser, url) {
     const context = await browser.createBrowserContext();
-    const { page, seen, driver } = await openPage(context);
     // As a page that ships to a children's store writes it in index.html.
-    await page.evaluateOnNewDocument(() => {
-        let config;
-        Object.defineProperty(window, "MiravelleConfig", { configurable: true, get: () => config,
-            set: (value) => { config = { ...value, grownUpsGate: true }; } });
-    });
+    const { page, seen, driver } = await openPage(context, { config: { grownUpsGate: true } });
     await driver.open(url);
     // The settings row, then rate.
     await driver.play("wait 3.1\nstep open the main menu's settings row\nwait 1.5\ntap 700 349\nwait 0.5", async () => {});
@@ -373,6 +261,9 @@ async function main() {
     const base = `http://127.0.0.1:${server.address().port}/`;
     const testClock = base + "?clock=manual&seed=1";
     const { browser, profile } = await launchChromium(chromium);
+    // The page copies the game's link for the player; the test reads it back.
+    await browser.defaultBrowserContext().overridePermissions(base,
+        ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
     let errors = [];
     try {
         const { page, seen, driver } = await openPage(browser);
@@ -389,7 +280,7 @@ async function main() {
         }
         check(await logged(seen, "miravelle: Image_Save.png is saved in the browser's storage"),
             "the capture is reported saved once IndexedDB has it");
-        await shareDownloadsThePicture(driver, photo, out);
+        await shareDownloadsThePicture(driver, photo, out, base);
 
         // A reload: the storage gives back the language and the photo.
         await driver.open(testClock);
@@ -426,15 +317,27 @@ async function main() {
 
         await hostAnswers(browser, testClock, base);
         await browserLanguage(browser, testClock, opts.language, path.join(out, "native"), out);
-        await followsTheWindow(browser, testClock);
         await refusedStorage(browser, testClock);
         await grownUpsGateFromTheConfig(browser, testClock);
         await soundStartsAtATouch(browser, testClock);
+
+        await phoneApp.keepsItsShape(browser, testClock);
+        await phoneApp.showsItsProgressAtOnce(browser, base);
+        await phoneApp.savesFromSeveralTabs(browser, testClock);
+        await phoneApp.keepsAnEarlierVersionsSaves(browser, testClock);
+        await phoneApp.aFullQuotaRefusesThePhotoAlone(browser, testClock);
+        await phoneApp.speaksThePlayersLanguage(browser, testClock);
+        await phoneApp.sharesThroughTheShareSheet(browser, testClock);
+        await phoneApp.keepsTheConsoleQuiet(browser, testClock);
+        await phoneApp.serverSendsValidatorsAndCompressedFiles(base, opts.page);
     } finally {
         await browser.close();
         server.close();
         fs.rmSync(profile, { recursive: true, force: true });
     }
+    // On a browser and a server of its own: the home-screen app, offline, and a new build.
+    await phoneApp.playsOfflineAndTakesANewBuildWhole(chromium, opts.page, out);
+    await phoneApp.aBusyPortSaysSoInOneLine(opts.page);
     console.log(`${results.passed} passed, ${results.failed} failed`);
     return results.failed === 0 ? 0 : 1;
 }
