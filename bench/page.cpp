@@ -1,7 +1,8 @@
 // The page in headless Chromium against the native build on the same machine: each screen's
-// frame cost, the download and the time from load to the first frame. The page's figures
-// come from tests/web/page_bench.mjs, the native ones from a session here, measured alike:
-// frames drawn back to back in groups, each group finished on the device once.
+// frame cost, the download and the time from load to the first frame, and a phone's loads on
+// a slow network (DevTools' throttling: 1.6 Mbit/s, 150 ms, the processor 4 times slower).
+// The page's figures come from tests/web/page_bench.mjs, the native ones from a session here,
+// measured alike: frames drawn back to back in groups, each group finished on the device once.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -28,6 +29,12 @@ constexpr int kGroupFrames = 10;
 constexpr double kMostFrameRatio = 1.5;
 constexpr double kMostDownloadMb = 15.0;
 constexpr double kMostFirstFrameMs = 2000.0;
+// A phone's loads: the page's bar on the screen once the page has arrived, the splash from the
+// start of the load on a slow network, and a return visit's first frame with no network.
+constexpr int kPhoneLoads = 3;
+constexpr double kMostBarMs = 100.0;
+constexpr double kMostSplashMs = 8000.0;
+constexpr double kMostOfflineFirstFrameMs = 1500.0;
 
 // A route as JSON text: the replay lines with their line breaks escaped.
 std::string jsonString(std::string_view text) {
@@ -88,7 +95,8 @@ void pageFigures(benchmark::State& state) {
     }
     for (auto _ : state) {
         // The start and the download first, on a fresh browser each time.
-        const auto start = runPageBench(source, {"--page", page, "--loads", "3"});
+        const auto start = runPageBench(
+            source, {"--page", page, "--loads", "3", "--phone-loads", std::to_string(kPhoneLoads)});
         if (!start) {
             state.SkipWithError("the page's benchmark did not finish (see its lines above)");
             return;
@@ -102,6 +110,20 @@ void pageFigures(benchmark::State& state) {
             } else if (fields.size() == 2 && fields[0] == "first-frame") {
                 recordTarget(kSection, "page load to first frame", "ms", std::stod(fields[1]),
                              kMostFirstFrameMs, 0);
+            } else if (fields.size() == 2 && fields[0] == "download-first") {
+                record(kSection, "download before the first frame (first visit)", "MB",
+                       std::stod(fields[1]) / 1e6);
+            } else if (fields.size() == 2 && fields[0] == "phone-bar") {
+                recordTarget(kSection,
+                             "slow phone, first visit: the progress bar after the page arrives",
+                             "ms", std::stod(fields[1]), kMostBarMs, 0);
+            } else if (fields.size() == 2 && fields[0] == "phone-splash") {
+                recordTarget(kSection, "slow phone, first visit: load to the splash", "ms",
+                             std::stod(fields[1]), kMostSplashMs, 0);
+            } else if (fields.size() == 2 && fields[0] == "phone-offline") {
+                recordTarget(kSection,
+                             "slow phone, return visit with no network: load to first frame", "ms",
+                             std::stod(fields[1]), kMostOfflineFirstFrameMs, 0);
             } else if (fields.size() == 2 && fields[0] == "renderer") {
                 record("Machine", "renderer (page, Chromium's WebGL)", "", fields[1]);
             }

@@ -241,7 +241,11 @@
         },
 
         pump() {
+            // The splash's pictures alone first: the game starts with them, and nothing else
+            // shares the network meanwhile.
+            const starting = !this.first.every((name) => this.state.get(name) === "here" || !this.list.has(name));
             while (this.fetching < parallelFetches && this.order.length > 0) {
+                if (starting && !this.first.includes(this.order[0])) break;
                 const name = this.order.shift();
                 if (this.state.has(name)) continue;
                 this.fetchOne(name);
@@ -295,6 +299,7 @@
                 }
             }
             progress.update();
+            this.pump();
             if (!this.complete && this.list.size > 0 &&
                 [...this.list.keys()].every((name) => this.state.get(name) === "here")) {
                 this.complete = true;

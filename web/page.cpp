@@ -68,6 +68,7 @@ struct Page {
     bool launched = false;
     /// The engine's last wait for assets the page was told of.
     std::uint64_t toldWait = 0;
+    bool toldAwaiting = false;
     std::unique_ptr<eng::SdlTouchInput> touches;
     double lastSeconds = -1.0;
     double owedSeconds = 0.0;
@@ -140,11 +141,14 @@ bool launchWhenReady() {
     return true;
 }
 
-// A screen that waits for its pictures: the page fetches those first and shows its bar.
+// A screen that waits for its pictures: the page fetches those first and shows its bar, until
+// the wait is over.
 void tellWhatIsAwaited() {
     const std::uint64_t wait = g_page.engine->assetWaitNumber();
-    if (wait == g_page.toldWait) return;
+    const bool awaiting = !g_page.engine->awaitedAssets().empty();
+    if (wait == g_page.toldWait && awaiting == g_page.toldAwaiting) return;
     g_page.toldWait = wait;
+    g_page.toldAwaiting = awaiting;
     pageAwaitAssets(jsonList(g_page.engine->awaitedAssets()).c_str());
 }
 

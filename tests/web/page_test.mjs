@@ -323,6 +323,7 @@ async function main() {
 
         await phoneApp.keepsItsShape(browser, testClock);
         await phoneApp.showsItsProgressAtOnce(browser, base);
+        await phoneApp.waitsForAScreensPicturesOnlyThere(browser, testClock);
         await phoneApp.savesFromSeveralTabs(browser, testClock);
         await phoneApp.keepsAnEarlierVersionsSaves(browser, testClock);
         await phoneApp.aFullQuotaRefusesThePhotoAlone(browser, testClock);

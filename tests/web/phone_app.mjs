@@ -175,6 +175,63 @@ export async function showsItsProgressAtOnce(browser, base) {
     await context.close();
 }
 
+/** The pack comes in the order a player needs it: the splash's picture before any other, the
+ *  main menu's before the chooser's; and the game waits only where a screen needs what has not
+ *  come: Play, with a tile of the chooser held back, leaves the main menu up with the bar over
+ *  it, taking no touch, and the chooser comes as soon as it is here. */
+export async function waitsForAScreensPicturesOnlyThere(browser, url) {
+    const context = await browser.createBrowserContext();
+    const { page, seen, driver } = await openPage(context);
+    // The page's files by where it fetches them.
+    const entry = (await get(new URL("/", url).href)).body.toString();
+    const list = /"files":"([^"]+)"/.exec(entry)[1];
+    const files = new Map(JSON.parse((await get(new URL("/" + list, url).href)).body.toString()).files
+        .map((file) => [file.url, file.name]));
+    const tiles = /^Level-3\.png$/;
+    const asked = [];
+    const held = [];
+    let holding = (name) => tiles.test(name);
+    await page.setRequestInterception(true);
+    page.on("request", (request) => {
+        const where = new URL(request.url()).pathname.slice(1);
+        const name = files.get(where);
+        if (name) asked.push(name);
+        if (name && holding(name)) held.push(request);
+        else request.continue();
+    });
+    await driver.open(url, { allFiles: false });
+    // Every file but the tiles, then the menu and Play.
+    await page.waitForFunction((pattern) => [...Miravelle.assets.list.keys()]
+        .filter((name) => !new RegExp(pattern).test(name))
+        .every((name) => Miravelle.assets.state.get(name) === "here"), { timeout: 60000 }, tiles.source);
+    await driver.play(kToTheMenu + "\nstep press play\nwait 1.5", async () => {});
+    const waiting = await page.evaluate(() => ({ waiting: document.body.classList.contains("waiting"),
+        bar: getComputedStyle(document.getElementById("loading")).display,
+        words: document.querySelector("#loading p").textContent }));
+    const before = seen.lines.filter((line) => line.startsWith("x= ")).length;
+    await driver.play("step open the language popup\nwait 0.5", async () => {});
+    check(waiting.waiting && waiting.bar !== "none" && waiting.words === "Loading…" &&
+        !seen.lines.includes("I/host: showFullAd()") &&
+        seen.lines.filter((line) => line.startsWith("x= ")).length === before,
+        "with a tile of the chooser not yet come, Play leaves the menu up under the bar, taking no touch",
+        JSON.stringify(waiting));
+    holding = () => false;
+    held.forEach((request) => request.continue());
+    // The test's clock runs no frame by itself: the files come first, then the frames.
+    await page.waitForFunction("Miravelle.test.assetsComplete()", { timeout: 60000 }).catch(() => {});
+    await driver.play("wait 1.0", async () => {});
+    check(await logged(seen, "I/host: showFullAd()") &&
+        !(await page.evaluate(() => document.body.classList.contains("waiting"))),
+        "and the chooser comes once it is here, the bar gone");
+    const splash = asked.indexOf("Splash-Screen.png");
+    const menu = asked.indexOf("main_bg.png");
+    const chooser = asked.indexOf("level_Background.png");
+    check(splash === 0 && menu > splash && (chooser < 0 || chooser > menu),
+        "the splash's picture comes first, then the main menu's, before the chooser's",
+        `${splash} ${menu} ${chooser}: ${asked.slice(0, 6).join(", ")}`);
+    await context.close();
+}
+
 /** Two tabs open at once, each saving a file of its own: a third tab finds both (a tab that
  *  copied its whole folder to the storage used to delete what the other had saved). */
 export async function savesFromSeveralTabs(browser, url) {
