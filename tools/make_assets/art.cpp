@@ -615,20 +615,27 @@ void popupPanel(Canvas& c, const Entry& e, const ArtContext& ctx) {
     }
 }
 
-/// A key of the grown-ups' gate's pad: a rounded square with its digit, large.
-void padKey(Canvas& c, const Entry& e, const ArtContext& ctx) {
+/// A key with words on it, in the line's colour: shaded and glossed on a white rim, its corners
+/// rounded by `roundness` of its shorter side, the words fitted in white.
+void letteredKey(Canvas& c, const Entry& e, const ArtContext& ctx, const std::string& words,
+                 float roundness) {
     Box b = c.bounds();
     float w = b.x1 - b.x0, h = b.y1 - b.y0;
     V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
     Rgba col = rgb(e.colour);
     float pad = std::max(4.0f, std::min(w, h) * 0.05f);
-    Shape key = roundBox(m, w / 2 - pad, h / 2 - pad, std::min(w, h) * 0.24f);
+    Shape key = roundBox(m, w / 2 - pad, h / 2 - pad, std::min(w, h) * roundness);
     c.shadow(key, v(0, -pad * 0.6f), pad, 0.35f);
     c.fill(grow(key, pad * 0.5f), kWhite);
     shaded(c, key, col, 2.5f);
     gloss(c, m + v(0, h * 0.24f), w * 0.32f, h * 0.1f, 0.35f);
-    ctx.lettering->drawFitted(c, e.label, m, static_cast<int>(h * 0.6f), static_cast<int>(w * 0.7f),
+    ctx.lettering->drawFitted(c, words, m, static_cast<int>(h * 0.6f), static_cast<int>(w * 0.7f),
                               kWhite, darker(col, 0.55f), 3);
+}
+
+/// A key of the grown-ups' gate's pad: a rounded square with its digit, large.
+void padKey(Canvas& c, const Entry& e, const ArtContext& ctx) {
+    letteredKey(c, e, ctx, e.label, 0.24f);
 }
 
 /// A number spelled out for the grown-ups' gate, on a card: the word of `item` (1 to 9) in
@@ -692,33 +699,24 @@ void waitBead(Canvas& c, const Entry& e, const ArtContext&) {
     gloss(c, m + v(-r * 0.2f, r * 0.35f), r * 0.45f, r * 0.25f, 0.55f);
 }
 
-/// One of the hosts' words in language `language` (1 to 11), its key the label: lettered in the
-/// game's plum on clear ground (the desktop window's exit question).
-void hostWords(Canvas& c, const Entry& e, const ArtContext& ctx) {
-    Box b = c.bounds();
-    float w = b.x1 - b.x0, h = b.y1 - b.y0;
-    V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
-    const auto words = host_words::word(static_cast<int>(e.number("language", 3)), e.label);
-    ctx.lettering->drawFitted(c, std::string(words.value_or(e.label)), m,
-                              static_cast<int>(h * 0.62f), static_cast<int>(w * 0.96f), kPlum,
-                              kWhite, 2);
+/// The hosts' word a line names: its label is the word's key, `language=` its language.
+std::string hostWordOf(const Entry& e) {
+    const auto found = host_words::word(static_cast<int>(e.number("language", 3)), e.label);
+    return std::string(found.value_or(e.label));
 }
 
-/// An answer of the hosts' words on a pill button in the line's colour.
+/// One of the hosts' words, lettered in the game's plum on clear ground (the desktop window's
+/// exit question).
+void hostWords(Canvas& c, const Entry& e, const ArtContext& ctx) {
+    const Box b = c.bounds();
+    ctx.lettering->drawFitted(c, hostWordOf(e), {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2},
+                              static_cast<int>((b.y1 - b.y0) * 0.62f),
+                              static_cast<int>((b.x1 - b.x0) * 0.96f), kPlum, kWhite, 2);
+}
+
+/// An answer of the hosts' words on a pill in the line's colour.
 void hostButton(Canvas& c, const Entry& e, const ArtContext& ctx) {
-    Box b = c.bounds();
-    float w = b.x1 - b.x0, h = b.y1 - b.y0;
-    V2 m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
-    Rgba col = rgb(e.colour);
-    float pad = std::max(3.0f, h * 0.06f);
-    Shape pill = roundBox(m, w / 2 - pad, h / 2 - pad, h / 2 - pad);
-    c.shadow(pill, v(0, -pad * 0.6f), pad, 0.3f);
-    shaded(c, pill, col, 2.5f);
-    gloss(c, m + v(0, h * 0.2f), w * 0.36f, h * 0.12f, 0.3f);
-    const auto words = host_words::word(static_cast<int>(e.number("language", 3)), e.label);
-    ctx.lettering->drawFitted(c, std::string(words.value_or(e.label)), m,
-                              static_cast<int>(h * 0.5f), static_cast<int>(w * 0.8f), kWhite,
-                              darker(col, 0.5f), 2);
+    letteredKey(c, e, ctx, hostWordOf(e), 0.45f);
 }
 
 /// The home-screen icon: the game's crown over its first letter on a rounded square that
