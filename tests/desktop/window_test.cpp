@@ -255,11 +255,27 @@ TEST_F(RunnerTest, TheExitQuestionAsksInTheGamesLanguageInItsOwnScript) {
             return right > left && bottom > top &&
                    shown[std::size_t((top + 8) * width + left + 8)] == kGround;
         };
+        // The last language's dialog is off the screen first.
+        for (const auto end = std::chrono::steady_clock::now() + 20s;
+             findDialog() && std::chrono::steady_clock::now() < end;) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_FALSE(findDialog()) << "the last dialog stayed on the screen";
+        // The dialog, once the screen shows it whole: the same on two looks in a row.
         bool seen = false;
+        std::vector<std::array<unsigned char, 3>> earlier;
         runRunner({"--ask-to-leave", "--question-language", std::to_string(language), "--assets",
                    MIRAVELLE_TEST_ASSETS},
                   without({{"DISPLAY", display.name()}}), [&](pid_t question, const std::string&) {
-                      if (seen || !findDialog()) return;
+                      if (seen) return;
+                      if (!findDialog()) {
+                          earlier.clear();
+                          return;
+                      }
+                      if (shown != earlier) {
+                          earlier = shown;
+                          return;
+                      }
                       seen = true;
                       ::kill(question, SIGTERM);
                   });
