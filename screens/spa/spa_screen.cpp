@@ -89,6 +89,7 @@ void spa_screen_playarea::addShownFiles(FileList& files) {
     for (const ToolStep& row : kSteps) files.emplace_back(row.icon.image);
     // The plate, the effects the tweezers and the end of the treatment start, the video.
     files.insert(files.end(), {kPlate.image, kBrowPuff, kCompletionStars, kVideoAdPicture});
+    for (const Burst& burst : kCelebration) files.emplace_back(burst.file);
 }
 
 void spa_screen_playarea::build() {
@@ -141,6 +142,8 @@ void spa_screen_playarea::build() {
     for (std::size_t k = 0; k < kDarkCircles.size(); ++k) m_darkCircles[k] = this->*kDarkCircles[k];
 
     TOOL_PANEL(1.0f);
+    // The first tool shows that it is its turn from the start, as every later one does.
+    startPulse(this->*kSteps[0].icon.field);
 }
 
 void spa_screen_playarea::TOOL_PANEL(float) {
@@ -254,9 +257,11 @@ void spa_screen_playarea::previousPage() {
 
 void spa_screen_playarea::pickUp(const ToolStep& row) {
     eng::Node* icon = this->*row.icon.field;
-    if (row.pickUpResets) icon->stopAllActions();
+    // The pulse ends, and leaves the icon at its own size for its return to the strip.
+    icon->stopAllActions();
+    fit(icon, row.icon.scale);
     tool_using = row.step;
-    if (row.pickUpResets) tool_sound_state = 1;
+    if (row.pickUpResetsSound) tool_sound_state = 1;
     playSound(kClick);
     // The icon's strip coordinates become the tool's position in the screen.
     eng::Node* hand = this->*row.inHand;
@@ -371,10 +376,14 @@ bool spa_screen_playarea::work(const ToolStep& row) {
             }
             break;
         case Family::DarkRemover:
+            // The first circle met takes the move. A circle already fading keeps its fade, so
+            // rubbing on it never starts the fade again from where it stands.
             for (eng::Node* circle : targets) {
                 if (!meets(spot, circle)) continue;
-                circle->runAction(
-                    eng::sequence(eng::fadeOut(kCircleFadeSeconds), eng::scaleTo(0.0f, 0.0f)));
+                if (circle->numberOfRunningActions() == 0 && circle->scale() != 0.0f) {
+                    circle->runAction(
+                        eng::sequence(eng::fadeOut(kCircleFadeSeconds), eng::scaleTo(0.0f, 0.0f)));
+                }
                 break;
             }
             break;
@@ -462,8 +471,6 @@ bool spa_screen_playarea::allItemsAt(Items which, float scale) const {
 }
 
 void spa_screen_playarea::doneMoment(const ToolStep& row) {
-    const Done& done = row.done;
-    if (row.family == Family::Shower) eng::log("water... drop....");
     if (row.family == Family::Steamer) goToStep(row.step + 1);
     if (row.family == Family::Cucumber) {
         // The slice stays on the eye; its icon does not come back.
@@ -475,9 +482,14 @@ void spa_screen_playarea::doneMoment(const ToolStep& row) {
     if (row.family == Family::Tweezers) (this->*row.inHand)->stopAllActions();
     if (row.items == Items::Drops) stopDrops();
     tool_using = kNoTool;
+    stepMoment(row);
+}
+
+void spa_screen_playarea::stepMoment(const ToolStep& row) {
+    const Done& done = row.done;
+    if (row.family == Family::Shower) eng::log("water... drop....");
     if (done.stopsAll) stopAllEffects();
     if (done.sound) playSound(done.sound);
-    if (done.pulse) startPulse(this->*done.pulse);
     if (done.particle) complition_particle();
     if (done.lock != Lock::None) stepLock(unlock_delay, done.lock == Lock::Restarted);
     if (done.timer.member) {
@@ -491,28 +503,33 @@ void spa_screen_playarea::doneMoment(const ToolStep& row) {
 
 void spa_screen_playarea::touchEnded(eng::Touch&) {
     // A block that advances the step lets the next step's block run in the same release.
+    bool advanced = false;
     for (const ToolStep& row : kSteps) {
-        if (tool_needto_use == row.step) release(row);
+        if (tool_needto_use != row.step) continue;
+        release(row, advanced);
+        advanced = tool_needto_use != row.step;
     }
     eng::log("TOOL USING =%d", tool_using);
     eng::log("tool_needto_use =%d", tool_needto_use);
 }
 
-void spa_screen_playarea::release(const ToolStep& row) {
+void spa_screen_playarea::release(const ToolStep& row, bool justCurrent) {
     const Release& r = row.release;
     if (r.resetsSound) tool_sound_state = 1;
-    if (r.stopsAll) stopAllEffects();
-    if (r.sound) playSound(r.sound);
+    // A step this release has just made current held no tool of its own: it leaves the sounds
+    // alone, so the moment of the step before is heard.
+    if (r.stopsAll && !justCurrent) stopAllEffects();
+    if (r.sound && !justCurrent) playSound(r.sound);
     putBack(row, true, true);
-    if (r.pulse) startPulse(this->*r.pulse);
     if (r.lock != Lock::None) stepLock(unlock_delay, r.lock == Lock::Restarted);
 
     // Cucumber slices and the lotion end by their timers, and a slice stays in hand.
     if (row.family == Family::Cucumber || row.family == Family::Lotion) return;
     tool_using = kNoTool;
     if (!resultShows(row)) return;
-    if (r.advanceStopsAll) stopAllEffects();
-    if (r.advanceSound) playSound(r.advanceSound);
+    // The face was finished without a move seeing it (the finger left before the last drop
+    // dried, say): the step's moment comes now.
+    if (m_stripStep <= row.step) stepMoment(row);
     if (r.advanceLocks) stepLock(kShortLockSeconds, false);
     if (row.items == Items::Drops) stopDrops();
     goToStep(row.step + 1);
@@ -553,7 +570,11 @@ void spa_screen_playarea::showNextStep(int step) {
     const int pages = pageOf(step) - pageOf(m_stripStep);
     m_stripStep = step;
     if (pages > 0) slideStrip(pages);
-    if (step == kFinished) pressSettingsToggle();
+    if (step <= kLastStep) startPulse(this->*stepRow(step).icon.field);
+    if (step == kFinished) {
+        celebrate();
+        pressSettingsToggle();
+    }
 }
 
 void spa_screen_playarea::startPulse(eng::Node* icon) {
@@ -597,7 +618,6 @@ void spa_screen_playarea::complition_particle() {
 void spa_screen_playarea::cucumber_method(float) {
     goToStep(stepTimedBy(&S::cucumber_method).step + 1);
     cucumber1_icon->setPosition(kParked);
-    startPulse(cucumber2_icon);
 }
 
 void spa_screen_playarea::cucumber_method2(float) {
@@ -614,7 +634,6 @@ void spa_screen_playarea::cucumber_method2(float) {
 void spa_screen_playarea::finel_change_var(float) {
     const ToolStep& lotion = stepTimedBy(&S::finel_change_var);
     putBack(lotion, true, true);
-    startPulse(steamer_icon);
     complition_particle();
     goToStep(lotion.step + 1);
     stepLock(1.0f, false);
@@ -622,6 +641,24 @@ void spa_screen_playarea::finel_change_var(float) {
 
 void spa_screen_playarea::VideoADS_clicked(eng::ImageButton*) {
     videoAdPressed();
+}
+
+void spa_screen_playarea::celebrate() {
+    for (const Burst& burst : kCelebration) {
+        auto stars = eng::ParticleEffect::create(burst.file);
+        if (!stars) continue;
+        stars->setPosition(at(burst.position.x, burst.position.y));
+        fit(stars.get());
+        addChild(std::move(stars), 0);
+    }
+    playSound(kCelebrationSound);
+    // Nothing is left to take up: the shelf empties.
+    auto clear = [](eng::Node* icon) {
+        icon->stopAllActions();
+        icon->runAction(eng::easeBackInOut(eng::scaleTo(kShelfClearSeconds, 0.0f)));
+    };
+    clear(this->*kPlate.field);
+    for (const ToolStep& row : kSteps) clear(this->*row.icon.field);
 }
 
 void spa_screen_playarea::pressSettingsToggle() {

@@ -181,8 +181,15 @@ private:
     /// Whether the face shows the step's result: the done test of its family, which a move
     /// (work) and a release both ask.
     bool resultShows(const spa::ToolStep& row) const;
+    /// The face shows the step's result after a move: the tool goes back, and the step's
+    /// moment.
     void doneMoment(const spa::ToolStep& row);
-    void release(const spa::ToolStep& row);
+    /// The step's moment, once however the step ends: its sound, stars and lock, then the
+    /// next step's tool pulses and the strip shows it.
+    void stepMoment(const spa::ToolStep& row);
+    /// The end of a touch while `row` is current; `justCurrent`: the same release has just
+    /// made it current.
+    void release(const spa::ToolStep& row, bool justCurrent);
     /// Parks the held tool and its companions; `iconBack` returns the icon to the strip.
     void putBack(const spa::ToolStep& row, bool iconBack, bool onRelease);
     eng::Vec2 stripPosition(const spa::ToolStep& row) const;
@@ -204,9 +211,12 @@ private:
     void slideStrip(int pages = 1);
     /// Makes `step` current; the strip follows.
     void goToStep(int step);
-    /// Brings the strip to the page of `step`, the step the player takes up next, once
-    /// however many paths announce it; the step after the last opens the settings panel.
+    /// Brings the strip to the page of `step`, the step the player takes up next, and pulses
+    /// its tool, once however many paths announce it; the step after the last celebrates and
+    /// opens the settings panel.
     void showNextStep(int step);
+    /// The end of the spa: stars over the face and a fanfare, and the shelf empties.
+    void celebrate();
     /// Pulses an icon until it is picked up; a pulse already running is replaced.
     void startPulse(eng::Node* icon);
     /// Switches input off; `settouchenable_true` switches it on after `seconds`. A restarted
@@ -219,8 +229,8 @@ private:
     std::array<float, 10> m_dropGoals{};
     std::array<float, 6> m_pimpleGoals{};
     std::array<float, 6> m_dotGoals{};
-    /// The step whose page the strip shows or slides to: the next step from its done moment
-    /// on.
+    /// The step announced last, whose tool pulses and whose page the strip shows or slides
+    /// to: the next step from its done moment on, so a step below it has had its moment.
     int m_stripStep = 1;
     std::array<eng::Node*, 6> m_browHairs{};
     std::array<eng::Node*, 2> m_darkCircles{};

@@ -191,27 +191,26 @@ struct Park {
     bool raw = false;
 };
 
-/// What happens at the moment the face shows the step's result. After these the strip shows
-/// the next step's page, and once the last step is done the settings panel opens.
+/// What happens at the moment the face shows the step's result: the step's moment, which a
+/// player hears and sees once, however the step ends. After these the next step's tool pulses
+/// and the strip shows its page; once the last step is done the spa celebrates and the
+/// settings panel opens.
 struct Done {
     bool stopsAll = false;
     const char* sound = nullptr;
-    NodeField pulse = nullptr;
     bool particle = false;
     Lock lock = Lock::None;
     OneShot timer{};
 };
 
-/// What the end of a touch does while the step is current.
+/// What the end of a touch does while the step is current. When the face shows the step's
+/// result the step advances: with the step's moment (Done) if no move has given it yet, and
+/// with no sound of its own, so the moment is heard once.
 struct Release {
     bool resetsSound = false;
     bool stopsAll = true;
     const char* sound = nullptr;
-    NodeField pulse = nullptr;
     Lock lock = Lock::None;
-    // When the face shows the step's result: the advance.
-    bool advanceStopsAll = false;
-    const char* advanceSound = nullptr;
     bool advanceLocks = false;  ///< 0.8 s, kept
 };
 
@@ -230,8 +229,8 @@ struct ToolStep {
     NodeField inHand = nullptr;
     Park park{};
     std::array<Companion, 2> companions{};
-    /// Pick-up stops the icon's pulse and lets the looping sound start again.
-    bool pickUpResets = true;
+    /// Pick-up lets the looping sound start again (it always ends the icon's pulse).
+    bool pickUpResetsSound = true;
     OneShot pickUpTimer{};
     NodeField workSpot = nullptr;
     /// The mask a cream fills or a shower washes off, or the slot a cucumber slice meets.
@@ -275,10 +274,10 @@ inline constexpr Companion follower(NodeField node, eng::Vec2 moveOffset) {
     return {.node = node, .moveOffset = moveOffset};
 }
 
-inline constexpr Release kWashRelease{.resetsSound = true, .advanceSound = kCool};
-inline constexpr Release kTowelRelease{
-    .resetsSound = true, .advanceStopsAll = true, .advanceSound = kNice, .advanceLocks = true};
-inline constexpr Release kRemoverRelease{.advanceStopsAll = true, .advanceSound = kNice};
+/// A tool whose looping sound may start again at its next hold.
+inline constexpr Release kLoopingRelease{.resetsSound = true};
+inline constexpr Release kTowelRelease{.resetsSound = true, .advanceLocks = true};
+inline constexpr Release kRemoverRelease{};
 
 /// The plate under the two cucumber slices; it comes onto the strip just before them.
 inline constexpr StripIcon kPlate{&S::cucumber_plate, "Plate.png", {1686, 200.42f}};
@@ -289,19 +288,19 @@ inline constexpr ToolStep kSteps[] = {
      .icon = {&S::cream1_icon, "Face Mask Cream .png", {140.38f, 220.42f}},
      .inHand = &S::cream1_use, .park = kCreamPark,
      .companions = {{{.node = &S::cream1_marker, .placedAtPickUp = true}}},
-     .pickUpResets = false,
+     .pickUpResetsSound = false,
      .workSpot = &S::cream1_marker, .face = &S::cream1_mask,
      .loopSound = kCreamLoop, .loopStart = LoopStart::MeetingFace,
-     .done = {.stopsAll = true, .sound = kOhWow, .pulse = &S::shower1_icon, .particle = true, .lock = Lock::Kept},
-     .release = {.resetsSound = true, .advanceStopsAll = true, .advanceSound = kOhWow}},
+     .done = {.stopsAll = true, .sound = kOhWow, .particle = true, .lock = Lock::Kept},
+     .release = kLoopingRelease},
     {.step = 2, .family = Family::Shower,
      .icon = {&S::shower1_icon, "Shower.png", {414.95f, 240.50f}},
      .inHand = &S::shower1_use, .park = kShowerPark,
      .companions = {spray(&S::shower1_spray, {-70, 50}), showerMarker(&S::shower1_marker)},
      .workSpot = &S::shower1_marker, .face = &S::cream1_mask, .items = Items::Drops,
      .loopSound = kShowerLoop, .loopStart = LoopStart::FirstMoveAfterStop,
-     .done = {.stopsAll = true, .sound = kCool, .pulse = &S::towel1_icon, .particle = true, .lock = Lock::Restarted},
-     .release = kWashRelease},
+     .done = {.stopsAll = true, .sound = kCool, .particle = true, .lock = Lock::Restarted},
+     .release = kLoopingRelease},
     {.step = 3, .family = Family::Towel,
      .icon = {&S::towel1_icon, "Towle penal.png", {665.54f, 195.52f}},
      .inHand = &S::towel1_use, .park = kTowelPark,
@@ -316,16 +315,16 @@ inline constexpr ToolStep kSteps[] = {
      .companions = {{{.node = &S::cream2_marker, .releaseDropUnscaled = 200}}},
      .workSpot = &S::cream2_marker, .face = &S::cream2_mask,
      .loopSound = kCreamLoop, .loopStart = LoopStart::MeetingFace,
-     .done = {.stopsAll = true, .sound = kOhWow, .pulse = &S::shower2_icon, .particle = true, .lock = Lock::Restarted},
-     .release = {.resetsSound = true}},
+     .done = {.stopsAll = true, .sound = kOhWow, .particle = true, .lock = Lock::Restarted},
+     .release = kLoopingRelease},
     {.step = 5, .family = Family::Shower,
      .icon = {&S::shower2_icon, "Shower.png", {414, 240.55f}, 1.0f, true},
      .inHand = &S::shower2_use, .park = kShowerPark,
      .companions = {spray(&S::shower2_spray, {-60, 60}), showerMarker(&S::shower2_marker)},
      .workSpot = &S::shower2_marker, .face = &S::cream2_mask, .items = Items::Drops,
      .loopSound = kShowerLoop, .loopStart = LoopStart::FirstMoveAfterStop,
-     .done = {.stopsAll = true, .sound = kCool, .pulse = &S::towel2_icon, .particle = true, .lock = Lock::Restarted},
-     .release = kWashRelease},
+     .done = {.stopsAll = true, .sound = kCool, .particle = true, .lock = Lock::Restarted},
+     .release = kLoopingRelease},
     {.step = 6, .family = Family::Towel,
      .icon = {&S::towel2_icon, "Towle penal.png", {665, 195.55f}, 1.0f, true},
      .inHand = &S::towel2_use, .park = kTowelPark,
@@ -353,8 +352,8 @@ inline constexpr ToolStep kSteps[] = {
      .companions = {spray(&S::shower3_spray, {-60, 60}), showerMarker(&S::shower3_marker)},
      .workSpot = &S::shower3_use, .items = Items::Drops,
      .loopSound = kShowerLoop, .loopStart = LoopStart::FirstMoveAfterStop,
-     .done = {.stopsAll = true, .sound = kCool, .pulse = &S::towel3_icon, .particle = true, .lock = Lock::Restarted},
-     .release = kWashRelease,
+     .done = {.stopsAll = true, .sound = kCool, .particle = true, .lock = Lock::Restarted},
+     .release = kLoopingRelease,
      .pageCue = {.page = 3, .pulses = {&S::pimple_remover_icon}}},
     {.step = 10, .family = Family::Towel,
      .icon = {&S::towel3_icon, "Towle penal.png", {2191, 185.55f}},
@@ -368,14 +367,14 @@ inline constexpr ToolStep kSteps[] = {
      .inHand = &S::pimple_remover_use, .park = kTowelPark,
      .companions = {follower(&S::pimple_remover_marker, {-110, 15})},
      .workSpot = &S::pimple_remover_marker, .items = Items::Pimples,
-     .done = {.stopsAll = true, .sound = kOhWow, .pulse = &S::dot_remover_icon, .particle = true, .lock = Lock::Restarted},
+     .done = {.stopsAll = true, .sound = kOhWow, .particle = true, .lock = Lock::Restarted},
      .release = kRemoverRelease},
     {.step = 12, .family = Family::Remover,
      .icon = {&S::dot_remover_icon, "Pimple Dot remover.png", {2718, 177.55f}},
      .inHand = &S::dot_remover_use, .park = kTowelPark,
      .companions = {follower(&S::dot_remover_marker, {-70, 5})},
      .workSpot = &S::dot_remover_marker, .items = Items::Dots,
-     .done = {.stopsAll = true, .sound = kOhWow, .pulse = &S::tweezers_icon, .particle = true, .lock = Lock::Restarted},
+     .done = {.stopsAll = true, .sound = kOhWow, .particle = true, .lock = Lock::Restarted},
      .release = kRemoverRelease,
      .pageCue = {.page = 4, .pulses = {&S::dark_remover_icon}, .fullScreenAd = true}},
     {.step = 13, .family = Family::Tweezers,
@@ -383,39 +382,57 @@ inline constexpr ToolStep kSteps[] = {
      .inHand = &S::tweezers_use, .park = {{660.54f, -2000}},
      .companions = {follower(&S::tweezers_marker, {-80, 10})},
      .workSpot = &S::tweezers_marker, .items = Items::BrowHairs,
-     .done = {.stopsAll = true, .sound = kOhWow, .pulse = &S::tweezers_icon, .lock = Lock::Restarted},
-     .release = {.advanceStopsAll = true, .advanceSound = kNice, .advanceLocks = true}},
+     .done = {.stopsAll = true, .sound = kOhWow, .lock = Lock::Restarted},
+     .release = {.advanceLocks = true}},
     {.step = 14, .family = Family::DarkRemover,
      .icon = {&S::dark_remover_icon, "Eye Dark Part Remover.png", {3222, 220.42f}, 0.9f},
      .inHand = &S::dark_remover_use, .park = kCreamPark,
      .companions = {follower(&S::dark_remover_marker, {-45, 80})},
      .workSpot = &S::dark_remover_marker, .items = Items::DarkCircles,
-     .done = {.sound = kOhWow, .pulse = &S::lotion_icon, .particle = true, .lock = Lock::Restarted},
+     .done = {.sound = kOhWow, .particle = true, .lock = Lock::Restarted},
      .release = kRemoverRelease},
     {.step = 15, .family = Family::Lotion,
      .icon = {&S::lotion_icon, "Face Lotion Penal.png", {3642, 250.42f}, 0.9f},
      .inHand = &S::lotion_use, .park = kLotionPark,
      .companions = {follower(&S::lotion_sparkle, {0, 0})},
      .pickUpTimer = {5.0f, "finel_change_var", &S::finel_change_var},
-     .release = {.sound = kOhWow, .pulse = &S::tweezers_icon, .lock = Lock::Kept}},
+     .release = {.sound = kOhWow, .lock = Lock::Kept}},
     {.step = 16, .family = Family::Steamer,
      .icon = {&S::steamer_icon, "Stemer.png", {4040, 258.42f}},
      .inHand = &S::steamer_use, .park = kLotionPark,
      .companions = {{{.node = &S::steam, .parkShift = {-20, 0}}}},
      .items = Items::Drops,
      .loopSound = "steam_playing.mp3", .loopStart = LoopStart::FirstMove,
-     .done = {.stopsAll = true, .sound = kOhWow, .pulse = &S::towel4_icon},
-     .release = kWashRelease},
+     .done = {.stopsAll = true, .sound = kOhWow},
+     .release = kLoopingRelease},
     {.step = 17, .family = Family::Towel,
      .icon = {&S::towel4_icon, "Towle penal.png", {4505, 195.52f}},
      .inHand = &S::towel4_use, .park = kTowelPark,
      .workSpot = &S::towel4_use, .items = Items::Drops,
      .loopSound = kTowelLoop, .loopStart = LoopStart::FirstMoveAfterStop,
      .done = {.stopsAll = true, .sound = kNice, .particle = true, .lock = Lock::Restarted},
-     .release = {.resetsSound = true, .advanceStopsAll = true, .advanceSound = kNice}},
+     .release = kLoopingRelease},
 };
 // clang-format on
 
 static_assert(std::size(kSteps) == S::kLastStep, "one row per step");
+
+// --- the end ------------------------------------------------------------------------------
+
+/// A burst of stars the spa's end sets off over the face, where it stands in the screen.
+struct Burst {
+    const char* file;
+    eng::Vec2 position;
+};
+/// The celebration as the last tool is done: golden stars from the middle of the face and
+/// blue ones from either side of it, where they fly out over her hair, with the pack's
+/// fanfare, while the shelf's tools shrink away.
+inline constexpr Burst kCelebration[] = {
+    {"ToolCompleteParticle.plist", {372, 690}},
+    {"Complete_Star_Blue_Particle.plist", {195, 720}},
+    {"Complete_Star_Blue_Particle.plist", {550, 720}},
+};
+inline constexpr const char* kCelebrationSound = "well_done.mp3";
+inline constexpr float kShelfClearSeconds = 0.4f;
 
 }  // namespace spa

@@ -261,7 +261,7 @@ TEST_F(SpaToolsTest, CucumbersMoveOnOneAndTwoSecondsAfterTheirPlacing) {
     EXPECT_FALSE(inputOn());
 }
 
-TEST_F(SpaToolsTest, DarkCirclesFadeAndTheReleaseInto15SoundsOhWowAndLocks) {
+TEST_F(SpaToolsTest, DarkCirclesFadeAndTheReleaseInto15AddsNoSecondSoundAndLocks) {
     // The finger stays down through the done moment's lock and lifts after it, or lifts in
     // it and is heard as it ends: the same release either way, but a lift in the lock asks for
     // no second lock, as the lotion's kept lock would have changed nothing inside the first.
@@ -290,8 +290,9 @@ TEST_F(SpaToolsTest, DarkCirclesFadeAndTheReleaseInto15SoundsOhWowAndLocks) {
         advance(0.1);
         if (!liftedInTheLock) lift();
         EXPECT_EQ(spa->tool_needto_use, 15);
-        EXPECT_EQ(effectCalls(), (std::vector<std::string>{"stop all", "stop all", "nice1.mp3",
-                                                           "stop all", "ohwow.mp3"}));
+        // The step's moment was its done moment's: the release only stops the sounds, and the
+        // lotion's block, current from this release on, plays no "ohwow" of its own on top.
+        EXPECT_EQ(effectCalls(), (std::vector<std::string>{"stop all"}));
         EXPECT_EQ(inputOn(), liftedInTheLock);
         advance(0.95);
         EXPECT_EQ(inputOn(), liftedInTheLock);
@@ -313,8 +314,8 @@ TEST_F(SpaToolsTest, LotionEndsFiveSecondsAfterItsFirstPickUp) {
     hold(spa->lotion_icon);
     moveFinger({384, 640});
     lift();
-    EXPECT_EQ(spa->tweezers_icon->numberOfRunningActions(), 1u)
-        << "each release restarts one pulse";
+    EXPECT_EQ(spa->tweezers_icon->numberOfRunningActions(), 0u)
+        << "the tweezers, long finished, do not pulse at a release";
 
     advanceTo(pickedUp, 4.95);
     EXPECT_EQ(spa->tool_needto_use, 15);
