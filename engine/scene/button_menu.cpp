@@ -59,11 +59,7 @@ void ImageButton::setSelected(bool s) {
 }
 
 bool ImageButton::drawsAt(Vec2 worldPoint) const {
-    // A picture that draws nothing (missing, or wholly clear) leaves the whole box to touches.
-    if (!m_normal) return true;
-    const Rect drawn = m_normal->drawnRect();
-    if (drawn.size.width <= 0 || drawn.size.height <= 0) return true;
-    return drawn.containsPoint(m_normal->convertToNodeSpace(worldPoint));
+    return !m_normal || m_normal->drawsAt(worldPoint);
 }
 
 void ImageButton::activate() {

@@ -59,6 +59,12 @@ Rect ImageNode::drawnRect() const {
     return placed;
 }
 
+bool ImageNode::drawsAt(Vec2 worldPoint) const {
+    const Rect drawn = drawnRect();
+    if (drawn.size.width <= 0 || drawn.size.height <= 0) return true;
+    return drawn.containsPoint(convertToNodeSpace(worldPoint));
+}
+
 void ImageNode::draw(Renderer& renderer, const Affine& world) {
     if (m_texture->isEmpty() || opacity() == 0) return;
     QuadCommand quad;

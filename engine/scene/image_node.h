@@ -33,6 +33,10 @@ public:
     /// Where the node's picture draws in its content rectangle (origin bottom left): the
     /// picture's drawn part, mirrored as the node flips it. Empty when nothing is drawn.
     Rect drawnRect() const;
+    /// True when the window point lies on the drawn part of the picture (drawnRect), so its
+    /// wholly transparent margins take no touches. A picture that draws nothing (missing, or
+    /// wholly clear) leaves every point to the caller's own test.
+    bool drawsAt(Vec2 worldPoint) const;
 
     void draw(Renderer& renderer, const Affine& world) override;
 

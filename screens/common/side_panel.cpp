@@ -46,7 +46,9 @@ void SidePanelScreen::buildSidePanel() {
     }
 }
 
-void SidePanelScreen::touchSidePanel(eng::Vec2 point) {
+void SidePanelScreen::touchSidePanel(const eng::Touch& touch) {
+    const eng::Vec2 point = hitPoint(touch);
+    const eng::Vec2 windowPoint = designPoint(touch);
     if (page_forward_button->boundingBox().containsPoint(point)) turnPanelPage(+1);
     if (page_back_button->boundingBox().containsPoint(point)) turnPanelPage(-1);
 
@@ -61,7 +63,7 @@ void SidePanelScreen::touchSidePanel(eng::Vec2 point) {
         const Members& c = m_categories[i];
         for (int item = 1; item <= kItems; ++item) {
             eng::ImageNode* thumb = thumbnailOf(c, item);
-            if (!takes(thumb, point)) continue;
+            if (!takes(thumb, point, windowPoint)) continue;
             const Pulse& pulse = c.panel->choicePulse;
             thumb->runAction(
                 eng::sequence(eng::scaleTo(kPulseStepSeconds, pulse.first * averageScale()),
@@ -71,8 +73,9 @@ void SidePanelScreen::touchSidePanel(eng::Vec2 point) {
     }
 }
 
-bool SidePanelScreen::takes(const eng::ImageNode* thumbnail, eng::Vec2 point) const {
-    return thumbnail->boundingBox().containsPoint(point);
+bool SidePanelScreen::takes(const eng::ImageNode* thumbnail, eng::Vec2 point,
+                            eng::Vec2 windowPoint) const {
+    return thumbnail->boundingBox().containsPoint(point) && thumbnail->drawsAt(windowPoint);
 }
 
 void SidePanelScreen::openCategory(std::size_t opened) {

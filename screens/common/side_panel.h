@@ -131,7 +131,7 @@ protected:
     void buildSidePanel();
     /// The panel's tests of a touch, after the screen's own: the page buttons, the buttons of
     /// the closed categories, then the thumbnails. None ends the others.
-    void touchSidePanel(eng::Vec2 point);
+    void touchSidePanel(const eng::Touch& touch);
     /// Parks every thumbnail at kParkingPoint and stops its slide.
     void parkEveryThumbnail();
     /// What choosing `item` of the bound category `category` changes on the screen; the
@@ -146,8 +146,11 @@ protected:
 private:
     void openCategory(std::size_t category);
     void turnPanelPage(int step);
-    /// Whether a touch at `point` takes `thumbnail`: the one thumbnail hit test.
-    bool takes(const eng::ImageNode* thumbnail, eng::Vec2 point) const;
+    /// Whether a touch takes `thumbnail`, the one thumbnail hit test: its box holds the
+    /// handler's point (`point`, the touch height shift applied) and its picture is drawn
+    /// under the finger (`windowPoint`), as a button's is. So a tap in the gap between two
+    /// thumbnails chooses neither, and one tap at rest never chooses two.
+    bool takes(const eng::ImageNode* thumbnail, eng::Vec2 point, eng::Vec2 windowPoint) const;
     /// Starts the slide of a thumbnail, which parking stops.
     void slide(eng::ImageNode* thumbnail, eng::Vec2 to);
     eng::ImageNode* thumbnailOf(const Members& category, int item) const {

@@ -168,7 +168,7 @@ bool Dressup_playarea::touchBegan(eng::Touch& touch) {
     const eng::Vec2 p = hitPoint(touch);
     // No test ends the handler: one touch can answer to several of them.
     if (next_button->boundingBox().containsPoint(p)) handOff();
-    touchSidePanel(p);
+    touchSidePanel(touch);
     return true;
 }
 

@@ -203,7 +203,7 @@ bool Makeup_screen_playarea::touchBegan(eng::Touch& touch) {
     } else if (back_arrow->boundingBox().containsPoint(point)) {
         pageBar(-1);
     }
-    touchSidePanel(point);
+    touchSidePanel(touch);
     return true;
 }
 

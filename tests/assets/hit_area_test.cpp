@@ -6,6 +6,8 @@
 // screen table. The front screens and the chooser, whose pictures are drawn in part of their
 // canvas, are tapped wherever they are drawn through the running game (tests/hit_areas).
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/picture_facts.h"
 #include "game/screen_table.h"
 #include "manifest_file.h"
 #include "screens/dressup/dress_up.h"
@@ -248,6 +251,56 @@ TEST(PackHitAreas, TapsOnDrawnCentresPressTheirControlAlone) {
     // Pictures that two screens share are drawn, through their bodies, where both take them.
     for (const Layout& l : layouts()) {
         for (const std::string& s : shortcomings(l)) ADD_FAILURE() << s;
+    }
+}
+
+/// Where a control's picture draws in the layer, as the engine measures its pixels: the
+/// smallest box that holds every pixel with some alpha (a pixel wider each way), at its scale.
+Box measuredDrawnOf(const Control& c) {
+    SDL_Surface* loaded = IMG_Load((std::string(MIRAVELLE_TEST_ASSETS) + "/" + c.file).c_str());
+    EXPECT_NE(loaded, nullptr) << c.file;
+    if (!loaded) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const eng::Rect drawn = eng::measurePicture(rgba).drawn;
+    SDL_FreeSurface(rgba);
+    const Box box = boxOf(c, c.scaleRest);
+    const float s = c.scaleRest;
+    return {box.x0 + drawn.minX() * s, box.y0 + drawn.minY() * s, box.x0 + drawn.maxX() * s,
+            box.y0 + drawn.maxY() * s};
+}
+
+TEST(PackHitAreas, ThumbnailsOfAPageDrawApartAtRest) {
+    // A thumbnail answers where its picture draws, so two of a page that drew into each other
+    // would share taps: at rest, on every page of every category of both side panels, no two
+    // drawn boxes meet.
+    struct Panel {
+        const char* screen;
+        const side_panel::Category* category;
+    };
+    std::vector<Panel> panels;
+    for (const Makeup_screen_playarea::Category& c : Makeup_screen_playarea::categories())
+        panels.push_back({"makeup", &c.panel});
+    for (Dressup_playarea::Category category : Dressup_playarea::kCategories)
+        panels.push_back({"dress-up", &Dressup_playarea::row(category).panel});
+    for (const Panel& p : panels) {
+        using side_panel::kPageItems;
+        const side_panel::Category& c = *p.category;
+        const std::pair<const char*, std::vector<Control>> pages[] = {
+            {"opened", column(c, 1, c.opened)},
+            {"page 2", column(c, kPageItems + 1, c.forward.shown)},
+            {"page 1 again", column(c, 1, c.back.shown)},
+        };
+        for (const auto& [page, thumbnails] : pages) {
+            for (std::size_t i = 0; i < thumbnails.size(); ++i) {
+                for (std::size_t j = i + 1; j < thumbnails.size(); ++j) {
+                    EXPECT_FALSE(
+                        measuredDrawnOf(thumbnails[i]).meets(measuredDrawnOf(thumbnails[j])))
+                        << p.screen << " " << page << ": " << thumbnails[i].file << " meets "
+                        << thumbnails[j].file;
+                }
+            }
+        }
     }
 }
 

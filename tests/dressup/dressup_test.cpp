@@ -7,6 +7,7 @@
 #include "screens/common/settings_panel.h"
 #include "screens/makeup/makeup_screen.h"
 #include "support/reactions.h"
+#include "support/side_panel_taps.h"
 
 namespace {
 
@@ -240,6 +241,34 @@ TEST_F(DressupTest, EveryItemIsWornWhereItsThumbnailIsDrawn) {
             EXPECT_EQ(d->chosenItem(c), n);
             EXPECT_EQ(effectCount("texture_change.mp3"), ++changes);
             EXPECT_EQ(reactionCount(), changes);
+        }
+    }
+}
+
+TEST_F(DressupTest, ATapInTheGapBetweenTwoThumbnailsChoosesNeither) {
+    // Each page of every category at rest, each pair of neighbours: the middle of the gap, and
+    // where both boxes reach into it.
+    auto* d = openDressup();
+    ASSERT_NE(d, nullptr);
+    for (Category c : kCategories) {
+        for (const int first : {1, 6}) {
+            open(d, c);
+            showPageOf(d, first);
+            for (int n = first; n < first + 4; ++n) {
+                SCOPED_TRACE(nameOf(c) + " " + std::to_string(n) + " and " + std::to_string(n + 1));
+                const GapTaps gap = gapTaps(d->thumbnail(c, n), d->thumbnail(c, n + 1));
+                std::vector<eng::Vec2> points{gap.middle};
+                if (gap.inBothBoxes) points.push_back(*gap.inBothBoxes);
+                for (const eng::Vec2 p : points) {
+                    const int counted = FullScreen_ad;
+                    clearLog();
+                    tap(p);
+                    EXPECT_EQ(FullScreen_ad, counted) << "a tap at " << p.y << " chooses nothing";
+                    EXPECT_EQ(reactionCount(), 0);
+                    EXPECT_EQ(d->chosenItem(c), 0);
+                    advance(1.05);
+                }
+            }
         }
     }
 }

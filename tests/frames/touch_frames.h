@@ -50,10 +50,11 @@ inline std::vector<TouchFrames> touchFrames() {
         {"spa, towel rubbing a drop", towelTurn + "down 666 251\nwait 0.0167\n",
          rubbing(380, 630, 45), rubbing(380, 630, 20)},
         // Lens thumbnails 3, 4 and 5, then 3 and 4 again (the settings panel's buttons lie over
-        // the top two): count, pulse, sound, worn picture, reaction and lock.
+        // the top two), each tapped where its picture draws: count, pulse, sound, worn
+        // picture, reaction and lock.
         {"makeup, thumbnail taps", lensesOpen,
-         "tap 715 695\nwait 1\ntap 715 580\nwait 1\ntap 715 465\nwait 1\n",
-         "tap 715 695\nwait 1\ntap 715 580\nwait 1\n"},
+         "tap 715 650\nwait 1\ntap 715 551\nwait 1\ntap 715 465\nwait 1\n",
+         "tap 715 650\nwait 1\ntap 715 551\nwait 1\n"},
         // The eye lashes, then the lenses, open: slides, parking, lock and sound.
         {"makeup, category openings", lensesOpen, "tap 370 230\nwait 2\ntap 150 238\nwait 2\n",
          "tap 370 230\nwait 2\ntap 150 238\nwait 2\n"},

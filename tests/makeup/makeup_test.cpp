@@ -6,6 +6,7 @@
 #include "makeup_fixture.h"
 #include "screens/common/settings_panel.h"
 #include "support/reactions.h"
+#include "support/side_panel_taps.h"
 
 namespace {
 
@@ -432,6 +433,43 @@ TEST_F(MakeupTest, OpeningACategoryMidSlideLeavesOneItemPerTap) {
             advance(0.75);
         }
     }
+}
+
+TEST_F(MakeupTest, ATapInTheGapBetweenTwoThumbnailsChoosesNeither) {
+    // Each page of every category at rest, each pair of neighbours: the middle of the gap, and
+    // where both boxes reach into it.
+    auto* makeup = openMakeup();
+    ASSERT_NE(makeup, nullptr);
+    int inBothBoxes = 0;
+    for (const CategoryCase& c : kCategories) {
+        openCategory(c.index);
+        for (const int first : {1, 6}) {
+            if (first == 6) {
+                tapControl(makeup->pageForwardButton());
+                advance(0.85);
+            }
+            for (int n = first; n < first + 4; ++n) {
+                SCOPED_TRACE(std::string(c.key) + " " + std::to_string(n) + " and " +
+                             std::to_string(n + 1));
+                const GapTaps gap =
+                    gapTaps(makeup->thumbnail(c.index, n), makeup->thumbnail(c.index, n + 1));
+                std::vector<eng::Vec2> points{gap.middle};
+                if (gap.inBothBoxes) points.push_back(*gap.inBothBoxes);
+                inBothBoxes += gap.inBothBoxes ? 1 : 0;
+                for (const eng::Vec2 p : points) {
+                    const std::string worn = makeup->wornLayer(c.index)->textureName();
+                    const int counted = FullScreen_ad;
+                    clearLog();
+                    tap(p);
+                    EXPECT_EQ(FullScreen_ad, counted) << "a tap at " << p.y << " chooses nothing";
+                    EXPECT_EQ(logCount("case1") + logCount("case2") + logCount("case3"), 0);
+                    EXPECT_EQ(makeup->wornLayer(c.index)->textureName(), worn);
+                    advance(0.75);
+                }
+            }
+        }
+    }
+    EXPECT_GT(inBothBoxes, 0) << "some neighbours' boxes reach into the gap between them";
 }
 
 TEST_F(MakeupTest, TouchInTwoControlsActsOnBoth) {
