@@ -10,6 +10,7 @@ std::int32_t pass_earing_count = 10;
 std::int32_t pass_neckles_count = 10;
 std::int32_t pass_braclate_count = 10;
 std::int32_t pass_shoes_count = 10;
+HandedOutfit handedOutfit;
 std::int32_t LanguageID = 0;
 eng::KeyValueStore* set_language = nullptr;
 class Setting_Playarea* Setting_Playarea = nullptr;
@@ -20,6 +21,7 @@ void resetGlobals() {
     is_music_on = true;
     pass_dress_count = pass_hair_count = pass_earing_count = 10;
     pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
+    handedOutfit = {};
     FullScreen_ad = 0;
     LanguageID = 0;
     set_language = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 namespace eng {
 class KeyValueStore;
@@ -22,6 +24,19 @@ extern std::int32_t pass_earing_count;
 extern std::int32_t pass_neckles_count;
 extern std::int32_t pass_braclate_count;
 extern std::int32_t pass_shoes_count;
+
+/// What the dress-up showed as its "Next.png" handed the outfit over: the picture of each of
+/// its six worn layers, in the order the photo view builds them (shoes, dress, necklace, hair,
+/// earring, bracelet), chosen on that visit or not. The hand-off values above keep their
+/// meaning; this lets the photo view wear the outfit exactly as it was shown (the tenth dress
+/// included, where the value 10 means "nothing chosen"). None until the dress-up hands over,
+/// and none again once the chooser clears the hand-off to start the photo view.
+struct HandedOutfit {
+    static constexpr std::size_t kLayers = 6;
+    bool handedOver = false;
+    std::array<std::string, kLayers> pictures;
+};
+extern HandedOutfit handedOutfit;
 
 /// Zero-based number of the language last chosen in the language popup.
 extern std::int32_t LanguageID;

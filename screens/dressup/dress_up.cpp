@@ -20,6 +20,8 @@ constexpr float kReactionLockSeconds = 1.0f;
 constexpr int kReactionZOrder = 25;
 
 constexpr eng::Vec2 kVideoPlace{200, 820};
+static_assert(dress_up_figure::kRows - dress_up_figure::kFirstWorn == HandedOutfit::kLayers,
+              "one handed-over picture per worn layer");
 
 /// The side panel: opening a category slides the others' thumbnails away, and each page
 /// button sends both to where the other page wants them.
@@ -134,17 +136,21 @@ void Dressup_playarea::addShownFiles(FileList& files) {
     addReactionFiles(files);
 }
 
-void Dressup_playarea::build() {
-    preloadReactions();
+const std::array<eng::ImageNode * Dressup_playarea::*, dress_up_figure::kRows>&
+Dressup_playarea::figure() {
     using D = Dressup_playarea;
-    // The members in the figure's order.
     static constexpr std::array<eng::ImageNode * D::*, dress_up_figure::kRows> kFigure{
         &D::background, &D::character,     &D::eye_shadow,     &D::eye_white,  &D::eye_lash,
         &D::blusher,    &D::left_eye_ball, &D::right_eye_ball, &D::lips,       &D::shoes_use,
         &D::dress_use,  &D::neckles_use,   &D::hair_use,       &D::earing_use, &D::braclate_use};
-    for (std::size_t i = 0; i < kFigure.size(); ++i) {
+    return kFigure;
+}
+
+void Dressup_playarea::build() {
+    preloadReactions();
+    for (std::size_t i = 0; i < figure().size(); ++i) {
         const dress_up_figure::Picture& p = dress_up_figure::kPictures[i];
-        this->*kFigure[i] = addImage(p.file, p.position, p.zOrder);
+        this->*figure()[i] = addImage(p.file, p.position, p.zOrder);
     }
 
     for (Category c : kButtonOrder) {
@@ -198,6 +204,12 @@ void Dressup_playarea::handOff() {
         if (this->*r.chosen != 1) continue;
         *r.handOff = this->*r.index;
         eng::log(r.handOffLine, *r.handOff);
+    }
+    // And the outfit as it shows now, categories left alone included.
+    handedOutfit.handedOver = true;
+    for (std::size_t i = 0; i < handedOutfit.pictures.size(); ++i) {
+        handedOutfit.pictures[i] =
+            (this->*figure()[dress_up_figure::kFirstWorn + i])->textureName();
     }
     playSound("well_done.mp3");
     goTo(ScreenId::Photo);

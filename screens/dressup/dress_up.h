@@ -5,6 +5,7 @@
 
 #include "engine/particles/particle_effect.h"
 #include "screens/common/side_panel.h"
+#include "screens/dressup/dress_up_figure.h"
 
 /// The dress-up activity: the princess in a default outfit, six category buttons, a paged
 /// side panel of thumbnails, the reaction after each choice and "Next.png", which hands the
@@ -75,7 +76,11 @@ protected:
 private:
     using Thumbnails = std::array<eng::ImageNode*, kItemCount + 1>;  ///< slot 0 unused
 
+    /// Writes the hand-off values of this visit's choices and the outfit as shown, and opens
+    /// the photo view.
     void handOff();
+    /// The members that show the figure, in its order (dress_up_figure::kPictures).
+    static const std::array<eng::ImageNode * Dressup_playarea::*, dress_up_figure::kRows>& figure();
 
     std::int32_t hair_open = 0, earing_open = 0, neckles_open = 0, dress_open = 0,
                  braclate_open = 0, shoes_open = 0;

@@ -22,7 +22,8 @@ struct photo_view_playarea::Layout {
         &P::blusher,    &P::left_eye_ball, &P::right_eye_ball, &P::lips,       &P::shoes_use,
         &P::dress_use,  &P::neckles_use,   &P::hair_use,       &P::earing_use, &P::braclate_use};
 
-    /// The hand-off value that picks a worn layer's item, in the figure's order of the layers.
+    /// The hand-off value that picks a worn layer's item, in the figure's order of the layers,
+    /// when no outfit was handed over as shown (the photo view started from the chooser).
     struct Worn {
         const std::int32_t* handOff;
         const char* pattern;
@@ -91,8 +92,12 @@ void setButtonOpacity(eng::ImageButton* button, std::uint8_t opacity) {
 std::string photo_view_playarea::figurePicture(std::size_t i) {
     const dress_up_figure::Picture& figure = dress_up_figure::kPictures[i];
     if (i < dress_up_figure::kFirstWorn) return figure.file;
-    // The worn layers show the outfit handed over instead of the default one.
-    const auto& worn = Layout::kWorn[i - dress_up_figure::kFirstWorn];
+    // The worn layers show the outfit as the dress-up showed it when it handed over; started
+    // from the chooser, the one the hand-off values name.
+    const std::size_t layer = i - dress_up_figure::kFirstWorn;
+    if (handedOutfit.handedOver && !handedOutfit.pictures[layer].empty())
+        return handedOutfit.pictures[layer];
+    const auto& worn = Layout::kWorn[layer];
     const int value = *worn.handOff;
     char name[64];
     std::snprintf(name, sizeof name, worn.pattern, value == 10 ? worn.itemForTen : value);

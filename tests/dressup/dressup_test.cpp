@@ -6,6 +6,7 @@
 #include "dressup_fixture.h"
 #include "screens/common/settings_panel.h"
 #include "screens/makeup/makeup_screen.h"
+#include "screens/photo/photo_view.h"
 #include "support/reactions.h"
 #include "support/side_panel_taps.h"
 
@@ -375,6 +376,68 @@ TEST_F(DressupTest, ASecondVisitStartsAfreshAndHandsOverOnTopOfTheFirst) {
     tapControl(d->nextButton());
     EXPECT_EQ(handOffLines(), std::vector<std::string>{"dress for photoview=5"});
     EXPECT_EQ(handOff(), (std::vector<int>{5, 2, 10, 10, 10, 10}));
+}
+
+TEST_F(DressupTest, ThePhotoViewWearsTheOutfitAsTheDressUpShowedItAtNext) {
+    using Worn = photo_view_playarea::Worn;
+    struct Layer {
+        Category category;
+        Worn worn;
+    };
+    constexpr Layer kLayers[] = {
+        {Category::Hair, Worn::Hair},         {Category::Dress, Worn::Dress},
+        {Category::Earring, Worn::Earring},   {Category::Necklace, Worn::Necklace},
+        {Category::Bracelet, Worn::Bracelet}, {Category::Shoes, Worn::Shoes},
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::pair<Category, int>> choices;
+        /// An earlier visit chose hair 2 and handed it over.
+        bool afterHairTwo = false;
+    };
+    std::vector<Case> cases = {
+        {"nothing chosen", {}},
+        {"a second visit choosing dress 5, after hair 2 on the first",
+         {{Category::Dress, 5}},
+         true},
+    };
+    // The tenth item of each category, the value 10 that also means "nothing chosen".
+    for (Category c : kCategories) cases.push_back({"the tenth " + nameOf(c), {{c, 10}}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* d = openDressup();
+        ASSERT_NE(d, nullptr);
+        if (c.afterHairTwo) {
+            choose(d, Category::Hair, 2);
+            tapControl(d->nextButton());
+            frame();
+            back();
+            auto* chooser = runUntil<level_screen>(0.1);
+            ASSERT_NE(chooser, nullptr);
+            d = enterFrom(chooser);
+            ASSERT_NE(d, nullptr);
+        }
+        for (auto [category, item] : c.choices) choose(d, category, item);
+        std::vector<std::string> shown;
+        for (const Layer& layer : kLayers)
+            shown.push_back(d->wornLayer(layer.category)->textureName());
+        const std::vector<int> before = handOff();
+        tapControl(d->nextButton());
+        frame();
+        auto* photo = screen<photo_view_playarea>();
+        ASSERT_NE(photo, nullptr);
+        for (std::size_t i = 0; i < std::size(kLayers); ++i) {
+            EXPECT_EQ(photo->worn(kLayers[i].worn)->textureName(), shown[i])
+                << nameOf(kLayers[i].category);
+        }
+        // The hand-off values keep their meaning: only this visit's choices are written.
+        std::vector<int> expected = before;
+        for (auto [category, item] : c.choices) {
+            static constexpr std::size_t kHandOffOrder[] = {1, 0, 2, 3, 4, 5};
+            expected[kHandOffOrder[static_cast<std::size_t>(category)]] = item;
+        }
+        EXPECT_EQ(handOff(), expected);
+    }
 }
 
 TEST_F(DressupTest, FullScreenAdCountsChoicesTogetherWithMakeup) {

@@ -34,14 +34,15 @@ TEST_F(DressupTest, VisitFromTheChooserToThePhotoViewWithADressHairAndShoes) {
                                                  "shoes for photoview=1"}));
              EXPECT_EQ(handOff(), (std::vector<int>{3, 2, 10, 10, 10, 1}));
              EXPECT_EQ(effectCount("well_done.mp3"), 1);
-             // The photo view shows what was handed over, and 10 where nothing was.
+             // The photo view wears the outfit as the dress-up showed it: what was chosen, and
+             // the dress-up's own item where nothing was.
              auto* photo = screen<photo_view_playarea>();
              ASSERT_NE(photo, nullptr);
              using Worn = photo_view_playarea::Worn;
              EXPECT_EQ(photo->worn(Worn::Dress)->textureName(), "Dress 3_Use.png");
              EXPECT_EQ(photo->worn(Worn::Hair)->textureName(), "Hair-2_Use.png");
              EXPECT_EQ(photo->worn(Worn::Shoes)->textureName(), "Shoe 1_use.png");
-             EXPECT_EQ(photo->worn(Worn::Earring)->textureName(), "Earing-10_Use.png");
+             EXPECT_EQ(photo->worn(Worn::Earring)->textureName(), "Earing-4_Use.png");
          }},
     };
     boot();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/globals.h"
@@ -11,6 +13,7 @@
 #include "render/render_fixture.h"
 #include "screens/chooser/chooser.h"
 #include "screens/common/settings_panel.h"
+#include "screens/dressup/dress_up.h"
 #include "screens/photo/photo_view.h"
 
 /// Opens the photo view the ways a player does and reads what it saves.
@@ -46,6 +49,8 @@ protected:
         return runUntil<photo_view_playarea>(0.1);
     }
 
+    /// As the dress-up's "Next.png" hands over with every category chosen: the six values,
+    /// and the outfit as the dress-up shows it.
     static void handOver(const Outfit& outfit) {
         pass_dress_count = outfit.dress;
         pass_hair_count = outfit.hair;
@@ -53,6 +58,20 @@ protected:
         pass_neckles_count = outfit.necklace;
         pass_braclate_count = outfit.bracelet;
         pass_shoes_count = outfit.shoes;
+        using Category = Dressup_playarea::Category;
+        // In the photo view's order of the layers.
+        const std::pair<Category, std::int32_t> layers[] = {
+            {Category::Shoes, outfit.shoes},       {Category::Dress, outfit.dress},
+            {Category::Necklace, outfit.necklace}, {Category::Hair, outfit.hair},
+            {Category::Earring, outfit.earring},   {Category::Bracelet, outfit.bracelet}};
+        static_assert(std::size(layers) == HandedOutfit::kLayers);
+        handedOutfit.handedOver = true;
+        for (std::size_t i = 0; i < HandedOutfit::kLayers; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, Dressup_playarea::row(layers[i].first).wornPattern,
+                          layers[i].second);
+            handedOutfit.pictures[i] = name;
+        }
     }
 
     /// The photo view's settings panel (the one `Setting_Playarea1` names).

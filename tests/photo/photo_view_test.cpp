@@ -16,7 +16,7 @@ int starEffects(photo_view_playarea* photo) {
     return count;
 }
 
-TEST_F(PhotoViewTest, WearsTheOutfitHandedOverAndDressFourForTheValueTen) {
+TEST_F(PhotoViewTest, WearsTheOutfitHandedOverAndTheDefaultOneFromTheChooser) {
     struct Case {
         const char* name;
         bool fromChooser;
@@ -33,7 +33,7 @@ TEST_F(PhotoViewTest, WearsTheOutfitHandedOverAndDressFourForTheValueTen) {
         {"handed over, dress 10",
          false,
          {10, 2, 7, 1, 3, 5},
-         {"Shoe 5_use.png", "Dress 4_Use.png", "Neckless-1_Use.png", "Hair-2_Use.png",
+         {"Shoe 5_use.png", "Dress 10_Use.png", "Neckless-1_Use.png", "Hair-2_Use.png",
           "Earing-7_Use.png", "Braclate 3_Use.png"}},
         {"handed over, dress 7",
          false,

@@ -35,11 +35,12 @@ TEST_F(TypicalVisitTest, FromLaunchThroughDressUpAndPhotoToSharingAndTheChooserA
              EXPECT_EQ(pass_dress_count, 10);
              ads = hostCount("showChartboost_FULLAD");
              clicks = effectCount("click.mp3");
-             // Dress 10 arrives as 10, which the photo view shows as dress 4.
+             // Dress 10 arrives as 10, and the photo view wears it, and the dress-up's own
+             // earrings, necklace and bracelet, as the dress-up showed them.
              const std::pair<Worn, const char*> worn[] = {
-                 {Worn::Dress, "Dress 4_Use.png"},        {Worn::Hair, "Hair-5_Use.png"},
-                 {Worn::Shoes, "Shoe 2_use.png"},         {Worn::Earring, "Earing-10_Use.png"},
-                 {Worn::Necklace, "Neckless-10_Use.png"}, {Worn::Bracelet, "Braclate 10_Use.png"},
+                 {Worn::Dress, "Dress 10_Use.png"},      {Worn::Hair, "Hair-5_Use.png"},
+                 {Worn::Shoes, "Shoe 2_use.png"},        {Worn::Earring, "Earing-4_Use.png"},
+                 {Worn::Necklace, "Neckless-8_Use.png"}, {Worn::Bracelet, "Braclate 5_Use.png"},
              };
              for (const auto& [layer, picture] : worn) {
                  EXPECT_EQ(photo->worn(layer)->textureName(), picture);
