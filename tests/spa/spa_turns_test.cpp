@@ -215,11 +215,10 @@ TEST_F(SpaTurnsTest, AStepsSoundAndStarsComeOnceWhicheverWayItEnds) {
                 moveFinger(m_finger + eng::Vec2(1, 0));
                 ASSERT_NE(spa->tool_using, step) << "the done moment";
                 heard += count(soundsPlaying(), c.sound);
-                // The finger lifts in the moment's lock; the release comes after it.
+                // The finger lifts in the moment's lock and is heard as it ends.
+                audio().clear();
                 lift();
                 advance(1.05);
-                audio().clear();
-                tap(384, 600);
                 heard += count(soundsPlaying(), c.sound);
             } else if (c.work == Work::Steamer) {
                 // Held still while the drops come out: its lift finds them all.
