@@ -1,7 +1,9 @@
 // Start (process start to the first drawn frame), each scene change cold and warm with the
-// first frame of the new scene, and the photo capture (camera tap to the file on disk).
+// first frame of the new scene, and the photo capture (the camera tap's frame and every frame
+// after it until the popup, which opens once the file is whole on the disk).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "bench/table.h"
 #include "bench/timed_replay.h"
 #include "engine/core/engine.h"
+#include "engine/render/png_saver.h"
 
 namespace bench {
 
@@ -24,7 +27,6 @@ namespace {
 
 constexpr const char* kSection = "Start and scene changes";
 constexpr double kWarmChangeLimitMs = 30.0;
-constexpr double kCaptureLimitMs = 60.0;
 constexpr int kStarts = 5;
 constexpr int kCaptures = 5;
 constexpr int kWarmRounds = 3;
@@ -115,37 +117,84 @@ void sceneChanges(benchmark::State& state, Backend backend) {
 
 constexpr eng::Vec2 kCamera{85, 731};
 constexpr int kCaptureFramesAtMost = 120;
+constexpr int kSteadyFrames = 60;
+constexpr double kFrameLimitMs = 1000.0 / 60.0;
+constexpr double kWorstToSteadyLimit = 2.0;
 
-/// Camera tap (down, a frame, up) to the saved picture on disk, frames finished as they go.
-double captureMs(Session& session) {
+/// One capture's frames, in milliseconds of wall time.
+struct CaptureFrames {
+    double steady = NAN;      ///< the photo view's median frame before the tap
+    double tap = NAN;         ///< the frame the camera's touch comes in
+    double worstAfter = NAN;  ///< the worst frame after it, the popup's first included
+    double toFile = NAN;      ///< from the tap to Image_Save.png whole on the disk
+    int frames = 0;           ///< from the tap's frame to the popup's first, both included
+};
+
+/// A fresh photo view's steady frames, then the camera tap and each frame after it until the
+/// popup opens (the frame at whose end no save is pending), all paced as a display paces them:
+/// the saves' thread has the time it has in play.
+CaptureFrames captureFrames(Session& session) {
+    CaptureFrames out;
+    TimedReplay steady(session);
+    steady.setPaced(true);
+    steady.idle(kSteadyFrames);
+    out.steady = median(steady.frameMs());
+
     const std::filesystem::path saved = session.dataDir() + "Image_Save.png";
     std::error_code ignored;
     std::filesystem::remove(saved, ignored);
     const Stopwatch watch;
-    session.engine().queueTouchBegan(0, kCamera);
-    session.frame();
-    session.engine().queueTouchEnded(0, kCamera);
-    for (int i = 0; i < kCaptureFramesAtMost; ++i) {
-        session.frame();
-        if (std::filesystem::exists(saved)) return watch.wall();
-    }
-    return NAN;
+    TimedReplay capture(session);
+    capture.setPaced(true);
+    bool saving = false;
+    bool opened = false;
+    capture.setAfterFrame([&] {
+        if (std::isnan(out.toFile) && std::filesystem::exists(saved)) out.toFile = watch.wall();
+        const bool pending = session.engine().saves().pending() > 0;
+        opened = opened || (saving && !pending);
+        saving = saving || pending;
+    });
+    capture.touchDown(kCamera, 0);
+    capture.idle(1);
+    capture.touchUp(kCamera, 0);
+    while (!opened && int(capture.frameMs().size()) < kCaptureFramesAtMost) capture.idle(1);
+    if (!opened) return out;
+    const std::vector<double>& frames = capture.frameMs();
+    out.tap = frames.front();
+    out.worstAfter = *std::max_element(frames.begin() + 1, frames.end());
+    out.frames = int(frames.size());
+    return out;
 }
 
 void capture(benchmark::State& state, Backend backend) {
-    std::vector<double> captures;
+    std::vector<double> steady, tap, worstAfter, toFile, frames;
     for (auto _ : state) {
         for (int i = 0; i < kCaptures; ++i) {
             Session session(backend);
             session.play(toPhotoView());
-            captures.push_back(captureMs(session));
+            const CaptureFrames c = captureFrames(session);
+            steady.push_back(c.steady);
+            tap.push_back(c.tap);
+            worstAfter.push_back(c.worstAfter);
+            toFile.push_back(c.toFile);
+            frames.push_back(c.frames);
         }
     }
-    const double ms = median(captures);
-    state.counters["capture_ms"] = ms;
-    recordTarget("Capture",
-                 std::string("camera tap to Image_Save.png (") + backendLabel(backend) + ")", "ms",
-                 ms, kCaptureLimitMs);
+    const std::string row = std::string("camera tap to the popup (") + backendLabel(backend) + ")";
+    const double worst = std::max(median(tap), median(worstAfter));
+    state.counters["worst_ms"] = worst;
+    record("Capture", row, "steady frame ms", median(steady));
+    record("Capture", row, "tap's frame ms", median(tap));
+    record("Capture", row, "worst frame after it ms", median(worstAfter));
+    record("Capture", row, "frames to the popup", median(frames), 0);
+    record("Capture", row, "tap to Image_Save.png whole ms", median(toFile));
+    // On GL every frame fits the display's; the software renderer draws the screen twice in
+    // the capture's frame (once into the canvas), so there it is held to twice its own frame.
+    if (backend == Backend::OffscreenGl) {
+        recordTarget("Capture", row, "worst ms", worst, kFrameLimitMs);
+    } else {
+        recordTarget("Capture", row, "worst/steady", worst / median(steady), kWorstToSteadyLimit);
+    }
 }
 
 const bool kRegistered = [] {

@@ -158,7 +158,10 @@ private:
 class WindowDriver : public RunnerDriver {
 public:
     WindowDriver(eng::Engine& engine, std::string shotDir, WindowInput& input)
-        : RunnerDriver(engine, std::move(shotDir)), m_input(input) {}
+        : RunnerDriver(engine, std::move(shotDir)), m_input(input) {
+        // Real time passes here: a save takes it off the game thread, as on a phone.
+        setWaitsForSaves(false);
+    }
 
     bool stopRequested() const override { return m_input.quitRequested(); }
 

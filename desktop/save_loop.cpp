@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/files.h"
 #include "engine/render/canvas.h"
+#include "engine/render/png_saver.h"
 #include "engine/render/texture.h"
 #include "engine/scene/image_node.h"
 #include "engine/storage/key_value_store.h"
@@ -150,7 +151,10 @@ int runSaveLoop(SaveLoop loop, eng::Engine& engine) {
             saved = engine.store().flush();
         } else {
             canvas->draw(*pictures[version]);
-            saved = canvas->saveToFile(kPhotoFile);
+            // As the camera saves: read back here, encoded and written on the saves' thread.
+            const auto progress = canvas->saveInBackground(kPhotoFile);
+            engine.saves().finish();
+            saved = progress->saved();
         }
         ++saves;
     }

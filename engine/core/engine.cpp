@@ -10,6 +10,7 @@
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/render/picture_decoder.h"
+#include "engine/render/png_saver.h"
 #include "engine/render/render_view.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -55,9 +56,12 @@ Engine::Engine() {
     m_textures = std::make_unique<TextureCache>();
     m_audio = std::make_unique<AudioEngine>();
     m_store = std::make_unique<KeyValueStore>();
+    m_saves = std::make_unique<PngSaver>();
 }
 
 Engine::~Engine() {
+    // A picture being saved as the game ends is saved whole first: the player took it.
+    m_saves->finish();
     {
         TreeWalk walk(this);
         if (m_running) m_running->onExit();
@@ -169,6 +173,8 @@ void Engine::step(double dt) {
     releaseDeferred(true);
     if (switched) m_textures->releaseUnused(m_textureBudget);
     if (!m_aheadAwaited.empty() || m_assetWait || m_audio->awaitsMusic()) takeArrivedAssets();
+    // What waits on a save learns it is done in this frame's handlers and timers.
+    m_saves->settle();
     {
         TreeWalk walk(this);
         // A handler that replaces the scene ends the old scene's part in this frame.
@@ -184,6 +190,7 @@ void Engine::step(double dt) {
     stepActionsAndTimers(dt);
     if (m_drawEveryFrame) drawFrame();
     settleAhead();
+    m_saves->pump();
 }
 
 void Engine::stepActionsAndTimers(double dt) {

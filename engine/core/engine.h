@@ -19,6 +19,7 @@ class Action;
 class AudioEngine;
 class KeyValueStore;
 class Node;
+class PngSaver;
 class RenderView;
 class Renderer;
 class Scene;
@@ -150,6 +151,10 @@ public:
     static constexpr std::size_t kUploadBytesPerFrame = std::size_t(256) << 10;
     AudioEngine& audio() { return *m_audio; }
     KeyValueStore& store() { return *m_store; }
+    /// The pictures being encoded and saved off the game thread (Canvas::saveInBackground).
+    /// Each frame starts by marking those that have finished done, and ends with a slice of
+    /// the work where there is no thread for it. The engine finishes them as it goes.
+    PngSaver& saves() { return *m_saves; }
 
     /// Keeps a node detached during a tree walk alive until the walk ends (engine use).
     void deferDestruction(std::unique_ptr<Node> node);
@@ -194,6 +199,7 @@ private:
     std::unique_ptr<TextureCache> m_textures;
     std::unique_ptr<AudioEngine> m_audio;
     std::unique_ptr<KeyValueStore> m_store;
+    std::unique_ptr<PngSaver> m_saves;
     std::unique_ptr<Scene> m_running;
     std::unique_ptr<Scene> m_pending;
     std::vector<std::unique_ptr<Node>> m_deferred;

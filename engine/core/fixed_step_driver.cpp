@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
+#include "engine/render/png_saver.h"
 
 namespace eng {
 
@@ -31,6 +32,7 @@ void FixedStepDriver::advance(double seconds) {
 }
 
 void FixedStepDriver::frame() {
+    if (m_waitsForSaves) m_engine.saves().finish();
     m_engine.step(kFixedStep);
     ++m_framesStepped;
     if (m_drawInterval > 0 && m_framesStepped % std::uint64_t(m_drawInterval) == 0) {

@@ -30,6 +30,11 @@ public:
     /// steps every frame, and a shot still draws the frame it saves. Nothing looks at the
     /// frames in between, so a replay runs many times faster than real time.
     void drawOneFrameIn(int frames);
+    /// Whether each frame first waits for the saves under way (Engine::saves; on unless
+    /// switched off). A replay's time runs as fast as the machine while a save off the game
+    /// thread takes the time it takes, so waiting keeps what waits on a save (the photo's
+    /// popup) at the same frame on every machine. A driver that keeps real time does not wait.
+    void setWaitsForSaves(bool waits) { m_waitsForSaves = waits; }
 
     /// False once a shot could not be saved.
     bool allShotsSaved() const { return m_shotsSaved; }
@@ -52,6 +57,7 @@ private:
     std::uint64_t m_framesStepped = 0;
     int m_drawInterval = 0;
     bool m_shotsSaved = true;
+    bool m_waitsForSaves = true;
 };
 
 }  // namespace eng

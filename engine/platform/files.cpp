@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -78,8 +79,9 @@ SaveCalls& systemSaveCalls() {
     return calls;
 }
 
-SaveCalls*& currentSaveCalls() {
-    static SaveCalls* calls = &systemSaveCalls();
+// Saves run off the game thread too (a photo's), while a test may put its calls in place.
+std::atomic<SaveCalls*>& currentSaveCalls() {
+    static std::atomic<SaveCalls*> calls{&systemSaveCalls()};
     return calls;
 }
 
@@ -332,7 +334,7 @@ void reportSaveFailure(const std::string& path, std::string_view step, std::stri
 }
 
 bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t size) {
-    SaveCalls& calls = *currentSaveCalls();
+    SaveCalls& calls = *currentSaveCalls().load();
     const auto fail = [&path](const char* step) {
         reportSaveFailure(path, step, std::strerror(errno));
         return false;
@@ -439,8 +441,7 @@ int SaveCalls::flushFolder(const std::string& dir) {
 }
 
 SaveCalls* setSaveCalls(SaveCalls* calls) {
-    SaveCalls* previous = currentSaveCalls();
-    currentSaveCalls() = calls ? calls : &systemSaveCalls();
+    SaveCalls* previous = currentSaveCalls().exchange(calls ? calls : &systemSaveCalls());
     return previous == &systemSaveCalls() ? nullptr : previous;
 }
 

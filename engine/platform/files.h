@@ -63,7 +63,8 @@ FileContents readDataFile(const std::string& path, std::size_t maxBytes);
 /// leaves the old file whole; the folder is then flushed too, so the new name outlives a
 /// power cut. Every step is checked; on failure one log line gives the path and the
 /// system's reason, the temporary is removed and the result is false. (A folder that fails
-/// its flush holds the new file, but whether it stays there is not known.)
+/// its flush holds the new file, but whether it stays there is not known.) Any thread may
+/// save; the photo saves off the game thread.
 [[nodiscard]] bool writeFileAtomically(const std::string& path, const void* bytes,
                                        std::size_t size);
 
@@ -78,7 +79,8 @@ void reportSaveFailure(const std::string& path, std::string_view step, std::stri
 /// Returns how many it removed.
 int removeLeftoverTemporaries(const std::string& dir);
 
-/// The system calls a save goes through. Tests put one in place that fails a chosen step.
+/// The system calls a save goes through. Tests put one in place that fails a chosen step; the
+/// calls of a save off the game thread come on that thread.
 class SaveCalls {
 public:
     virtual ~SaveCalls() = default;

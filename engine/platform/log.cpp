@@ -87,9 +87,16 @@ std::string_view withoutTrailingNewlines(std::string_view line) {
     return line;
 }
 
+// The lines this thread keeps back (HoldLogLines), if it keeps any.
+thread_local std::vector<HeldLogLine>* t_held = nullptr;
+
 // Hands one finished line to standard error, the file and the sinks.
 void writeLine(std::string_view line, bool warning) {
     line = withoutTrailingNewlines(line);
+    if (t_held) {
+        t_held->push_back({std::string(line), warning});
+        return;
+    }
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     if (showsOnStderr(s, warning)) {
@@ -145,6 +152,18 @@ void logWarning(const char* format, ...) {
     va_start(args, format);
     writeFormatted("warning: ", true, format, args);
     va_end(args);
+}
+
+HoldLogLines::HoldLogLines(std::vector<HeldLogLine>& lines) : m_outer(t_held) {
+    t_held = &lines;
+}
+
+HoldLogLines::~HoldLogLines() {
+    t_held = m_outer;
+}
+
+void writeHeldLines(const std::vector<HeldLogLine>& lines) {
+    for (const HeldLogLine& line : lines) writeLine(line.text, line.warning);
 }
 
 void platformLog(const char* level, const char* tag, const char* message) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -15,6 +16,30 @@ namespace eng {
 /// Writes one line to the platform log with a tag and a level ("D", "W", ...). It goes to the
 /// platform sinks, standard error and the log file as "LEVEL/TAG: message".
 void platformLog(const char* level, const char* tag, const char* message);
+
+/// An engine-log line kept back by HoldLogLines.
+struct HeldLogLine {
+    std::string text;
+    bool warning = false;
+};
+
+/// While it lives, the engine-log lines (log, logWarning) of the thread that made it are added
+/// to `lines` instead of being written; writeHeldLines writes them later. Work done off the
+/// game thread so reports when the game thread takes its result, in the order the game would
+/// have written the lines had it done the work itself.
+class HoldLogLines {
+public:
+    explicit HoldLogLines(std::vector<HeldLogLine>& lines);
+    ~HoldLogLines();
+    HoldLogLines(const HoldLogLines&) = delete;
+    HoldLogLines& operator=(const HoldLogLines&) = delete;
+
+private:
+    std::vector<HeldLogLine>* m_outer;
+};
+
+/// Writes lines kept back by HoldLogLines, in their order, as they would have been written.
+void writeHeldLines(const std::vector<HeldLogLine>& lines);
 
 /// Where log lines go. Every line is handed to every sink, one call per line, without
 /// the trailing newline. By default lines go to standard error.

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
+#include "engine/render/png_saver.h"
 #include "engine/render/render_view.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
@@ -15,7 +16,10 @@ namespace eng {
 // The canvas draws with its own SdlRenderer over the view's SDL renderer, so the view's
 // mapping is never touched and nothing needs restoring but the SDL target.
 //
-// Its rows run bottom-up (design y = 0 lands on row 0). Pictures blended over its cleared,
+// Its rows run top-down, as the window's do, so nothing drawn into it is mirrored (the
+// software renderer turns each mirrored copy through scratch pictures of its own, which made
+// a capture's draw ten times the window's); it is shown upside down instead, as a GL render
+// target is (Texture::shownUpsideDown). Pictures blended over its cleared,
 // transparent pixels leave premultiplied colour there; the renderer draws render targets
 // premultiplied and the save turns the colour back into straight alpha, so soft edges
 // keep their brightness both on screen and in the file.
@@ -59,8 +63,9 @@ std::unique_ptr<Canvas> Canvas::create(int pixelWidth, int pixelHeight) {
     impl.sdlRenderer = sdlRenderer;
     impl.texture = std::make_shared<Texture>(target, sdlRenderer, pixelWidth, pixelHeight);
     impl.renderer = std::make_unique<SdlRenderer>(sdlRenderer);
+    impl.texture->setShownUpsideDown(true);
     impl.renderer->setMapping(
-        {pixelWidth, pixelHeight, view->designSize(), false, true, impl.texture.get()});
+        {pixelWidth, pixelHeight, view->designSize(), true, true, impl.texture.get()});
     return canvas;
 }
 
@@ -97,8 +102,31 @@ void Canvas::draw(Node& node) {
 
 bool Canvas::saveToFile(const std::string& fileName) {
     if (lost(("not saved as " + fileName).c_str())) return false;
-    return saveTargetAsPng(m_impl->sdlRenderer, m_impl->target, m_width, m_height, true, true,
+    return saveTargetAsPng(m_impl->sdlRenderer, m_impl->target, m_width, m_height, false, true,
                            writableDir() + fileName);
+}
+
+std::shared_ptr<const SaveProgress> Canvas::saveInBackground(const std::string& fileName) {
+    Engine* engine = Engine::instance();
+    const std::string notSaved = "not saved as " + fileName;
+    if (lost(notSaved.c_str()) || !engine) return PngSaver::failed();
+    // The texture keeps the target alive until it is read back, whatever becomes of the
+    // canvas and of the screen that drew it.
+    return engine->saves().save(
+        [texture = m_impl->texture, target = m_impl->target, renderer = m_impl->sdlRenderer,
+         width = m_width, height = m_height, notSaved,
+         path = writableDir() + fileName]() -> std::optional<ReadBackPixels> {
+            if (texture->isLost()) {
+                logWarning("canvas %dx%d: its renderer has gone; %s", width, height,
+                           notSaved.c_str());
+                return std::nullopt;
+            }
+            std::optional<ReadBackPixels> pixels =
+                readTargetPixels(renderer, target, width, height, path);
+            if (pixels) pixels->premultiplied = true;
+            return pixels;
+        },
+        writableDir() + fileName);
 }
 
 std::shared_ptr<Texture> Canvas::texture() const {

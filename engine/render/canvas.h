@@ -6,12 +6,13 @@
 namespace eng {
 
 class Node;
+class SaveProgress;
 class Texture;
 
 /// Render-to-texture: draws a node tree into an off-screen picture of W × H pixels (the
 /// design rectangle mapped onto it) and saves it as an RGBA PNG in the writable directory.
 ///
-/// Like a GL render target, the texture's rows run bottom-up, so an image node that shows
+/// Like a GL render target, the texture shows upside down, so an image node that shows
 /// texture() must be flipped vertically to appear upright. The saved PNG is upright.
 class Canvas {
 public:
@@ -27,6 +28,12 @@ public:
     /// rename. False (with a log line) when it cannot be written, also once the renderer
     /// has gone; the old file stays whole.
     bool saveToFile(const std::string& fileName);
+    /// Has the engine's saves (Engine::saves) read the picture back as the next frame starts
+    /// and encode and save it as `fileName` off the game thread, the bytes saveToFile writes
+    /// for the same pixels; the progress says when the file is whole. Drawing into the canvas
+    /// again before then changes what is saved. When nothing can be read back (the renderer
+    /// has gone, the device refuses) the save is done and failed, with its log line.
+    std::shared_ptr<const SaveProgress> saveInBackground(const std::string& fileName);
     std::shared_ptr<Texture> texture() const;
     int pixelWidth() const { return m_width; }
     int pixelHeight() const { return m_height; }

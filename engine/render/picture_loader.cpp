@@ -15,14 +15,8 @@
 #include <vector>
 
 #include "engine/platform/files.h"
+#include "engine/platform/threads.h"
 #include "engine/render/picture_decoder.h"
-
-// A browser build without threads decodes between frames instead.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define MIRAVELLE_DECODE_THREADS 0
-#else
-#define MIRAVELLE_DECODE_THREADS 1
-#endif
 
 namespace eng {
 
@@ -199,7 +193,7 @@ struct PictureLoader::Impl {
 };
 
 int PictureLoader::defaultThreads() {
-    if (!MIRAVELLE_DECODE_THREADS) return 0;
+    if (!MIRAVELLE_THREADS) return 0;
     // Two keep a screen's pictures well ahead of it and leave the other cores to the game and
     // to the device's own threads.
     return std::thread::hardware_concurrency() >= 4 ? 2 : 1;
@@ -228,7 +222,7 @@ void PictureLoader::setThreads(int threads) {
     for (std::thread& thread : m_impl->threads) thread.join();
     m_impl->threads.clear();
     m_impl->stopping = false;
-#if MIRAVELLE_DECODE_THREADS
+#if MIRAVELLE_THREADS
     for (int i = 0; i < threads; ++i) {
         try {
             m_impl->threads.emplace_back([impl = m_impl.get()] { impl->work(); });

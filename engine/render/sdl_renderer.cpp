@@ -498,8 +498,10 @@ void SdlRenderer::hold(DrawItem item, std::span<const SDL_Vertex> vertices,
     m_items.push_back(item);
 }
 
-void SdlRenderer::drawQuad(const QuadCommand& quad) {
-    if (!m_renderer || quad.size.width <= 0.0f || quad.size.height <= 0.0f) return;
+void SdlRenderer::drawQuad(const QuadCommand& command) {
+    if (!m_renderer || command.size.width <= 0.0f || command.size.height <= 0.0f) return;
+    QuadCommand quad = command;
+    if (quad.texture && quad.texture->shownUpsideDown()) quad.flipY = !quad.flipY;
     if (quad.color.a == 0 && quad.blend != BlendMode::Opaque) return;
 
     const float w = quad.size.width;
@@ -654,6 +656,7 @@ void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertic
             (m_mapping.flipY ? m_mapping.design.height - v.position.y : v.position.y) * sy;
         m_colours[i] = premultiplied(v.color, drawPlan.premultiplyColour);
         out.tex_coord = {std::clamp(v.u, 0.0f, 1.0f), std::clamp(v.v, 0.0f, 1.0f)};
+        if (texture && texture->shownUpsideDown()) out.tex_coord.y = 1.0f - out.tex_coord.y;
         if (i == 0) {
             minX = maxX = out.position.x;
             minY = maxY = out.position.y;
@@ -885,18 +888,17 @@ void SdlRenderer::countPixels(const DrawItem& item, const Piece& piece) {
     if (item.mode != SDL_BLENDMODE_NONE) m_pixelsBlended += area;
 }
 
-bool saveTargetAsPng(SDL_Renderer* renderer, SDL_Texture* target, int pixelWidth, int pixelHeight,
-                     bool rowsBottomUp, bool unpremultiply, const std::string& path) {
+std::optional<ReadBackPixels> readTargetPixels(SDL_Renderer* renderer, SDL_Texture* target,
+                                               int pixelWidth, int pixelHeight,
+                                               const std::string& path) {
     if (!renderer || pixelWidth <= 0 || pixelHeight <= 0) {
         logWarning("cannot save %s: nothing to read back", path.c_str());
-        return false;
+        return std::nullopt;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        logWarning("cannot save %s: %s", path.c_str(), SDL_GetError());
-        return false;
-    }
+    ReadBackPixels pixels;
+    pixels.width = pixelWidth;
+    pixels.height = pixelHeight;
+    pixels.bytes.resize(std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
     if (previous != target) SDL_SetRenderTarget(renderer, target);
     // Reads keep within the viewport; a window's bars are part of its picture.
@@ -904,13 +906,26 @@ bool saveTargetAsPng(SDL_Renderer* renderer, SDL_Texture* target, int pixelWidth
     SDL_RenderGetViewport(renderer, &viewport);
     SDL_RenderSetViewport(renderer, nullptr);
     const SDL_Rect rect{0, 0, pixelWidth, pixelHeight};
-    const bool read = SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGBA32, surface->pixels,
-                                           surface->pitch) == 0;
+    const bool read = SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGBA32,
+                                           pixels.bytes.data(), pixelWidth * 4) == 0;
     SDL_RenderSetViewport(renderer, &viewport);
     if (previous != target) SDL_SetRenderTarget(renderer, previous);
     if (!read) {
         logWarning("cannot save %s: reading pixels failed: %s", path.c_str(), SDL_GetError());
-        SDL_FreeSurface(surface);
+        return std::nullopt;
+    }
+    return pixels;
+}
+
+bool saveTargetAsPng(SDL_Renderer* renderer, SDL_Texture* target, int pixelWidth, int pixelHeight,
+                     bool rowsBottomUp, bool unpremultiply, const std::string& path) {
+    std::optional<ReadBackPixels> pixels =
+        readTargetPixels(renderer, target, pixelWidth, pixelHeight, path);
+    if (!pixels) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels->bytes.data(), pixelWidth, pixelHeight, 32, pixelWidth * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        logWarning("cannot save %s: %s", path.c_str(), SDL_GetError());
         return false;
     }
     if (rowsBottomUp) flipRows(surface);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/render/png_saver.h"
 #include "engine/render/renderer.h"
 
 struct SDL_Rect;
@@ -45,8 +47,8 @@ public:
         int pixelWidth = 768;
         int pixelHeight = 1024;
         Size design{768, 1024};
-        /// True for the window (design y up, pixel rows down). False for canvases: their
-        /// rows then run bottom-up, like a GL render target.
+        /// True for the window and canvases (design y up, pixel rows down); false makes the
+        /// rows run bottom-up, like a GL render target's.
         bool flipY = true;
         /// True for canvases: their pixels hold premultiplied colour.
         bool premultipliedTarget = false;
@@ -222,6 +224,13 @@ private:
 /// Makes later draws of `texture` sample it nearest or linearly, first drawing what SDL has
 /// queued of it when that changes.
 void setScaleMode(SDL_Renderer* renderer, SDL_Texture* texture, bool nearest);
+
+/// Reads `pixelWidth` × `pixelHeight` pixels of `target` (null: the renderer's own output)
+/// into memory as RGBA32, for a save to `path`; nullopt, with one log line naming `path`,
+/// when they cannot be read.
+std::optional<ReadBackPixels> readTargetPixels(SDL_Renderer* renderer, SDL_Texture* target,
+                                               int pixelWidth, int pixelHeight,
+                                               const std::string& path);
 
 /// Reads `pixelWidth` × `pixelHeight` pixels of `target` (null: the renderer's own output)
 /// as RGBA32 and writes them as a PNG with alpha to `path`, through a temporary file in the

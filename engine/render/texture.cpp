@@ -81,18 +81,19 @@ void Texture::forgetOpaqueRegion(const Rect& region) {
     m_facts.opaque = false;
 }
 
-void unpremultiplyPixels(SDL_Surface* surface) {
-    auto* pixels = static_cast<unsigned char*>(surface->pixels);
-    for (int y = 0; y < surface->h; ++y) {
-        unsigned char* p = pixels + y * surface->pitch;
-        for (int x = 0; x < surface->w; ++x, p += 4) {
-            const unsigned a = p[3];
-            if (a == 0 || a == 255) continue;
-            for (int i = 0; i < 3; ++i) {
-                p[i] = static_cast<unsigned char>(std::min(255u, (p[i] * 255u + a / 2) / a));
-            }
+void unpremultiplyRow(unsigned char* p, int width) {
+    for (int x = 0; x < width; ++x, p += 4) {
+        const unsigned a = p[3];
+        if (a == 0 || a == 255) continue;
+        for (int i = 0; i < 3; ++i) {
+            p[i] = static_cast<unsigned char>(std::min(255u, (p[i] * 255u + a / 2) / a));
         }
     }
+}
+
+void unpremultiplyPixels(SDL_Surface* surface) {
+    auto* pixels = static_cast<unsigned char*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y) unpremultiplyRow(pixels + y * surface->pitch, surface->w);
 }
 
 Texture::Texture(DecodedPicture&& decoded, std::string name, std::string source)

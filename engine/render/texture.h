@@ -71,6 +71,11 @@ public:
     SDL_Surface* surface() const { return m_surface; }
     /// True for a canvas's render target.
     bool isRenderTarget() const { return m_renderTarget; }
+    /// Whether every draw of it is turned upside down: a canvas holds its rows upright, as the
+    /// window does, and is shown as a GL render target is shown, so that a node flipped
+    /// vertically shows it upright (Canvas).
+    bool shownUpsideDown() const { return m_shownUpsideDown; }
+    void setShownUpsideDown(bool upsideDown) { m_shownUpsideDown = upsideDown; }
     /// A render target whose renderer has gone (its pixels went with it).
     bool isLost() const { return isRenderTarget() && !m_gpu; }
     /// Whether a whole GPU copy exists (made by a draw or ahead of one).
@@ -100,6 +105,7 @@ private:
     /// The file the pixels came from ("" when they came from elsewhere and must stay).
     std::string m_source;
     bool m_renderTarget = false;
+    bool m_shownUpsideDown = false;
     SDL_Texture* m_gpu = nullptr;
     SDL_Renderer* m_gpuOwner = nullptr;
     SDL_Renderer* m_uploadRefusedBy = nullptr;
@@ -123,6 +129,8 @@ std::uint32_t devicePixelFormat(SDL_Renderer* renderer, bool opaque);
 
 /// Turns premultiplied RGBA32 pixels back into straight alpha, in place.
 void unpremultiplyPixels(SDL_Surface* rgba32);
+/// The same for one row of `width` RGBA32 pixels.
+void unpremultiplyRow(unsigned char* rgba, int width);
 
 /// Textures by asset name. A missing or broken file yields an empty texture and one warning
 /// line in the log (once per name), never null. A name already held is found without

@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/render/canvas.h"
+#include "engine/render/png_saver.h"
 #include "screens/common/grown_ups_gate.h"
 #include "screens/common/settings_panel.h"
 #include "screens/dressup/dress_up_figure.h"
@@ -141,8 +142,8 @@ bool photo_view_playarea::touchBegan(eng::Touch& touch) {
 bool photo_view_playarea::cameraReady() const {
     // One capture per popup: until the popup zooming in covers the camera, a second press
     // would capture again, photographing the popup as it comes in and leaving the first
-    // popup's pictures and overlay behind for good.
-    const bool capturePending = isScheduled("complete_popup");
+    // popup's pictures and overlay behind for good. The popup waits for the save.
+    const bool capturePending = isScheduled("complete_popup") || m_photoSave != nullptr;
     const bool popupClosed =
         popup_layer->scale() == 0.0f && popup_layer->numberOfRunningActions() == 0;
     return !capturePending && popupClosed;
@@ -177,6 +178,24 @@ void photo_view_playarea::cameraTapped() {
 
 void photo_view_playarea::complete_popup(float) {
     capture();
+    openPopupOnceSaved();
+}
+
+void photo_view_playarea::openPopupOnceSaved() {
+    // The file is encoded and written off the game thread while the frames go on; the popup
+    // that offers to share it opens once it is whole (or its save has failed and said so).
+    if (m_photoSave && !m_photoSave->done()) {
+        after(0.0f, "open_popup", [this] { openPopupOnceSaved(); });
+        return;
+    }
+    m_photoSave.reset();
+    if (m_photo) {
+        auto preview = eng::ImageNode::createWithTexture(std::move(m_photo));
+        preview->setScale(0.5f * m_scaleX, 0.68f * m_scaleY);
+        preview->setPosition(384, 540);
+        preview->setFlippedY(true);  // a canvas shows upside down, as a GL render target does
+        photo_preview = popup_layer->addChild(std::move(preview), kPopupPictureZOrder);
+    }
 
     auto frame = eng::ImageNode::create(kPhoneFramePicture);
     frame->setScale(0.55f * m_scaleX, 0.55f * m_scaleY);
@@ -191,7 +210,9 @@ void photo_view_playarea::capture() {
     auto canvas = eng::Canvas::create(kCanvasWidth, kCanvasHeight);
     if (!canvas) return;  // the canvas logged why; the popup opens without a picture
 
-    eng::Node* hidden[] = {camera_button, bg_button, Setting_Playarea1};
+    // The photo is the princess: none of the screen's controls, the pulsing video-ad button
+    // among them, is in the picture a parent shares.
+    eng::Node* hidden[] = {camera_button, bg_button, Setting_Playarea1, video_menu};
     for (eng::Node* node : hidden) {
         if (node) node->setVisible(false);
     }
@@ -199,14 +220,10 @@ void photo_view_playarea::capture() {
     for (eng::Node* node : hidden) {
         if (node) node->setVisible(true);
     }
-    // Nothing is reported to the player; a failed save logs and keeps the previous picture.
-    (void)canvas->saveToFile(kPhotoFile);
-
-    auto preview = eng::ImageNode::createWithTexture(canvas->texture());
-    preview->setScale(0.5f * m_scaleX, 0.68f * m_scaleY);
-    preview->setPosition(384, 540);
-    preview->setFlippedY(true);  // the canvas keeps its rows bottom-up
-    photo_preview = popup_layer->addChild(std::move(preview), kPopupPictureZOrder);
+    // Only the read-back is the game thread's; the encoding and the save are not. Nothing is
+    // reported to the player; a failed save logs and keeps the previous picture.
+    m_photoSave = canvas->saveInBackground(kPhotoFile);
+    m_photo = canvas->texture();
 }
 
 void photo_view_playarea::buildPopupButtons() {

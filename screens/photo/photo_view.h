@@ -1,9 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/screen.h"
 #include "engine/particles/particle_effect.h"
+
+namespace eng {
+class SaveProgress;
+class Texture;
+}  // namespace eng
 
 /// The photo view: the princess in the outfit handed over by the dress-up (or the default one
 /// from the chooser), a background to cycle through, and a camera that saves the picture as
@@ -29,7 +35,8 @@ public:
 
     /// The video-ad button: asks the host for a video under a 0.8 s input lock.
     void VideoADS_clicked(eng::ImageButton* sender);
-    /// Captures the screen, saves it and opens the popup (one-shot timer after a camera tap).
+    /// Captures the screen and has it saved; the popup opens once the file is whole (a
+    /// one-shot timer after a camera tap).
     void complete_popup(float delaySeconds);
 
     // The popup's buttons.
@@ -72,7 +79,11 @@ private:
     /// The camera answers only when no capture is pending and the popup is closed.
     bool cameraReady() const;
     void cameraTapped();
+    /// Draws the screen without its controls into a canvas and hands the picture to the
+    /// engine's saves.
     void capture();
+    /// Opens the popup once the capture's file is whole, looking again each frame until then.
+    void openPopupOnceSaved();
     void buildPopupButtons();
     /// Runs the popup's bounce to `endScale` (0.2 s each to 1.1, 0.9, then `endScale`).
     void zoomPopup(float endScale);
@@ -113,4 +124,7 @@ private:
     eng::ImageNode* dress_use = nullptr;
     eng::ImageNode* braclate_use = nullptr;
     eng::ImageNode* shoes_use = nullptr;
+    /// The capture's picture and its save, from the capture until the popup opens.
+    std::shared_ptr<eng::Texture> m_photo;
+    std::shared_ptr<const eng::SaveProgress> m_photoSave;
 };
