@@ -1,13 +1,25 @@
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/platform/files.h"
+#include "engine/render/png_saver.h"
+#include "engine/render/render_view.h"
+#include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
 #include "photo_fixture.h"
+#include "support/test_save_calls.h"
 
 namespace {
 
@@ -32,6 +44,20 @@ protected:
         };
         walk(photo->popupLayer());
         return count;
+    }
+
+    /// The file's bytes (none when it cannot be read).
+    static std::vector<unsigned char> bytesOf(const std::string& path) {
+        return eng::readFile(path).value_or(std::vector<unsigned char>{});
+    }
+
+    /// The temporary files of saves left in the data folder.
+    int temporaries() const {
+        int found = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) {
+            found += entry.path().filename().string().find(".tmp-") != std::string::npos;
+        }
+        return found;
     }
 
     /// "x= ... y = ..." lines: touches that reached the screen beneath the popup.
@@ -304,6 +330,187 @@ TEST_F(CaptureTest, SecondPhotoReplacesTheSavedOneAndTheFirstPreview) {
     EXPECT_EQ(popupPictures(photo), 2) << "one picture and one frame";
     EXPECT_EQ(overlays(photo), 2) << "the first popup's buttons stay underneath";
     EXPECT_EQ(photo->popupButton(PopupButton::Overlay)->normalImage()->opacity(), 150);
+}
+
+// The two ways the engine saves the photo: on its thread, and in slices between frames (the
+// browser's way).
+struct Way {
+    const char* name;
+    int threads;
+};
+constexpr Way kWays[] = {{"on the saves' thread", 1}, {"in slices between frames", 0}};
+
+TEST_F(CaptureTest, ThePopupOpensOnceThePhotoIsWholeWhileTheScreenPlaysOn) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        auto* photo = openFromChooser();
+        ASSERT_NE(photo, nullptr);
+        engine().saves().setThreads(way.threads);
+        waitForSaves(false);
+        // On its thread the save waits in its write until the test lets it through.
+        std::optional<TestSaveCalls> calls;
+        if (way.threads > 0) calls.emplace(TestSaveCalls::Options{.holdWrites = true});
+        const int ads = hostCount("showChartboost_FULLAD");
+        tapDrawn(photo->cameraButton());
+        if (calls) {
+            ASSERT_TRUE(calls->waitForAWrite());
+        }
+
+        // Until the file is whole the popup stays shut; the screen plays on, its video button
+        // pulsing, and a second press of the camera takes no second photo.
+        std::set<float> pulse;
+        int shut = 2;  // the tap's frames
+        while (!photo->phoneFrame() && shut < 120) {
+            EXPECT_EQ(photo->popupLayer()->scale(), 0.0f);
+            EXPECT_EQ(photo->photoPreview(), nullptr);
+            pulse.insert(photo->videoButton()->scale());
+            if (shut == 10) {
+                tapDrawn(photo->cameraButton());
+                shut += 2;
+                continue;
+            }
+            if (calls && shut >= 40) {
+                EXPECT_FALSE(std::filesystem::exists(savedPhoto()));
+                calls->release();
+                engine().saves().finish();
+            }
+            frame();
+            ++shut;
+        }
+        ASSERT_NE(photo->phoneFrame(), nullptr) << "the popup opened";
+        if (!calls) {
+            EXPECT_GE(shut, 1024 / eng::PngSaver::kRowsPerSlice)
+                << "no slice encodes more than a few rows";
+        }
+        EXPECT_GT(pulse.size(), 10u) << "the video button went on pulsing";
+        EXPECT_EQ(hostCount("showChartboost_FULLAD"), ads + 1);
+        EXPECT_EQ(effectCount("camera_Click.wav"), 1);
+
+        // The file is what the canvas's plain save writes for the picture the popup shows.
+        SDL_Renderer* renderer = engine().renderView()->sdlRenderer();
+        const std::shared_ptr<eng::Texture> picture = photo->photoPreview()->texture();
+        ASSERT_TRUE(eng::saveTargetAsPng(renderer, picture->gpuTexture(renderer), 768, 1024, false,
+                                         true, dataDir() + "plain_save.png"));
+        EXPECT_EQ(bytesOf(savedPhoto()), bytesOf(dataDir() + "plain_save.png"));
+        advance(0.7);
+        EXPECT_FLOAT_EQ(photo->popupLayer()->scale(), 1.0f);
+    }
+}
+
+TEST_F(CaptureTest, AFailedSaveSaysWhyInTheFrameThePopupOpensAndKeepsTheOldPhoto) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        auto* photo = openFromChooser();
+        ASSERT_NE(photo, nullptr);
+        engine().saves().setThreads(way.threads);
+        waitForSaves(false);
+        std::ofstream(savedPhoto()) << "the old photo";
+        TestSaveCalls calls({.renameError = EACCES});
+        const std::string warning = "warning: cannot save " + savedPhoto();
+        tapDrawn(photo->cameraButton());
+        // The save fails off the game thread at once, but says so only when the game learns
+        // of it, just before the popup: the log reads as when the game saved in one frame.
+        // (The wait between frames lets the saves' thread get on; a minute is ample.)
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!photo->phoneFrame() && std::chrono::steady_clock::now() < giveUp) {
+            EXPECT_EQ(
+                std::count_if(logLines().begin(), logLines().end(),
+                              [&](const std::string& line) { return line.rfind(warning, 0) == 0; }),
+                0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            frame();
+        }
+        ASSERT_NE(photo->phoneFrame(), nullptr);
+        ASSERT_FALSE(logLines().empty());
+        EXPECT_EQ(logLines().back().rfind(warning, 0), 0u) << logLines().back();
+        EXPECT_NE(logLines().back().find(std::strerror(EACCES)), std::string::npos);
+        const std::vector<unsigned char> kept = bytesOf(savedPhoto());
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "the old photo");
+        EXPECT_EQ(temporaries(), 0);
+    }
+}
+
+TEST_F(CaptureTest, LeavingMidSaveAndTakingTheNextPhotoLoseNothing) {
+    auto* first = openFromChooser();
+    ASSERT_NE(first, nullptr);
+    waitForSaves(false);
+    TestSaveCalls calls({.holdWrites = true});
+    tapDrawn(first->cameraButton());
+    ASSERT_TRUE(calls.waitForAWrite());
+    // Back to the chooser while the first photo waits in its write, and into a new photo
+    // view with another background, whose photo comes after it.
+    back();
+    ASSERT_NE(runUntil<level_screen>(0.1), nullptr);
+    step("open the photo tile");
+    auto* second = runUntil<photo_view_playarea>(1.2);
+    ASSERT_NE(second, nullptr);
+    tapDrawn(second->backgroundButton());
+    advance(2.0);  // the lock is over and the stars have faded
+    const std::vector<eng::Rect> notInPhoto{drawnRect(second->cameraButton()),
+                                            drawnRect(second->backgroundButton()),
+                                            grown(drawnRect(panelOf(second)->settingsButton()), 4),
+                                            grown(drawnRect(second->videoButton()), 8)};
+    const Picture seen(windowShot("main_bg.png"));
+    tapDrawn(second->cameraButton());
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(second->phoneFrame(), nullptr);
+
+    calls.release();
+    engine().saves().finish();
+    frame();
+    EXPECT_NE(second->phoneFrame(), nullptr);
+    EXPECT_EQ(calls.renames(), 2) << "both photos were saved, in turn";
+    const Picture saved(savedPhoto());
+    ASSERT_TRUE(saved.loaded());
+    EXPECT_GT(shareAlike(saved, seen, {}, notInPhoto), 0.99) << "the later photo stays";
+    EXPECT_EQ(temporaries(), 0);
+    for (const std::string& line : logLines()) EXPECT_EQ(line.find("cannot save"), line.npos);
+}
+
+// The video-ad button pulses for ever; whatever its size at the tap, the photo holds what lies
+// beneath it.
+TEST_F(CaptureTest, ThePhotoLeavesOutTheVideoButtonWhateverItsPulse) {
+    struct Case {
+        const char* name;
+        bool growing;
+    };
+    const Case cases[] = {{"growing", true}, {"shrinking", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* photo = openFromChooser();
+        ASSERT_NE(photo, nullptr);
+        eng::ImageButton* video = photo->videoButton();
+        // Mid-pulse, the way it is going: between 0.92 and 0.98 of its size.
+        float before = video->scale();
+        for (int f = 0; f < 200; ++f) {
+            frame();
+            const float now = video->scale();
+            const bool going = c.growing ? now > before : now < before;
+            before = now;
+            if (going && now > 0.92f && now < 0.98f) break;
+        }
+        ASSERT_GT(video->scale(), 0.92f);
+        ASSERT_LT(video->scale(), 0.98f);
+        const eng::Rect where = grown(drawnRect(video), 8);
+        const Picture withButton(windowShot("with_button.png"));
+        video->setVisible(false);
+        const Picture beneath(windowShot("beneath.png"));
+        video->setVisible(true);
+
+        tapDrawn(photo->cameraButton());
+        advance(0.7);
+        const Picture saved(savedPhoto());
+        ASSERT_TRUE(saved.loaded());
+        EXPECT_GT(shareAlike(saved, beneath, {where}), 0.99) << "what lies beneath the button";
+        // Where the button's picture draws, the window shows the button, not what is beneath.
+        const eng::ImageNode* picture = video->normalImage();
+        const eng::Rect part = picture->drawnRect();
+        const eng::Vec2 a = picture->convertToWorldSpace({part.minX(), part.minY()});
+        const eng::Vec2 b = picture->convertToWorldSpace({part.maxX(), part.maxY()});
+        const eng::Rect drawn{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                              std::abs(b.y - a.y)};
+        EXPECT_LT(shareAlike(withButton, beneath, {drawn}), 0.5) << "the button shows there";
+    }
 }
 
 }  // namespace

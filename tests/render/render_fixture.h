@@ -100,6 +100,8 @@ protected:
     }
 
     eng::Engine& engine() { return *m_engine; }
+    /// Ends the engine, as an application that ends does.
+    void stopEngine() { m_engine.reset(); }
     /// Runs an empty scene and hands it back for the test to fill.
     eng::Scene* runEmptyScene() {
         m_engine->runScene(eng::Scene::create());

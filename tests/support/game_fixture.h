@@ -114,6 +114,9 @@ protected:
     static std::vector<eng::ImageNode*> imagesShowing(eng::Node* root, const std::string& file);
 
     eng::ReplayDriver& driver() { return m_host->driver(); }
+    /// Whether each frame first waits for the saves under way, as a replay's does (on unless
+    /// switched off); off, a save takes the time it takes on its thread while frames go on.
+    void waitForSaves(bool wait) { m_host->driver().setWaitsForSaves(wait); }
 
 private:
     /// Plays a script file piece by piece; after each piece `reached(WHAT)` says whether to
