@@ -150,9 +150,9 @@ int runSaveLoop(SaveLoop loop, eng::Engine& engine) {
             setSettings(engine.store(), version);
             saved = engine.store().flush();
         } else {
-            canvas->draw(*pictures[version]);
-            // As the camera saves: read back here, encoded and written on the saves' thread.
-            const auto progress = canvas->saveInBackground(kPhotoFile);
+            // As the camera saves: drawn and read back here, encoded and written on the saves'
+            // thread.
+            const auto progress = canvas->saveInBackground(*pictures[version], kPhotoFile);
             engine.saves().finish();
             saved = progress->saved();
         }

@@ -18,6 +18,8 @@ std::optional<SaveLoop> parseSaveLoop(const std::string& word);
 /// folder holds now that the game has started ("save-loop: found settings A, photo B, 0
 /// temporary files"; a file is A, B, none, or "torn" when it is neither version whole). Then,
 /// unless it only checks, it writes two whole versions of the file in turn, through the game's
-/// own store or canvas, until a stop signal (or a kill, which is the point). Returns the exit
+/// own store or canvas, until a stop signal (or a kill, which is the point). The photo is
+/// saved as the camera saves it, encoded and written on the engine's saves' thread, so a kill
+/// lands in the middle of its encoding as often as in its write. Returns the exit
 /// status: 1 when it found a torn file or a temporary one, or a save failed.
 int runSaveLoop(SaveLoop loop, eng::Engine& engine);

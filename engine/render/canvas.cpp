@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <optional>
+#include <utility>
+
 #include "engine/core/engine.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
@@ -23,11 +26,76 @@ namespace eng {
 // transparent pixels leave premultiplied colour there; the renderer draws render targets
 // premultiplied and the save turns the colour back into straight alpha, so soft edges
 // keep their brightness both on screen and in the file.
+// A picture drawn for a save goes to the device a part a frame and is read back a part a
+// frame (Canvas::saveInBackground). Before anything else draws into the canvas or reads it,
+// the save under way gets the rest of its parts at once, so it holds the picture it drew.
 struct Canvas::Impl {
     std::shared_ptr<Texture> texture;
     SDL_Texture* target = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
+    int width = 0;
+    int height = 0;
+
+    /// One save's way through the canvas, from its held draws to its pixels in memory.
+    struct Save {
+        enum class Stage { Sending, Reading, Read, Failed };
+        Stage stage = Stage::Sending;
+        std::string path;
+        int partsSent = 0;
+        int partsRead = 0;
+        /// The pictures its draws show, kept until the last part is sent.
+        std::vector<std::shared_ptr<Texture>> kept;
+        ReadBackPixels pixels;
+    };
+    /// The save whose draws or read-back are under way on the target, if any.
+    std::shared_ptr<Save> current;
+
+    /// Takes the next part of the current save's way, or all that is left of it.
+    void advance(Save& save, bool all) {
+        if (save.stage == Save::Stage::Sending) {
+            // What the view has batched belongs to its own target.
+            if (Engine* engine = Engine::instance(); engine && engine->renderer()) {
+                engine->renderer()->flush();
+            }
+            SDL_Texture* previous = SDL_GetRenderTarget(sdlRenderer);
+            SDL_SetRenderTarget(sdlRenderer, target);
+            ++save.partsSent;
+            const bool sent = renderer->flushPart(all ? 1.0 : double(save.partsSent) / kDrawParts);
+            SDL_SetRenderTarget(sdlRenderer, previous);
+            texture->markChanged();
+            if (!sent) return;
+            save.kept.clear();
+            save.stage = Save::Stage::Reading;
+            // Read back from the next frame on: the device finishes the picture meanwhile.
+            if (!all) return;
+        }
+        if (save.stage != Save::Stage::Reading) return;
+        if (save.pixels.bytes.empty()) {
+            save.pixels.width = width;
+            save.pixels.height = height;
+            save.pixels.premultiplied = true;
+            save.pixels.bytes.resize(std::size_t(width) * std::size_t(height) * 4);
+        }
+        // A part of the rows a frame: the whole picture at once cost a GL frame 5 to 15 ms.
+        do {
+            const int first = height * save.partsRead / kReadParts;
+            const int end = height * (save.partsRead + 1) / kReadParts;
+            if (!readTargetRows(sdlRenderer, target, save.pixels, first, end - first, save.path)) {
+                save.stage = Save::Stage::Failed;
+                save.pixels = {};
+                break;
+            }
+            if (++save.partsRead == kReadParts) save.stage = Save::Stage::Read;
+        } while (all && save.stage == Save::Stage::Reading);
+        if (save.stage != Save::Stage::Reading && current.get() == &save) current.reset();
+    }
+
+    /// Gives the current save what is left of its way, before anything else touches the
+    /// target.
+    void finishCurrent() {
+        if (current) advance(*current, true);
+    }
 };
 
 std::unique_ptr<Canvas> Canvas::create(int pixelWidth, int pixelHeight) {
@@ -57,8 +125,10 @@ std::unique_ptr<Canvas> Canvas::create(int pixelWidth, int pixelHeight) {
     std::unique_ptr<Canvas> canvas(new Canvas);
     canvas->m_width = pixelWidth;
     canvas->m_height = pixelHeight;
-    canvas->m_impl = std::make_unique<Impl>();
+    canvas->m_impl = std::make_shared<Impl>();
     Impl& impl = *canvas->m_impl;
+    impl.width = pixelWidth;
+    impl.height = pixelHeight;
     impl.target = target;
     impl.sdlRenderer = sdlRenderer;
     impl.texture = std::make_shared<Texture>(target, sdlRenderer, pixelWidth, pixelHeight);
@@ -82,6 +152,7 @@ bool Canvas::lost(const char* what) const {
 void Canvas::draw(Node& node) {
     if (lost("nothing drawn")) return;
     Impl& impl = *m_impl;
+    impl.finishCurrent();
     // What the view has batched belongs to its own target.
     if (Engine* engine = Engine::instance(); engine && engine->renderer()) {
         engine->renderer()->flush();
@@ -102,31 +173,56 @@ void Canvas::draw(Node& node) {
 
 bool Canvas::saveToFile(const std::string& fileName) {
     if (lost(("not saved as " + fileName).c_str())) return false;
+    m_impl->finishCurrent();
     return saveTargetAsPng(m_impl->sdlRenderer, m_impl->target, m_width, m_height, false, true,
                            writableDir() + fileName);
 }
 
-std::shared_ptr<const SaveProgress> Canvas::saveInBackground(const std::string& fileName) {
+std::shared_ptr<const SaveProgress> Canvas::saveInBackground(Node& node,
+                                                             const std::string& fileName) {
     Engine* engine = Engine::instance();
     const std::string notSaved = "not saved as " + fileName;
     if (lost(notSaved.c_str()) || !engine) return PngSaver::failed();
-    // The texture keeps the target alive until it is read back, whatever becomes of the
-    // canvas and of the screen that drew it.
+    Impl& impl = *m_impl;
+    impl.finishCurrent();
+    auto save = std::make_shared<Impl::Save>();
+    save->path = writableDir() + fileName;
+    // The draws are only held now, with what they show; the frames that follow send them.
+    impl.renderer->keepTextures(&save->kept);
+    {
+        Engine::TreeWalk walk;
+        node.visit(*impl.renderer, Affine::identity());
+    }
+    impl.renderer->keepTextures(nullptr);
+    impl.current = save;
+    if (impl.renderer->mustSendAtOnce()) {
+        // Its last part is all of it; the read-back still comes a part a frame.
+        save->partsSent = kDrawParts - 1;
+        impl.advance(*save, false);
+    }
+    // The save keeps the canvas's target and its draws alive, whatever becomes of the canvas
+    // and of the screen that drew it.
     return engine->saves().save(
-        [texture = m_impl->texture, target = m_impl->target, renderer = m_impl->sdlRenderer,
-         width = m_width, height = m_height, notSaved,
-         path = writableDir() + fileName]() -> std::optional<ReadBackPixels> {
-            if (texture->isLost()) {
-                logWarning("canvas %dx%d: its renderer has gone; %s", width, height,
+        [impl = m_impl, save, notSaved]() -> PngSaver::ReadBackStep {
+            using Stage = Impl::Save::Stage;
+            PngSaver::ReadBackStep step;
+            if (save->stage != Stage::Read && save->stage != Stage::Failed &&
+                impl->texture->isLost()) {
+                logWarning("canvas %dx%d: its renderer has gone; %s", impl->width, impl->height,
                            notSaved.c_str());
-                return std::nullopt;
+                save->stage = Stage::Failed;
+                save->kept.clear();
+                if (impl->current == save) impl->current.reset();
             }
-            std::optional<ReadBackPixels> pixels =
-                readTargetPixels(renderer, target, width, height, path);
-            if (pixels) pixels->premultiplied = true;
-            return pixels;
+            if (save->stage == Stage::Sending || save->stage == Stage::Reading) {
+                impl->advance(*save, false);
+                step.later = save->stage != Stage::Read && save->stage != Stage::Failed;
+                if (step.later) return step;
+            }
+            if (save->stage == Stage::Read) step.pixels = std::move(save->pixels);
+            return step;
         },
-        writableDir() + fileName);
+        save->path);
 }
 
 std::shared_ptr<Texture> Canvas::texture() const {

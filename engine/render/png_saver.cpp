@@ -188,8 +188,11 @@ void PngSaver::readBackWaiting() {
     Impl& impl = *m_impl;
     for (; !impl.toRead.empty(); impl.toRead.pop_front()) {
         const JobPointer job = impl.toRead.front();
-        std::optional<ReadBackPixels> pixels = job->readBack();
+        PngSaver::ReadBackStep step = job->readBack();
+        // The saves after it wait their turn, so they end in the order they were asked for.
+        if (step.later) return;
         job->readBack = nullptr;
+        std::optional<ReadBackPixels>& pixels = step.pixels;
         const bool whole =
             pixels && pixels->width > 0 && pixels->height > 0 &&
             pixels->bytes.size() == std::size_t(pixels->width) * std::size_t(pixels->height) * 4;
@@ -227,7 +230,7 @@ void PngSaver::pump() {
 void PngSaver::finish() {
     Impl& impl = *m_impl;
     if (impl.unsettled.load() == 0) return;
-    readBackWaiting();
+    while (!impl.toRead.empty()) readBackWaiting();
     {
         std::unique_lock lock(impl.mutex);
         if (impl.hasThread()) {

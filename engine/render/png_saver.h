@@ -69,12 +69,17 @@ public:
     void setThreads(int threads);
     int threads() const;
 
-    /// Reads a picture back from the device, on the game thread; nullopt (with its log line)
-    /// when it cannot.
-    using ReadBack = std::function<std::optional<ReadBackPixels>()>;
-    /// Saves as a PNG with alpha at `path` the picture `readBack` gives when the next frame
-    /// starts (the device has the rest of this frame to finish drawing it), after the saves
-    /// asked for before it.
+    /// What a read-back gives: the pixels; none (it failed, and logged why); or, `later`, a
+    /// wish to be asked again as the next frame starts (the picture is still being drawn).
+    struct ReadBackStep {
+        bool later = false;
+        std::optional<ReadBackPixels> pixels;
+    };
+    /// Reads a picture back from the device, on the game thread.
+    using ReadBack = std::function<ReadBackStep()>;
+    /// Saves as a PNG with alpha at `path` the picture `readBack` gives, asked as the next
+    /// frame starts (the device has the rest of this frame to finish drawing it) and as each
+    /// frame after it starts until it gives one, after the saves asked for before it.
     std::shared_ptr<const SaveProgress> save(ReadBack readBack, std::string path);
     /// On the game thread, as a frame starts: marks the saves that have finished done, in the
     /// order they were asked for, writing what each logged; then reads back the pictures
@@ -91,7 +96,8 @@ public:
     std::size_t pending() const;
 
 private:
-    /// Reads back the pictures asked for since the last frame started, and queues them.
+    /// Asks the read-backs waiting, in turn, until one wants a later frame, and hands on what
+    /// they give.
     void readBackWaiting();
 
     struct Impl;

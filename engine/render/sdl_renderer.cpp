@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -534,6 +535,7 @@ void SdlRenderer::drawQuad(const QuadCommand& command) {
         !m_drawingWhole && fullOpacity && level && quad.texture && quad.texture->facts().opaque;
     DrawPlan drawPlan;
     if (!plan(quad.texture, quad.blend, drawPlan)) return;
+    keep(quad.texture);
     if (opaque) {
         drawPlan.passCount = 1;
         drawPlan.passes[0] = {SDL_BLENDMODE_NONE, false};
@@ -642,6 +644,7 @@ void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertic
     if (!m_renderer || vertices.empty() || indices.empty()) return;
     DrawPlan drawPlan;
     if (!plan(texture, blend, drawPlan)) return;
+    keep(texture);
 
     const float sx = float(m_mapping.pixelWidth) / m_mapping.design.width;
     const float sy = float(m_mapping.pixelHeight) / m_mapping.design.height;
@@ -683,13 +686,42 @@ void SdlRenderer::drawTriangles(Texture* texture, std::span<const Vertex> vertic
 }
 
 void SdlRenderer::flush() {
-    if (m_items.empty()) return;
-    if (!m_drawingWhole) leaveOutHidden();
-    send();
+    flushPart(1.0);
+}
+
+bool SdlRenderer::flushPart(double share) {
+    if (m_items.empty()) return true;
+    if (m_nextItem == 0) {
+        // Once, before the first part: what later draws hide goes, and the rest is weighed.
+        if (!m_drawingWhole) leaveOutHidden();
+        m_heldPixels = 0;
+        m_sentPixels = 0;
+        for (const Piece& piece : m_pieces) m_heldPixels += piece.reach.area();
+    }
+    send(share >= 1.0 ? LLONG_MAX : (long long)(share * double(m_heldPixels)));
+    if (m_nextItem < m_items.size()) return false;
+    m_nextItem = 0;
     m_items.clear();
     m_pieces.clear();
     m_itemVertices.clear();
     m_itemIndices.clear();
+    m_mustSendAtOnce = false;
+    return true;
+}
+
+void SdlRenderer::keepTextures(std::vector<std::shared_ptr<Texture>>* kept) {
+    m_keptTextures = kept;
+}
+
+void SdlRenderer::keep(Texture* texture) {
+    if (!m_keptTextures || !texture) return;
+    // A canvas shown in what is drawn may be drawn into meanwhile, and its straight copy
+    // remade; a picture no one shares cannot be kept. Either must go to the device at once.
+    std::shared_ptr<Texture> owned = texture->weak_from_this().lock();
+    if (!owned || texture->isRenderTarget()) m_mustSendAtOnce = true;
+    if (owned && (m_keptTextures->empty() || m_keptTextures->back() != owned)) {
+        m_keptTextures->push_back(std::move(owned));
+    }
 }
 
 void SdlRenderer::leaveOutHidden() {
@@ -750,11 +782,14 @@ void SdlRenderer::leaveOutHidden() {
     }
 }
 
-void SdlRenderer::send() {
-    for (const DrawItem& item : m_items) {
+void SdlRenderer::send(long long upToPixels) {
+    for (bool sentOne = false; m_nextItem < m_items.size(); ++m_nextItem, sentOne = true) {
+        if (sentOne && m_sentPixels >= upToPixels) break;
+        const DrawItem& item = m_items[m_nextItem];
         for (std::size_t p = item.firstPiece; p < item.firstPiece + item.pieceCount; ++p) {
             const Piece& piece = m_pieces[p];
             if (piece.reach.empty()) continue;
+            m_sentPixels += piece.reach.area();
             if (m_countingPixels) countPixels(item, piece);
             if (Texture* canvas = m_mapping.targetTexture) {
                 // A canvas learns where it has become opaque, for when it is drawn itself.
@@ -888,6 +923,33 @@ void SdlRenderer::countPixels(const DrawItem& item, const Piece& piece) {
     if (item.mode != SDL_BLENDMODE_NONE) m_pixelsBlended += area;
 }
 
+bool readTargetRows(SDL_Renderer* renderer, SDL_Texture* target, ReadBackPixels& pixels,
+                    int firstRow, int rows, const std::string& path) {
+    const std::size_t rowBytes = std::size_t(pixels.width) * 4;
+    if (!renderer || pixels.width <= 0 || firstRow < 0 || rows <= 0 ||
+        firstRow + rows > pixels.height || pixels.bytes.size() < rowBytes * pixels.height) {
+        logWarning("cannot save %s: nothing to read back", path.c_str());
+        return false;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    if (previous != target) SDL_SetRenderTarget(renderer, target);
+    // Reads keep within the viewport; a window's bars are part of its picture.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    SDL_RenderSetViewport(renderer, nullptr);
+    const SDL_Rect rect{0, firstRow, pixels.width, rows};
+    const bool read = SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGBA32,
+                                           pixels.bytes.data() + rowBytes * std::size_t(firstRow),
+                                           pixels.width * 4) == 0;
+    SDL_RenderSetViewport(renderer, &viewport);
+    if (previous != target) SDL_SetRenderTarget(renderer, previous);
+    if (!read) {
+        logWarning("cannot save %s: reading pixels failed: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 std::optional<ReadBackPixels> readTargetPixels(SDL_Renderer* renderer, SDL_Texture* target,
                                                int pixelWidth, int pixelHeight,
                                                const std::string& path) {
@@ -899,21 +961,7 @@ std::optional<ReadBackPixels> readTargetPixels(SDL_Renderer* renderer, SDL_Textu
     pixels.width = pixelWidth;
     pixels.height = pixelHeight;
     pixels.bytes.resize(std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4);
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-    if (previous != target) SDL_SetRenderTarget(renderer, target);
-    // Reads keep within the viewport; a window's bars are part of its picture.
-    SDL_Rect viewport{};
-    SDL_RenderGetViewport(renderer, &viewport);
-    SDL_RenderSetViewport(renderer, nullptr);
-    const SDL_Rect rect{0, 0, pixelWidth, pixelHeight};
-    const bool read = SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_RGBA32,
-                                           pixels.bytes.data(), pixelWidth * 4) == 0;
-    SDL_RenderSetViewport(renderer, &viewport);
-    if (previous != target) SDL_SetRenderTarget(renderer, previous);
-    if (!read) {
-        logWarning("cannot save %s: reading pixels failed: %s", path.c_str(), SDL_GetError());
-        return std::nullopt;
-    }
+    if (!readTargetRows(renderer, target, pixels, 0, pixelHeight, path)) return std::nullopt;
     return pixels;
 }
 

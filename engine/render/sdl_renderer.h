@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -92,6 +93,17 @@ public:
     void drawTriangles(Texture* texture, std::span<const Vertex> vertices,
                        std::span<const int> indices, BlendMode blend) override;
     void flush() override;
+    /// Sends the held draws up to `share` (0 to 1) of the pixels they reach, in their order,
+    /// at least one draw, and keeps the rest held for the next call: a picture that would
+    /// cost a frame too much goes to the device over a few. True once none is held (as after
+    /// flush()). Nothing may be drawn meanwhile but through the calls that send the rest.
+    bool flushPart(double share);
+    /// While `kept` is set, the textures of what is drawn are kept alive in it (until the
+    /// held draws are all sent), so draws may wait for a later frame.
+    void keepTextures(std::vector<std::shared_ptr<Texture>>* kept);
+    /// Whether something held cannot wait (a canvas drawn as a picture, which may be drawn
+    /// into meanwhile, or a picture no one shares): flush it now.
+    bool mustSendAtOnce() const { return m_mustSendAtOnce; }
     std::uint64_t drawCalls() const override { return m_drawCalls; }
     void resetDrawCalls() override { m_drawCalls = 0; }
     /// Whether every draw is sent whole and blended as asked, nothing left out or spared
@@ -170,8 +182,11 @@ private:
                    std::vector<Piece>& blendedPieces, std::vector<Piece>& opaquePieces);
     /// Leaves out the pieces that later opaque draws hide wholly.
     void leaveOutHidden();
-    /// Sends the held draws to the device, batching what can go as one call.
-    void send();
+    /// Sends the held draws from the next one unsent to the device, batching what can go as
+    /// one call, until those sent reach `upToPixels` (at least one is sent).
+    void send(long long upToPixels);
+    /// Keeps `texture` alive for held draws, when asked to (keepTextures).
+    void keep(Texture* texture);
     void sendBatch();
     void setClip(const Piece& piece);
     /// The software renderer's triangle filler overflows on large pictures, so there
@@ -202,6 +217,12 @@ private:
     std::vector<PixelRect> m_cut;
     std::vector<Piece> m_blendedPieces;
     std::vector<Piece> m_opaquePieces;
+    /// The next held draw to send, and the pixels held and sent of the draws being sent.
+    std::size_t m_nextItem = 0;
+    long long m_heldPixels = 0;
+    long long m_sentPixels = 0;
+    std::vector<std::shared_ptr<Texture>>* m_keptTextures = nullptr;
+    bool m_mustSendAtOnce = false;
     /// Consecutive triangles of one texture, blend mode and clip, drawn as one call.
     std::vector<SDL_Vertex> m_batchVertices;
     std::vector<int> m_batchIndices;
@@ -231,6 +252,11 @@ void setScaleMode(SDL_Renderer* renderer, SDL_Texture* texture, bool nearest);
 std::optional<ReadBackPixels> readTargetPixels(SDL_Renderer* renderer, SDL_Texture* target,
                                                int pixelWidth, int pixelHeight,
                                                const std::string& path);
+/// Reads rows [firstRow, firstRow + rows) (SDL's rows, top first) of `target` into their place
+/// in `pixels`, which holds room for its whole picture; false, with one log line naming
+/// `path`, when they cannot be read.
+bool readTargetRows(SDL_Renderer* renderer, SDL_Texture* target, ReadBackPixels& pixels,
+                    int firstRow, int rows, const std::string& path);
 
 /// Reads `pixelWidth` × `pixelHeight` pixels of `target` (null: the renderer's own output)
 /// as RGBA32 and writes them as a PNG with alpha to `path`, through a temporary file in the

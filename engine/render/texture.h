@@ -21,7 +21,7 @@ namespace eng {
 /// file lets go of its pixels once they are uploaded (the GPU copy is what is drawn) and
 /// decodes the file again in the rare case it needs them once more (a second renderer). A
 /// picture of one colour holds a single pixel, drawn stretched to its size.
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     /// Takes ownership of `surface` (converted to RGBA32); null gives an empty texture.
     explicit Texture(SDL_Surface* surface, std::string name = {});

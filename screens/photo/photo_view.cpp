@@ -216,14 +216,14 @@ void photo_view_playarea::capture() {
     for (eng::Node* node : hidden) {
         if (node) node->setVisible(false);
     }
-    canvas->draw(*this);
+    // The screen is drawn into the canvas over the next frames and read back after them; the
+    // encoding and the save are not the game thread's. Nothing is reported to the player; a
+    // failed save logs and keeps the previous picture.
+    m_photoSave = canvas->saveInBackground(*this, kPhotoFile);
+    m_photo = canvas->texture();
     for (eng::Node* node : hidden) {
         if (node) node->setVisible(true);
     }
-    // Only the read-back is the game thread's; the encoding and the save are not. Nothing is
-    // reported to the player; a failed save logs and keeps the previous picture.
-    m_photoSave = canvas->saveInBackground(kPhotoFile);
-    m_photo = canvas->texture();
 }
 
 void photo_view_playarea::buildPopupButtons() {

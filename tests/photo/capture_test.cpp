@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/platform/files.h"
+#include "engine/render/canvas.h"
 #include "engine/render/png_saver.h"
 #include "engine/render/render_view.h"
 #include "engine/render/sdl_renderer.h"
@@ -44,6 +45,13 @@ protected:
         };
         walk(photo->popupLayer());
         return count;
+    }
+
+    /// After a camera tap, the frames in which the screen goes to the canvas and is read back,
+    /// and the wait until the save is held in its write.
+    bool saveReachesItsWrite(TestSaveCalls& calls) {
+        for (int i = 0; i < eng::Canvas::kDrawParts + eng::Canvas::kReadParts; ++i) frame();
+        return calls.waitForAWrite();
     }
 
     /// The file's bytes (none when it cannot be read).
@@ -353,13 +361,14 @@ TEST_F(CaptureTest, ThePopupOpensOnceThePhotoIsWholeWhileTheScreenPlaysOn) {
         const int ads = hostCount("showChartboost_FULLAD");
         tapDrawn(photo->cameraButton());
         if (calls) {
-            ASSERT_TRUE(calls->waitForAWrite());
+            ASSERT_TRUE(saveReachesItsWrite(*calls));
         }
 
         // Until the file is whole the popup stays shut; the screen plays on, its video button
         // pulsing, and a second press of the camera takes no second photo.
         std::set<float> pulse;
-        int shut = 2;  // the tap's frames
+        // The frames since the tap.
+        int shut = calls ? 2 + eng::Canvas::kDrawParts + eng::Canvas::kReadParts : 2;
         while (!photo->phoneFrame() && shut < 120) {
             EXPECT_EQ(photo->popupLayer()->scale(), 0.0f);
             EXPECT_EQ(photo->photoPreview(), nullptr);
@@ -436,7 +445,7 @@ TEST_F(CaptureTest, LeavingMidSaveAndTakingTheNextPhotoLoseNothing) {
     waitForSaves(false);
     TestSaveCalls calls({.holdWrites = true});
     tapDrawn(first->cameraButton());
-    ASSERT_TRUE(calls.waitForAWrite());
+    ASSERT_TRUE(saveReachesItsWrite(calls));
     // Back to the chooser while the first photo waits in its write, and into a new photo
     // view with another background, whose photo comes after it.
     back();
@@ -465,6 +474,28 @@ TEST_F(CaptureTest, LeavingMidSaveAndTakingTheNextPhotoLoseNothing) {
     EXPECT_GT(shareAlike(saved, seen, {}, notInPhoto), 0.99) << "the later photo stays";
     EXPECT_EQ(temporaries(), 0);
     for (const std::string& line : logLines()) EXPECT_EQ(line.find("cannot save"), line.npos);
+}
+
+TEST_F(CaptureTest, LeavingWhileThePhotoIsStillBeingDrawnKeepsIt) {
+    auto* photo = openFromChooser();
+    ASSERT_NE(photo, nullptr);
+    waitForSaves(false);
+    const std::vector<eng::Rect> notInPhoto{drawnRect(photo->cameraButton()),
+                                            drawnRect(photo->backgroundButton()),
+                                            grown(drawnRect(panelOf(photo)->settingsButton()), 4),
+                                            grown(drawnRect(photo->videoButton()), 8)};
+    const Picture seen(windowShot("seen.png"));
+    std::filesystem::remove(savedPhoto());
+    // The back key comes in the frame after the tap's, with the canvas's draws still held.
+    tapDrawn(photo->cameraButton());
+    back();
+    ASSERT_NE(runUntil<level_screen>(0.1), nullptr);
+    for (int i = 0; i < eng::Canvas::kDrawParts + eng::Canvas::kReadParts; ++i) frame();
+    engine().saves().finish();
+    const Picture saved(savedPhoto());
+    ASSERT_TRUE(saved.loaded());
+    EXPECT_GT(shareAlike(saved, seen, {}, notInPhoto), 0.99);
+    EXPECT_EQ(temporaries(), 0);
 }
 
 // The video-ad button pulses for ever; whatever its size at the tap, the photo holds what lies

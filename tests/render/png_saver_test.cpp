@@ -1,6 +1,7 @@
-// Saves off the game thread: a canvas saved in the background writes the bytes its plain save
-// writes, the frames never wait for it, saves end in the order they were asked for, what they
-// log comes when they are done, and an engine that ends mid-save leaves the picture whole.
+// Saves off the game thread: a canvas saved in the background, drawn a part a frame, writes the
+// bytes its plain save writes, the frames never wait for it, saves end in the order they were
+// asked for, what they log comes when they are done, and an engine that ends mid-save leaves
+// the picture whole.
 
 #include "engine/render/png_saver.h"
 
@@ -96,11 +97,10 @@ class PngSaverBackendTest : public PngSaverTest, public ::testing::WithParamInte
 TEST_P(PngSaverBackendTest, ASaveInTheBackgroundWritesTheBytesOfThePlainSaveUprightAndWhole) {
     start(GetParam());
     runEmptyScene();
-    auto canvas = eng::Canvas::create(768, 1024);
-    ASSERT_TRUE(canvas);
-    const auto scene = photoLikeScene();
-    canvas->draw(*scene);
-    ASSERT_TRUE(canvas->saveToFile("plain.png"));
+    auto plainCanvas = eng::Canvas::create(768, 1024);
+    ASSERT_TRUE(plainCanvas);
+    plainCanvas->draw(*photoLikeScene());
+    ASSERT_TRUE(plainCanvas->saveToFile("plain.png"));
     const std::vector<unsigned char> plain = bytesOf(data() + "plain.png");
     {
         const Picture png(data() + "plain.png");
@@ -110,20 +110,28 @@ TEST_P(PngSaverBackendTest, ASaveInTheBackgroundWritesTheBytesOfThePlainSaveUpri
         EXPECT_TRUE(near(png.at(100, 60), {0, 0, 0, 0})) << "nothing drawn at the top";
     }
 
+    // The frames in which the picture goes to the device and is read back, but the last.
+    constexpr int kParts = eng::Canvas::kDrawParts + eng::Canvas::kReadParts - 1;
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
         engine().saves().setThreads(way.threads);
         const std::string name = std::string("background-") + std::to_string(way.threads) + ".png";
-        const auto progress = canvas->saveInBackground(name);
+        auto canvas = eng::Canvas::create(768, 1024);
+        ASSERT_TRUE(canvas);
+        // The scene, and the pictures only it holds, go before its draws reach the device.
+        const auto progress = canvas->saveInBackground(*photoLikeScene(), name);
         ASSERT_TRUE(progress);
-        EXPECT_FALSE(progress->done());
-        EXPECT_FALSE(fs::exists(data() + name)) << "read back only as the next frame starts";
-        if (way.threads > 0) {
+        for (int frame = 0; frame < kParts; ++frame) {
+            EXPECT_FALSE(progress->done());
+            EXPECT_FALSE(fs::exists(data() + name)) << "drawn and read back a part a frame";
             engine().step(kFrame);
+        }
+        if (way.threads > 0) {
             engine().saves().finish();
         } else {
             // A slice encodes at most kRowsPerSlice rows, and the file gets a slice of its
-            // own: the read-back frame, the slices, the write, and the frame that learns it.
+            // own: the last read-back's frame, the slices, the write, and the frame that
+            // learns it.
             const int slices =
                 (1024 + eng::PngSaver::kRowsPerSlice - 1) / eng::PngSaver::kRowsPerSlice;
             EXPECT_EQ(framesUntilDone(*progress, 100), slices + 2);
@@ -146,9 +154,10 @@ TEST_F(PngSaverTest, FramesGoOnWhileASaveWaitsOnItsThread) {
     TestSaveCalls calls({.holdWrites = true});
     auto canvas = eng::Canvas::create(768, 1024);
     ASSERT_TRUE(canvas);
-    canvas->draw(*photoLikeScene());
-    const auto progress = canvas->saveInBackground("Image_Save.png");
-    engine().step(kFrame);
+    const auto progress = canvas->saveInBackground(*photoLikeScene(), "Image_Save.png");
+    for (int i = 0; i < eng::Canvas::kDrawParts + eng::Canvas::kReadParts; ++i) {
+        engine().step(kFrame);
+    }
     ASSERT_TRUE(calls.waitForAWrite()) << "the save reached its write";
     // The save is stuck in its write: every frame still runs to its end.
     for (int i = 0; i < 30; ++i) engine().step(kFrame);
@@ -167,16 +176,15 @@ TEST_F(PngSaverTest, SavesEndInTheOrderTheyWereAskedForAndTheLastOneStays) {
         SCOPED_TRACE(way.name);
         engine().saves().setThreads(way.threads);
         std::vector<std::shared_ptr<const eng::SaveProgress>> saves;
-        // Each its own canvas: a canvas drawn again before its read-back would be read as
-        // drawn last.
+        // Each its own canvas: a canvas drawn again before its read-back sends the first
+        // picture's draws at once, and is read as drawn last.
         std::vector<std::unique_ptr<eng::Canvas>> canvases;
         for (const Color4B colour : {kRed, kGreen}) {
             canvases.push_back(eng::Canvas::create(64, 64));
             auto fill = eng::ColourLayer::create(colour);
-            canvases.back()->draw(*fill);
-            saves.push_back(canvases.back()->saveInBackground("Image_Save.png"));
+            saves.push_back(canvases.back()->saveInBackground(*fill, "Image_Save.png"));
         }
-        canvases.clear();  // the saves keep what they read back from
+        canvases.clear();  // the saves keep what they draw into
         engine().step(kFrame);
         engine().saves().finish();
         EXPECT_EQ(engine().saves().pending(), 0u);
@@ -198,9 +206,8 @@ TEST_F(PngSaverTest, AFailedSaveSaysWhyOnceKeepsTheOldFileAndIsDoneUnsaved) {
         engine().saves().setThreads(way.threads);
         auto canvas = eng::Canvas::create(64, 64);
         auto fill = eng::ColourLayer::create(kRed);
-        canvas->draw(*fill);
         const std::size_t linesBefore = log().size();
-        const auto progress = canvas->saveInBackground("Image_Save.png");
+        const auto progress = canvas->saveInBackground(*fill, "Image_Save.png");
         framesUntilDone(*progress, 100);
         engine().saves().finish();
         EXPECT_TRUE(progress->done());
@@ -218,17 +225,20 @@ TEST_F(PngSaverTest, AFailedSaveSaysWhyOnceKeepsTheOldFileAndIsDoneUnsaved) {
 TEST_F(PngSaverTest, AnEngineThatEndsMidSaveLeavesThePictureWhole) {
     struct Case {
         const char* name;
-        int framesBeforeTheEnd;  ///< 0: not even read back yet
+        int framesBeforeTheEnd;
     };
-    const Case cases[] = {{"ended before the read-back", 0}, {"ended while it encodes", 1}};
+    const Case cases[] = {
+        {"ended before its draws reached the device", 0},
+        {"ended while its draws go to the device", 1},
+        {"ended while it is read back", eng::Canvas::kDrawParts + 1},
+        {"ended while it encodes", eng::Canvas::kDrawParts + eng::Canvas::kReadParts}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start();
         runEmptyScene();
         auto canvas = eng::Canvas::create(768, 1024);
         ASSERT_TRUE(canvas);
-        canvas->draw(*photoLikeScene());
-        const auto progress = canvas->saveInBackground("Image_Save.png");
+        const auto progress = canvas->saveInBackground(*photoLikeScene(), "Image_Save.png");
         for (int i = 0; i < c.framesBeforeTheEnd; ++i) engine().step(kFrame);
         canvas.reset();
         stopEngine();
