@@ -128,6 +128,10 @@ struct CaptureFrames {
     double worstAfter = NAN;  ///< the worst frame after it, the popup's first included
     double toFile = NAN;      ///< from the tap to Image_Save.png whole on the disk
     int frames = 0;           ///< from the tap's frame to the popup's first, both included
+    /// The game thread's CPU time: its median steady frame, and its worst from the tap on
+    /// (what the machine's other work does not change).
+    double steadyCpu = NAN;
+    double worstCpu = NAN;
 };
 
 /// A fresh photo view's steady frames, then the camera tap and each frame after it until the
@@ -139,6 +143,7 @@ CaptureFrames captureFrames(Session& session) {
     steady.setPaced(true);
     steady.idle(kSteadyFrames);
     out.steady = median(steady.frameMs());
+    out.steadyCpu = median(steady.frameThreadCpuMs());
 
     const std::filesystem::path saved = session.dataDir() + "Image_Save.png";
     std::error_code ignored;
@@ -163,11 +168,13 @@ CaptureFrames captureFrames(Session& session) {
     out.tap = frames.front();
     out.worstAfter = *std::max_element(frames.begin() + 1, frames.end());
     out.frames = int(frames.size());
+    const std::vector<double>& cpu = capture.frameThreadCpuMs();
+    out.worstCpu = *std::max_element(cpu.begin(), cpu.end());
     return out;
 }
 
 void capture(benchmark::State& state, Backend backend) {
-    std::vector<double> steady, tap, worstAfter, toFile, frames;
+    std::vector<double> steady, tap, worstAfter, toFile, frames, steadyCpu, worstCpu;
     for (auto _ : state) {
         for (int i = 0; i < kCaptures; ++i) {
             Session session(backend);
@@ -178,6 +185,8 @@ void capture(benchmark::State& state, Backend backend) {
             worstAfter.push_back(c.worstAfter);
             toFile.push_back(c.toFile);
             frames.push_back(c.frames);
+            steadyCpu.push_back(c.steadyCpu);
+            worstCpu.push_back(c.worstCpu);
         }
     }
     const std::string row = std::string("camera tap to the popup (") + backendLabel(backend) + ")";
@@ -186,10 +195,13 @@ void capture(benchmark::State& state, Backend backend) {
     record("Capture", row, "steady frame ms", median(steady));
     record("Capture", row, "tap's frame ms", median(tap));
     record("Capture", row, "worst frame after it ms", median(worstAfter));
+    record("Capture", row, "game thread CPU steady ms", median(steadyCpu));
+    record("Capture", row, "game thread CPU worst ms", median(worstCpu));
     record("Capture", row, "frames to the popup", median(frames), 0);
     record("Capture", row, "tap to Image_Save.png whole ms", median(toFile));
-    // On GL every frame fits the display's; the software renderer draws the screen twice in
-    // the capture's frame (once into the canvas), so there it is held to twice its own frame.
+    // On GL every frame fits the display's. The software renderer draws on the game thread,
+    // so there the canvas's parts and read-back weigh on the frames they go in: a frame is held
+    // to twice the steady one.
     if (backend == Backend::OffscreenGl) {
         recordTarget("Capture", row, "worst ms", worst, kFrameLimitMs);
     } else {
