@@ -47,6 +47,14 @@ protected:
         return count;
     }
 
+    /// Where the screen's controls draw, which the photo leaves out (the video button with
+    /// room for its pulse).
+    static std::vector<eng::Rect> controlsOf(photo_view_playarea* photo) {
+        return {drawnRect(photo->cameraButton()), drawnRect(photo->backgroundButton()),
+                grown(drawnRect(panelOf(photo)->settingsButton()), 4),
+                grown(drawnRect(photo->videoButton()), 8)};
+    }
+
     /// After a camera tap, the frames in which the screen goes to the canvas and is read back,
     /// and the wait until the save is held in its write.
     bool saveReachesItsWrite(TestSaveCalls& calls) {
@@ -322,10 +330,7 @@ TEST_F(CaptureTest, SecondPhotoReplacesTheSavedOneAndTheFirstPreview) {
 
     tapDrawn(photo->backgroundButton());
     advance(2.0);  // the lock is over and the stars have faded
-    const std::vector<eng::Rect> hidden{drawnRect(photo->cameraButton()),
-                                        drawnRect(photo->backgroundButton()),
-                                        grown(drawnRect(panelOf(photo)->settingsButton()), 4),
-                                        grown(drawnRect(photo->videoButton()), 8)};
+    const std::vector<eng::Rect> hidden = controlsOf(photo);
     const Picture seen(windowShot("main_bg.png"));
     takePhoto(photo);
     advance(0.7);
@@ -348,13 +353,23 @@ struct Way {
 };
 constexpr Way kWays[] = {{"on the saves' thread", 1}, {"in slices between frames", 0}};
 
-TEST_F(CaptureTest, ThePopupOpensOnceThePhotoIsWholeWhileTheScreenPlaysOn) {
-    for (const Way& way : kWays) {
-        SCOPED_TRACE(way.name);
+class SavingWaysTest : public CaptureTest {
+protected:
+    /// The photo view from the chooser, saving `way`, its frames not waiting for the saves.
+    photo_view_playarea* openSaving(const Way& way) {
         auto* photo = openFromChooser();
-        ASSERT_NE(photo, nullptr);
+        if (!photo) return nullptr;
         engine().saves().setThreads(way.threads);
         waitForSaves(false);
+        return photo;
+    }
+};
+
+TEST_F(SavingWaysTest, ThePopupOpensOnceThePhotoIsWholeWhileTheScreenPlaysOn) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        auto* photo = openSaving(way);
+        ASSERT_NE(photo, nullptr);
         // On its thread the save waits in its write until the test lets it through.
         std::optional<TestSaveCalls> calls;
         if (way.threads > 0) calls.emplace(TestSaveCalls::Options{.holdWrites = true});
@@ -406,13 +421,11 @@ TEST_F(CaptureTest, ThePopupOpensOnceThePhotoIsWholeWhileTheScreenPlaysOn) {
     }
 }
 
-TEST_F(CaptureTest, AFailedSaveSaysWhyInTheFrameThePopupOpensAndKeepsTheOldPhoto) {
+TEST_F(SavingWaysTest, AFailedSaveSaysWhyInTheFrameThePopupOpensAndKeepsTheOldPhoto) {
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
-        auto* photo = openFromChooser();
+        auto* photo = openSaving(way);
         ASSERT_NE(photo, nullptr);
-        engine().saves().setThreads(way.threads);
-        waitForSaves(false);
         std::ofstream(savedPhoto()) << "the old photo";
         TestSaveCalls calls({.renameError = EACCES});
         const std::string warning = "warning: cannot save " + savedPhoto();
@@ -455,10 +468,7 @@ TEST_F(CaptureTest, LeavingMidSaveAndTakingTheNextPhotoLoseNothing) {
     ASSERT_NE(second, nullptr);
     tapDrawn(second->backgroundButton());
     advance(2.0);  // the lock is over and the stars have faded
-    const std::vector<eng::Rect> notInPhoto{drawnRect(second->cameraButton()),
-                                            drawnRect(second->backgroundButton()),
-                                            grown(drawnRect(panelOf(second)->settingsButton()), 4),
-                                            grown(drawnRect(second->videoButton()), 8)};
+    const std::vector<eng::Rect> notInPhoto = controlsOf(second);
     const Picture seen(windowShot("main_bg.png"));
     tapDrawn(second->cameraButton());
     for (int i = 0; i < 10; ++i) frame();
@@ -480,10 +490,7 @@ TEST_F(CaptureTest, LeavingWhileThePhotoIsStillBeingDrawnKeepsIt) {
     auto* photo = openFromChooser();
     ASSERT_NE(photo, nullptr);
     waitForSaves(false);
-    const std::vector<eng::Rect> notInPhoto{drawnRect(photo->cameraButton()),
-                                            drawnRect(photo->backgroundButton()),
-                                            grown(drawnRect(panelOf(photo)->settingsButton()), 4),
-                                            grown(drawnRect(photo->videoButton()), 8)};
+    const std::vector<eng::Rect> notInPhoto = controlsOf(photo);
     const Picture seen(windowShot("seen.png"));
     std::filesystem::remove(savedPhoto());
     // The back key comes in the frame after the tap's, with the canvas's draws still held.

@@ -258,18 +258,6 @@ TEST_F(CanvasFileTest, ASaveReplacesTheOldFileWholeLeavingNoTemporary) {
     EXPECT_EQ(files, std::vector<std::string>{"Image_Save.png"}) << "no temporary file left";
 }
 
-// A picture that does not compress, so its PNG is several pages long.
-std::shared_ptr<eng::Texture> noiseTexture(int size) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
-    std::uint32_t state = 12345;
-    auto* pixels = static_cast<std::uint32_t*>(s->pixels);
-    for (int i = 0; i < size * size; ++i) {
-        state = state * 1664525u + 1013904223u;
-        pixels[i] = state | 0xff000000u;
-    }
-    return std::make_shared<eng::Texture>(s, "noise");
-}
-
 // On a full disk a save used to report success and leave an empty file in place of the
 // player's photo.
 TEST_F(CanvasFileTest, OnAFullDiskASaveFailsWithTheReasonAndTheOldPictureStaysWhole) {
@@ -299,7 +287,7 @@ TEST_F(CanvasFileTest, OnAFullDiskASaveFailsWithTheReasonAndTheOldPictureStaysWh
         ASSERT_TRUE(saver.save(disk.dir()));
 
         disk.fill();
-        auto noise = eng::ImageNode::createWithTexture(noiseTexture(64));
+        auto noise = eng::ImageNode::createWithTexture(noiseTexture(64, 64));
         noise->setPosition(384, 512);
         noise->setScale(12.0f, 16.0f);
         scene->addChild(std::move(noise));

@@ -38,18 +38,6 @@ struct Way {
 };
 constexpr Way kWays[] = {{"on the saves' thread", 1}, {"in slices between frames", 0}};
 
-// A picture that hardly compresses, so its PNG is large and its save takes a while.
-std::shared_ptr<eng::Texture> noiseTexture(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    std::uint32_t state = 12345;
-    auto* pixels = static_cast<std::uint32_t*>(s->pixels);
-    for (int i = 0; i < w * h; ++i) {
-        state = state * 1664525u + 1013904223u;
-        pixels[i] = state | 0xff000000u;
-    }
-    return std::make_shared<eng::Texture>(s, "noise");
-}
-
 std::vector<unsigned char> bytesOf(const std::string& path) {
     return eng::readFile(path).value_or(std::vector<unsigned char>{});
 }

@@ -136,6 +136,18 @@ protected:
     }
     const std::vector<std::string>& log() const { return m_log; }
 
+    /// A picture that does not compress (opaque noise), so its PNG is many pages long.
+    static std::shared_ptr<eng::Texture> noiseTexture(int w, int h) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        std::uint32_t state = 12345;
+        auto* pixels = static_cast<std::uint32_t*>(s->pixels);
+        for (int i = 0; i < w * h; ++i) {
+            state = state * 1664525u + 1013904223u;
+            pixels[i] = state | 0xff000000u;
+        }
+        return std::make_shared<eng::Texture>(s, "noise");
+    }
+
     /// A picture of one colour, straight alpha.
     static std::shared_ptr<eng::Texture> solidTexture(int w, int h, eng::Color4B c) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
