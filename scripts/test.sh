@@ -4,15 +4,16 @@
 #   ./scripts/test.sh          # the whole suite under AddressSanitizer and UBSan
 #   ./scripts/test.sh --tsan   # the threaded parts under ThreadSanitizer (build/tsan)
 #
-# --tsan builds the engine, the runner and the programs of the decoding, preload and cold-walk
-# tests with ThreadSanitizer, runs those tests and a short child monkey, and fails on any
-# report; tests/thread_suppressions.txt names the libraries whose own locks it cannot see.
+# --tsan builds the engine, the runner and the programs of the decoding, preload, cold-walk and
+# background-save tests with ThreadSanitizer, runs those tests and a short child monkey, and
+# fails on any report; tests/thread_suppressions.txt names the libraries whose own locks it
+# cannot see.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
 
-# The tests that decode pictures on threads while the game plays, by ctest name.
-readonly TSAN_TESTS='^(PictureLoaderTest|TextureTest|EveryScreen/Preload)\.|ColdWalk|DecodedOnce'
+# The tests that decode pictures or save them on threads while the game plays, by ctest name.
+readonly TSAN_TESTS='^(PictureLoaderTest|TextureTest|EveryScreen/Preload|PngSaverTest|Backends/PngSaverBackendTest)\.|ColdWalk|DecodedOnce'
 readonly TSAN_MONKEY_EVENTS="${TSAN_MONKEY_EVENTS:-2000}"
 
 runThreadSanitizer() {
