@@ -11,6 +11,7 @@
 #include "engine/platform/device.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
+#include "engine/render/texture.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ Screen::~Screen() {
 bool Screen::init() {
     if (!Layer::init()) return false;
     auto& engine = eng::Engine::get();
+    // A screen of its own scene asks afresh for what it and the screens after it show; at the
+    // change to it, what the screen before it asked for alone goes.
+    if (m_options->kind == ScreenKind::Scene) engine.textures().beginScreen();
     if (m_options->dispatchOnAtStart) engine.dispatcher().setEnabled(true);
     if (m_options->keysOnAtStart) setKeypadEnabled(true);
 
@@ -66,18 +70,18 @@ bool Screen::init() {
         }
     }
     finishStartUp();
-    // Everything the screen shows, now or later, is ready before its first frame: decoded
-    // ahead, while the screen before it showed, it is only found here.
+    // What the screen shows from its first frame on is ready before it: decoded ahead while
+    // the screen before it showed, it is only found here.
     FileList files;
     addFilesShownBy(m_options->id, files);
     for (const std::string& file : files) preload(file);
     engine.preloadPictures(this);
-    // What the screens the player can go to next show is made ready while this one shows.
-    for (const ScreenId next : screensAfter(m_options->id)) {
-        files.clear();
-        addFilesShownBy(next, files);
-        for (const std::string& file : files) engine.prefetch(file);
-    }
+    // What it shows after a touch (a popup, the next picture of a cycle) and what the screens
+    // the player can go to next show are made ready while it shows.
+    files.clear();
+    addFilesShownLater(m_options->id, files);
+    for (const ScreenId next : screensAhead(m_options->id)) addFilesShownBy(next, files);
+    for (const std::string& file : files) engine.prefetch(file);
     return true;
 }
 
@@ -94,8 +98,12 @@ void Screen::preload(const std::string& file) {
     const bool effect = file.size() > 6 && file.compare(file.size() - 6, 6, ".plist") == 0;
     if (effect) {
         engine.preloadEffect(file);
-    } else {
+    } else if (engine.textures().isHeldOrAhead(file)) {
         engine.preloadPicture(file);
+    } else {
+        // Not decoded ahead (there was no room for it): decoded ahead now if there is, else
+        // when it is shown, rather than held beyond the budget for a later touch.
+        engine.prefetch(file);
     }
 }
 
@@ -140,19 +148,11 @@ void Screen::onKeyReleased(eng::KeyCode key) {
 }
 
 void Screen::backKeyPressed() {
-    switch (m_options->back) {
-        case BackKey::ExitDialog:
-            AdmobHelper::exitDialog();
-            break;
-        case BackKey::MainMenu:
-            goTo(ScreenId::MainMenu);
-            break;
-        case BackKey::Chooser:
-            goTo(ScreenId::Chooser);
-            break;
-        case BackKey::None:
-            break;
+    if (m_options->back == BackKey::ExitDialog) {
+        AdmobHelper::exitDialog();
+        return;
     }
+    if (const ScreenId to = backKeyScreen(m_options->back); to != ScreenId::Count) goTo(to);
 }
 
 eng::Vec2 Screen::designPoint(const eng::Touch& touch) const {

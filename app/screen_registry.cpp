@@ -41,8 +41,49 @@ void addFilesShownBy(ScreenId id, std::vector<std::string>& files) {
     }
 }
 
+void addFilesShownLater(ScreenId id, std::vector<std::string>& files) {
+    const ScreenOptions& row = screenOptions(id);
+    if (row.laterFiles) row.laterFiles(files);
+    for (const ScreenId inside : row.inside) {
+        if (inside != ScreenId::Count && inside != id) addFilesShownLater(inside, files);
+    }
+    for (const ScreenId opened : row.opens) {
+        if (opened == ScreenId::Count || opened == id) continue;
+        addFilesShownBy(opened, files);
+        addFilesShownLater(opened, files);
+    }
+}
+
 std::span<const ScreenId> screensAfter(ScreenId id) {
     return screenOptions(id).next;
+}
+
+ScreenId backKeyScreen(BackKey back) {
+    switch (back) {
+        case BackKey::MainMenu:
+            return ScreenId::MainMenu;
+        case BackKey::Chooser:
+            return ScreenId::Chooser;
+        case BackKey::None:
+        case BackKey::ExitDialog:
+            break;
+    }
+    return ScreenId::Count;
+}
+
+std::vector<ScreenId> screensAhead(ScreenId id) {
+    std::vector<ScreenId> ahead;
+    if (screenOptions(id).nextAhead == NextAhead::WhileShown) {
+        const auto after = screensAfter(id);
+        ahead.assign(after.begin(), after.end());
+    }
+    // The way back finds its pictures ready too.
+    const ScreenId back = backKeyScreen(screenOptions(id).back);
+    if (back != ScreenId::Count && back != id &&
+        std::find(ahead.begin(), ahead.end(), back) == ahead.end()) {
+        ahead.push_back(back);
+    }
+    return ahead;
 }
 
 std::unique_ptr<eng::Scene> sceneFor(ScreenId id) {

@@ -58,6 +58,9 @@ constexpr float shiftedTouchHeight(TouchShift shift, float y) {
     return y;
 }
 enum class BackKey { None, ExitDialog, MainMenu, Chooser };
+/// When the pictures of the screens after a screen are decoded ahead: while it shows, or
+/// only for the one the player chooses, once chosen (Screen::prepare).
+enum class NextAhead { WhileShown, WhenChosen };
 
 /// A screen's one registration: its class, its builder and how it takes the common start-up
 /// steps. The rows stand in game/screen_table.cpp, above the screens: the framework itself
@@ -76,12 +79,21 @@ struct ScreenOptions {
     BackKey back = BackKey::None;
     bool touchListener = false;
     bool keysAfterListener = false;
-    /// The files the screen itself shows; null: none.
+    /// The files the screen itself shows from its first frame on, whose pictures the screen
+    /// before it decodes ahead; null: none.
     FileLister files = nullptr;
-    /// Its settings panel and overlays, whose files it shows too (Count: none).
+    /// The files it shows only once the player has touched something (the pictures a button
+    /// cycles through, a popup's), decoded ahead while it shows; null: none.
+    FileLister laterFiles = nullptr;
+    /// Its settings panel and overlays built with it, whose files it shows too (Count: none).
     std::array<ScreenId, 2> inside{ScreenId::Count, ScreenId::Count};
-    /// The screens a player can reach from it next, whose files are made ready while it shows.
+    /// The overlays a touch opens on it, whose files are decoded ahead while it shows
+    /// (Count: none).
+    std::array<ScreenId, 2> opens{ScreenId::Count, ScreenId::Count};
+    /// The screens a player can reach from it next, whose files are made ready while it shows
+    /// or once chosen, as `nextAhead` says.
     std::span<const ScreenId> next{};
+    NextAhead nextAhead = NextAhead::WhileShown;
 };
 
 /// One row per ScreenId, indexed by it.
@@ -118,8 +130,16 @@ const ScreenOptions& screenOptions(ScreenId id);
 /// A new scene of the screen `id`, from its row's builder; null, with a warning in the log, for
 /// an overlay or an unregistered screen.
 std::unique_ptr<eng::Scene> sceneFor(ScreenId id);
-/// Adds the files the screen `id` shows, with those of its panel and overlays, to `files`:
-/// what its first frame and the rest of its time need ready.
+/// Adds the files the screen `id` shows from its first frame on, with those of the panel and
+/// overlays built with it, to `files`: what the screen before it makes ready.
 void addFilesShownBy(ScreenId id, std::vector<std::string>& files);
+/// Adds the files the screen `id` shows only after a touch, its own and its panel's, and
+/// all those of the overlays a touch opens on it: what it makes ready while it shows.
+void addFilesShownLater(ScreenId id, std::vector<std::string>& files);
 /// The screens a player can reach next from `id` (its row's `next`).
 std::span<const ScreenId> screensAfter(ScreenId id);
+/// The screen the back key leads to; Count for none (and for the exit dialog).
+ScreenId backKeyScreen(BackKey back);
+/// The screens whose files are made ready while `id` shows: the screens after it, unless they
+/// wait for the player's choice, and the one its back key leads to.
+std::vector<ScreenId> screensAhead(ScreenId id);

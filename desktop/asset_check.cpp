@@ -44,7 +44,7 @@ int loadEveryPicture(std::string_view manifestText) {
         if (entry.kind != assets::Kind::Picture) continue;
         if (!engine.textures().get(entry.file)->isEmpty()) ++loaded;
         // As a scene change would, so that the cache never holds more than a long run's.
-        engine.textures().releaseUnused(engine.textureBudget());
+        engine.textures().releaseUnwanted(engine.textureBudget());
     }
     return loaded;
 }

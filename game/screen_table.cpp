@@ -26,6 +26,16 @@ namespace {
 
 using enum ScreenId;
 
+/// What class T shows only after a touch, if it says.
+template <class T>
+constexpr FileLister laterFilesOf() {
+    if constexpr (requires { &T::addLaterFiles; }) {
+        return &T::addLaterFiles;
+    } else {
+        return nullptr;
+    }
+}
+
 /// The row of a screen of class T: its builder is T's scene wrapper, so no screen row can
 /// lack one.
 template <class T>
@@ -46,7 +56,8 @@ constexpr ScreenOptions sceneRow(ScreenId id, const char* className, bool dispat
             back,
             touchListener,
             keysAfterListener,
-            &T::addShownFiles};
+            &T::addShownFiles,
+            laterFilesOf<T>()};
 }
 /// The row of an overlay of class T: it lives inside the screen that shows it, with no scene
 /// of its own.
@@ -58,7 +69,8 @@ constexpr ScreenOptions overlayRow(ScreenId id, const char* className, bool disp
             .kind = ScreenKind::Overlay,
             .dispatchOnAtStart = dispatchOnAtStart,
             .keysOnAtStart = keysOnAtStart,
-            .files = &T::addShownFiles};
+            .files = &T::addShownFiles,
+            .laterFiles = laterFilesOf<T>()};
 }
 
 /// Up to N screens, the rest none.
@@ -83,35 +95,42 @@ constexpr ScreenId kAfterMainMenu[] = {Chooser, Description};
 constexpr ScreenId kAfterDescription[] = {MainMenu};
 constexpr ScreenId kAfterDressup[] = {Photo};
 
-/// What each screen shows inside itself, whose pictures it shows too, and the screens a
-/// player can go to next, whose pictures are decoded while it shows: the splash decodes the
-/// menu's and the chooser's, the chooser those of the activities its tiles open (the one
-/// chosen first), the dress-up the photo view's it hands over to. The way back to the chooser
-/// finds its pictures held.
+/// What each screen shows inside itself, whose pictures it shows too (its panel, built with
+/// it), the overlays a touch opens on it, whose pictures are decoded while it shows, and the
+/// screens a player can go to next, whose pictures are decoded while it shows or, from the
+/// chooser, once a tile is chosen: the splash decodes the menu's and the chooser's, the
+/// chooser the chosen activity's (of those its tiles open), the dress-up the photo view's it
+/// hands over to. The way back (where the back key leads) is decoded while a screen shows,
+/// too.
 struct Flow {
     ScreenId id;
     std::array<ScreenId, 2> inside;
+    std::array<ScreenId, 2> opens;
     std::span<const ScreenId> next;
+    NextAhead nextAhead = NextAhead::WhileShown;
 };
 // clang-format off
 constexpr Flow kFlow[] = {
-    {Splash,        screens<2>({}),                             kAfterSplash},
-    {MainMenu,      screens<2>({MainMenuPanel, LanguagePopup}), kAfterMainMenu},
-    {MainMenuPanel, screens<2>({GrownUpsGate}),                 {}},
-    {ActivityPanel, screens<2>({GrownUpsGate}),                 {}},
-    {Description,   screens<2>({}),                             kAfterDescription},
-    {Chooser,       screens<2>({ActivityPanel}),                kTileActivities},
-    {Spa,           screens<2>({ActivityPanel}),                {}},
-    {Makeup,        screens<2>({ActivityPanel}),                {}},
-    {Dressup,       screens<2>({ActivityPanel}),                kAfterDressup},
-    {Photo,         screens<2>({ActivityPanel}),                {}},
+    {Splash,        screens<2>({}),              screens<2>({}),              kAfterSplash},
+    {MainMenu,      screens<2>({MainMenuPanel}), screens<2>({LanguagePopup}), kAfterMainMenu},
+    {MainMenuPanel, screens<2>({}),              screens<2>({GrownUpsGate}),  {}},
+    {ActivityPanel, screens<2>({}),              screens<2>({GrownUpsGate}),  {}},
+    {Description,   screens<2>({}),              screens<2>({}),              kAfterDescription},
+    {Chooser,       screens<2>({ActivityPanel}), screens<2>({}),              kTileActivities, NextAhead::WhenChosen},
+    {Spa,           screens<2>({ActivityPanel}), screens<2>({}),              {}},
+    {Makeup,        screens<2>({ActivityPanel}), screens<2>({}),              {}},
+    {Dressup,       screens<2>({ActivityPanel}), screens<2>({}),              kAfterDressup},
+    {Photo,         screens<2>({ActivityPanel}), screens<2>({}),              {}},
 };
 // clang-format on
 
 constexpr ScreenTable withFlow(ScreenTable table) {
     for (const Flow& flow : kFlow) {
-        table[static_cast<std::size_t>(flow.id)].inside = flow.inside;
-        table[static_cast<std::size_t>(flow.id)].next = flow.next;
+        ScreenOptions& row = table[static_cast<std::size_t>(flow.id)];
+        row.inside = flow.inside;
+        row.opens = flow.opens;
+        row.next = flow.next;
+        row.nextAhead = flow.nextAhead;
     }
     return table;
 }

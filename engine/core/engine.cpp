@@ -54,6 +54,7 @@ Engine::Engine() {
     // Before the texture cache starts its decoding threads.
     keepDecodedPixelFormat();
     m_textures = std::make_unique<TextureCache>();
+    m_textures->setBudget(m_textureBudget);
     m_audio = std::make_unique<AudioEngine>();
     m_store = std::make_unique<KeyValueStore>();
     m_saves = std::make_unique<PngSaver>();
@@ -171,7 +172,7 @@ void Engine::step(double dt) {
     switchToPendingScene();
     // Scenes left since the last frame go now, when no code of theirs can be running.
     releaseDeferred(true);
-    if (switched) m_textures->releaseUnused(m_textureBudget);
+    if (switched) m_textures->releaseUnwanted(m_textureBudget);
     if (!m_aheadAwaited.empty() || m_assetWait || m_audio->awaitsMusic()) takeArrivedAssets();
     // What waits on a save learns it is done in this frame's handlers and timers.
     m_saves->settle();
@@ -291,6 +292,11 @@ void Engine::enterForeground() {
 }
 
 // --- services ---------------------------------------------------------------------------
+
+void Engine::setTextureBudget(std::size_t bytes) {
+    m_textureBudget = bytes;
+    m_textures->setBudget(bytes);
+}
 
 void Engine::preloadPicture(const std::string& assetName) {
     upload(m_textures->get(assetName).get(), m_view.get());

@@ -36,9 +36,10 @@ enum class FitPolicy { ExactFit };
 /// start of the next frame, when the old scene goes with its actions and timers.
 class Engine {
 public:
-    /// The game's pictures come to about 117 MiB in all; a round of every screen holds about
-    /// 63 MiB of them, so revisits stay quick.
-    static constexpr std::size_t kDefaultTextureBudget = std::size_t(96) << 20;
+    /// The game's pictures come to about 117 MiB in all, and no screen shows more than 21 MiB
+    /// of them; the most a screen holds ahead for itself and the screens after it is about
+    /// 23 MiB (the chooser, once the makeup is chosen).
+    static constexpr std::size_t kDefaultTextureBudget = std::size_t(32) << 20;
 
     Engine();
     ~Engine();
@@ -125,10 +126,12 @@ public:
 
     // --- services -----------------------------------------------------------------------
     TextureCache& textures() { return *m_textures; }
-    /// How many bytes of pictures the texture cache keeps beyond what the running scene
-    /// uses: at each scene change it lets go of the pictures no node holds, the longest
-    /// unasked-for first, while it holds more. Revisits within it find their pictures ready.
-    void setTextureBudget(std::size_t bytes) { m_textureBudget = bytes; }
+    /// How many bytes of pictures the texture cache may hold beyond what the running scene's
+    /// nodes show: those decoded ahead for the screen and the screens after it, and those it
+    /// keeps. Decoding ahead stops short of it (what does not fit is decoded when it is
+    /// shown), and at a scene change, once the pictures the new screen did not ask for have
+    /// gone, the longest unasked-for go while there are more.
+    void setTextureBudget(std::size_t bytes);
     std::size_t textureBudget() const { return m_textureBudget; }
     /// Decodes a picture (through the texture cache) and uploads it for the render view, so
     /// that the frame which first shows it does neither.

@@ -38,6 +38,7 @@ DecodedPicture& DecodedPicture::operator=(DecodedPicture&& other) noexcept {
     height = other.height;
     facts = other.facts;
     error = std::move(other.error);
+    didNotFit = other.didNotFit;
     return *this;
 }
 
@@ -68,11 +69,20 @@ std::uint64_t pictureFileDecodes() {
     return g_fileDecodes.load();
 }
 
-DecodedPicture decodePictureFile(const std::string& path) {
+std::size_t decodedPictureBytes(std::span<const unsigned char> file) {
+    if (oneColourPalette(file)) return 4;
+    const auto header = readPictureHeader(file);
+    if (!header || header->width <= 0 || header->height <= 0) return 0;
+    return std::size_t(header->width) * std::size_t(header->height) * 4;
+}
+
+namespace {
+
+/// Decodes the bytes read from `path` (for the log line); counted as one decode.
+DecodedPicture decodeContents(const std::string& path, const FileContents& file) {
     ++g_fileDecodes;
     DecodedPicture decoded;
-    // Read in one go; a folder or an unreadable file is the same as a missing one.
-    const FileContents file = readFileContents(path, kMaxPictureFileBytes);
+    // A folder or an unreadable file is the same as a missing one.
     if (!file.read()) {
         decoded.error = path + ": " + file.reason;
         return decoded;
@@ -118,6 +128,17 @@ DecodedPicture decodePictureFile(const std::string& path) {
     return decoded;
 }
 
+FileContents readPictureFile(const std::string& path) {
+    return readFileContents(path, kMaxPictureFileBytes);
+}
+
+}  // namespace
+
+DecodedPicture decodePictureFile(const std::string& path) {
+    // Read in one go, then decoded.
+    return decodeContents(path, readPictureFile(path));
+}
+
 // --- the loader -------------------------------------------------------------------------
 
 struct PictureLoader::Impl {
@@ -129,6 +150,10 @@ struct PictureLoader::Impl {
         enum class State { Queued, Decoding, Done } state = State::Queued;
         /// Cleared away (clear()) while it was being decoded: its result goes nowhere.
         bool dropped = false;
+        /// Who asked for it last (dropAskedBefore).
+        std::uint64_t mark = 0;
+        /// The bytes of pixels it holds against the room while decoding or decoded.
+        std::size_t heldBytes = 0;
         DecodedPicture result;
     };
     using JobPointer = std::shared_ptr<Job>;
@@ -152,6 +177,21 @@ struct PictureLoader::Impl {
     bool stopping = false;
     std::int64_t asked = 0;
     std::int64_t askedUrgently = 0;
+    /// See setRoom; `held` is what the jobs hold against it.
+    std::size_t room = SIZE_MAX;
+    std::size_t held = 0;
+
+    /// The job no longer holds pixels against the room.
+    void letGo(Job& job) {
+        held -= std::min(held, job.heldBytes);
+        job.heldBytes = 0;
+    }
+
+    /// A finished job handed to a taker who keeps its pixels against the same room.
+    void handOver(Job& job) {
+        if (room != SIZE_MAX) room -= std::min(room, job.heldBytes);
+        letGo(job);
+    }
 
     /// The finished job asked for first, taken out of the loader (finished must not be empty).
     JobPointer takeFirstFinished() {
@@ -161,17 +201,39 @@ struct PictureLoader::Impl {
         const JobPointer job = *first;
         finished.erase(first);
         jobs.erase(job->name);
+        handOver(*job);
         return job;
     }
 
+    /// Decodes a job taken off the queue, if its pixels fit the room: its header is read
+    /// first, and one that would not fit ends without pixels, marked didNotFit.
     void decode(std::unique_lock<std::mutex>& lock, const JobPointer& job) {
         job->state = Job::State::Decoding;
         lock.unlock();
-        DecodedPicture result = decodePictureFile(job->path);
+        const FileContents file = readPictureFile(job->path);
+        const std::size_t bytes = file.read() ? decodedPictureBytes(file.bytes) : 0;
         lock.lock();
-        job->result = std::move(result);
+        const bool fits = held <= room && bytes <= room - held;
+        if (fits && !job->dropped) {
+            held += bytes;
+            job->heldBytes = bytes;
+            lock.unlock();
+            DecodedPicture result = decodeContents(job->path, file);
+            lock.lock();
+            // What it holds now, which its header foretold.
+            held -= std::min(held, job->heldBytes);
+            job->heldBytes = result.pixelBytes();
+            held += job->heldBytes;
+            job->result = std::move(result);
+        } else if (!fits) {
+            job->result.didNotFit = true;
+        }
         job->state = Job::State::Done;
-        if (!job->dropped) finished.push_back(job);
+        if (job->dropped) {
+            letGo(*job);
+        } else {
+            finished.push_back(job);
+        }
         jobDone.notify_all();
     }
 
@@ -239,12 +301,14 @@ int PictureLoader::threads() const {
     return int(m_impl->threads.size());
 }
 
-void PictureLoader::request(std::string_view name, const std::string& path, bool urgent) {
+void PictureLoader::request(std::string_view name, const std::string& path, bool urgent,
+                            std::uint64_t mark) {
     {
         std::lock_guard lock(m_impl->mutex);
         auto& queue = m_impl->queue;
         if (const auto found = m_impl->jobs.find(name); found != m_impl->jobs.end()) {
             const Impl::JobPointer job = found->second;
+            job->mark = std::max(job->mark, mark);
             if (urgent) {
                 job->order = -(++m_impl->askedUrgently);
                 if (job->state == Impl::Job::State::Queued) {
@@ -257,6 +321,7 @@ void PictureLoader::request(std::string_view name, const std::string& path, bool
         auto job = std::make_shared<Impl::Job>();
         job->name = std::string(name);
         job->path = path;
+        job->mark = mark;
         job->order = urgent ? -(++m_impl->askedUrgently) : ++m_impl->asked;
         m_impl->jobs.emplace(job->name, job);
         if (urgent) {
@@ -292,6 +357,12 @@ DecodedPicture PictureLoader::take(std::string_view name, const std::string& pat
     m_impl->jobDone.wait(lock, [&job] { return job->state == Impl::Job::State::Done; });
     auto& finished = m_impl->finished;
     finished.erase(std::find(finished.begin(), finished.end(), job));
+    m_impl->letGo(*job);
+    if (job->result.didNotFit) {
+        // Left out ahead for want of room, and wanted now.
+        lock.unlock();
+        return decodePictureFile(job->path);
+    }
     return std::move(job->result);
 }
 
@@ -340,10 +411,39 @@ void PictureLoader::pump(std::size_t bytes) {
 
 void PictureLoader::clear() {
     std::lock_guard lock(m_impl->mutex);
-    for (auto& [name, job] : m_impl->jobs) job->dropped = true;
+    for (auto& [name, job] : m_impl->jobs) {
+        job->dropped = true;
+        // What is being decoded lets go as it ends.
+        if (job->state == Impl::Job::State::Done) m_impl->letGo(*job);
+    }
     m_impl->jobs.clear();
     m_impl->queue.clear();
     m_impl->finished.clear();
+}
+
+void PictureLoader::dropAskedBefore(std::uint64_t mark) {
+    std::lock_guard lock(m_impl->mutex);
+    auto& impl = *m_impl;
+    const auto stale = [mark](const Impl::JobPointer& job) { return job->mark < mark; };
+    std::erase_if(impl.queue, stale);
+    std::erase_if(impl.finished, stale);
+    std::erase_if(impl.jobs, [&](const auto& entry) {
+        Impl::Job& job = *entry.second;
+        if (job.mark >= mark) return false;
+        job.dropped = true;
+        if (job.state == Impl::Job::State::Done) impl.letGo(job);
+        return true;
+    });
+}
+
+void PictureLoader::setRoom(std::size_t bytes) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->room = bytes;
+}
+
+std::size_t PictureLoader::heldBytes() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->held;
 }
 
 std::size_t PictureLoader::pending() const {

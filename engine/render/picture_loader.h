@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ struct DecodedPicture {
     PictureFacts facts;
     /// Why there are no pixels, for the log line.
     std::string error;
+    /// Not decoded ahead: its pixels would not fit the room for pictures decoded ahead
+    /// (PictureLoader::setRoom), so it is decoded when it is wanted.
+    bool didNotFit = false;
 };
 
 /// Reads and decodes a picture file on the calling thread, any thread: its size is checked
@@ -42,10 +46,16 @@ struct DecodedPicture {
 DecodedPicture decodePictureFile(const std::string& path);
 /// How many picture files have been read and decoded, successfully or not, on any thread.
 std::uint64_t pictureFileDecodes();
+/// The bytes of pixels the picture in `file` (its bytes) takes once decoded, from its header
+/// alone: four a pixel, and four for a picture stored as one colour; 0 when it is no picture.
+std::size_t decodedPictureBytes(std::span<const unsigned char> file);
 
 /// Decodes picture files ahead of the frames that show them: on threads of its own where the
 /// build has threads, else a slice at a time on the game thread between frames (pump()).
-/// Pictures are known by asset name; each is decoded once until it is taken.
+/// Pictures are known by asset name; each is decoded once until it is taken. What it holds,
+/// being decoded or decoded and not taken, stays within its room (setRoom): a picture that
+/// would not fit is not decoded, and comes out with didNotFit for the game to decode when it
+/// wants it.
 class PictureLoader {
 public:
     /// The decoding threads a loader uses by default: none in a build without threads.
@@ -62,8 +72,21 @@ public:
     /// on the game thread). What is queued stays queued; what is being decoded is finished.
     void setThreads(int threads);
     /// Queues `name` (the file `path`) unless it is queued, being decoded or decoded already;
-    /// `urgent` puts it at the front of the queue, queued before or not.
-    void request(std::string_view name, const std::string& path, bool urgent = false);
+    /// `urgent` puts it at the front of the queue, queued before or not. `mark` says who asked
+    /// (dropAskedBefore); asking again keeps the latest.
+    void request(std::string_view name, const std::string& path, bool urgent = false,
+                 std::uint64_t mark = 0);
+    /// The bytes of pixels it may hold from now on, being decoded or decoded and not taken
+    /// (SIZE_MAX, the default: no limit). A picture whose header says it would not fit is
+    /// not decoded (see DecodedPicture::didNotFit); what is decoded already stays. Taking a
+    /// finished picture (takeFinished, takeNext) takes its bytes off the room as well, as the
+    /// taker holds them from then on, until it sets the room again.
+    void setRoom(std::size_t bytes);
+    /// The bytes of pixels it holds now, being decoded or decoded and not taken.
+    std::size_t heldBytes() const;
+    /// Drops what was last asked for with a mark below `mark`, queued or decoded and not
+    /// taken; what is being decoded is dropped as it ends.
+    void dropAskedBefore(std::uint64_t mark);
     /// Whether `name` was asked for and not taken yet (queued, being decoded or decoded).
     bool has(std::string_view name) const;
     /// The picture `name`, taken out of the loader: at once when it is decoded, after waiting
@@ -71,7 +94,8 @@ public:
     /// when it is only queued or was never asked for (then from `path`).
     DecodedPicture take(std::string_view name, const std::string& path);
     /// Takes a picture that has finished decoding, the one asked for first (urgent ones
-    /// before all others); `order` says where it stood. False when none has finished.
+    /// before all others); `order` says where it stood. False when none has finished. One
+    /// that did not fit its room comes out too, without pixels and with didNotFit.
     bool takeFinished(std::string& name, DecodedPicture& out, std::int64_t& order);
     /// Takes the next picture, waiting for it: a finished one, else the first to finish of
     /// those being decoded, else the next queued, decoded now. False when there is none.

@@ -278,6 +278,8 @@ struct TextureCache::Impl {
     struct Entry {
         std::shared_ptr<Texture> texture;
         std::uint64_t lastAsked = 0;
+        /// The screen that asked for it last (beginScreen).
+        std::uint64_t screen = 0;
         /// Why a picture decoded ahead came out empty, said when the game first asks for it.
         std::string unreported;
     };
@@ -294,22 +296,64 @@ struct TextureCache::Impl {
     std::unordered_set<std::string> reported;
     PictureLoader loader;
     std::uint64_t decodedUnasked = 0;
+    std::uint64_t leftOut = 0;
     int workingAhead = 0;
+    std::uint64_t screen = 0;
+    /// The screen whose asking ahead last found no room, said once a screen.
+    std::uint64_t saidNoRoomFor = UINT64_MAX;
+    std::size_t budget = SIZE_MAX;
 
-    /// Pictures decoded ahead that are not yet wholly uploaded, the first asked for first.
-    std::vector<std::pair<std::int64_t, std::shared_ptr<Texture>>> uploads;
+    /// Pictures decoded ahead that are not yet wholly uploaded, the first asked for first
+    /// (held by their entries, which take them off this list as they go).
+    std::vector<std::pair<std::int64_t, Texture*>> uploads;
+
+    /// Whether anything but the cache holds the texture: a node, particle settings, a caller.
+    static bool heldElsewhere(const Entry& entry) { return entry.texture.use_count() > 1; }
+
+    /// The bytes of the pictures nothing else holds.
+    std::size_t unshownBytes() const {
+        std::size_t bytes = 0;
+        for (const auto& [name, entry] : textures) {
+            if (!heldElsewhere(entry)) bytes += entry.texture->heldBytes();
+        }
+        return bytes;
+    }
+
+    /// Gives the loader the room the budget leaves it.
+    void updateRoom() {
+        if (budget == SIZE_MAX) return;
+        loader.setRoom(budget - std::min(budget, unshownBytes()));
+    }
+
+    /// Drops an entry, and its upload if one is under way.
+    void drop(decltype(textures)::iterator found) {
+        const Texture* texture = found->second.texture.get();
+        std::erase_if(uploads, [&](const auto& upload) { return upload.second == texture; });
+        textures.erase(found);
+    }
 
     /// A picture decoded ahead becomes a texture the cache holds, to be uploaded in turn.
     void takeIn(const std::string& name, DecodedPicture&& decoded, std::int64_t order) {
+        if (decoded.didNotFit) {
+            ++leftOut;
+            if (saidNoRoomFor != screen) {
+                saidNoRoomFor = screen;
+                logWarning(
+                    "the pictures held ahead have reached their budget of %.1f MiB: '%s' and "
+                    "what else does not fit are decoded when they are shown",
+                    double(budget) / double(1 << 20), name.c_str());
+            }
+            return;
+        }
         const std::string why = decoded.pixels ? std::string() : decoded.error;
         auto texture = std::make_shared<Texture>(std::move(decoded), name, assetPath(name));
         if (!texture->isEmpty()) {
             const auto at = std::upper_bound(
                 uploads.begin(), uploads.end(), order,
                 [](std::int64_t o, const auto& queued) { return o < queued.first; });
-            uploads.emplace(at, order, texture);
+            uploads.emplace(at, order, texture.get());
         }
-        textures.emplace(name, Entry{std::move(texture), ++asked, why});
+        textures.emplace(name, Entry{std::move(texture), ++asked, screen, why});
     }
 
     /// Uploads the pictures taken in, in turn, about `bytes` of them. A picture made whole
@@ -343,6 +387,7 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
     if (found != m_impl->textures.end()) {
         Impl::Entry& entry = found->second;
         entry.lastAsked = ++m_impl->asked;
+        entry.screen = m_impl->screen;
         if (!entry.unreported.empty()) {
             m_impl->report(found->first, entry.unreported);
             entry.unreported.clear();
@@ -352,7 +397,8 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
     const std::string assetName(name);
     if (assetName.empty()) {
         auto texture = Texture::empty();
-        m_impl->textures.emplace(assetName, Impl::Entry{texture, ++m_impl->asked, {}});
+        m_impl->textures.emplace(assetName,
+                                 Impl::Entry{texture, ++m_impl->asked, m_impl->screen, {}});
         return texture;
     }
     // Decoded ahead, or being decoded: this one alone is waited for; else decoded now.
@@ -361,17 +407,29 @@ std::shared_ptr<Texture> TextureCache::get(std::string_view name) {
     DecodedPicture decoded = m_impl->loader.take(assetName, path);
     if (!decoded.pixels) m_impl->report(assetName, decoded.error);
     auto texture = std::make_shared<Texture>(std::move(decoded), assetName, path);
-    m_impl->textures.emplace(assetName, Impl::Entry{texture, ++m_impl->asked, {}});
+    m_impl->textures.emplace(assetName, Impl::Entry{texture, ++m_impl->asked, m_impl->screen, {}});
     return texture;
 }
 
+bool TextureCache::isHeldOrAhead(std::string_view name) const {
+    return m_impl->textures.contains(name) || m_impl->loader.has(name);
+}
+
 void TextureCache::prefetch(std::string_view name, bool urgent) {
-    if (name.empty() || m_impl->textures.contains(name)) return;
+    if (name.empty()) return;
+    if (const auto found = m_impl->textures.find(name); found != m_impl->textures.end()) {
+        found->second.screen = m_impl->screen;
+        return;
+    }
+    // The first asked for after a pause starts with the room the budget leaves now.
+    if (m_impl->loader.pending() == 0) m_impl->updateRoom();
     const std::string assetName(name);
-    m_impl->loader.request(assetName, assetPath(assetName), urgent);
+    m_impl->loader.request(assetName, assetPath(assetName), urgent, m_impl->screen);
 }
 
 std::size_t TextureCache::settleDecoded(const Uploader& upload, std::size_t bytes) {
+    // While work is ahead, the room follows what the nodes took and let go.
+    if (m_impl->loader.pending() > 0) m_impl->updateRoom();
     m_impl->loader.pump(bytes);
     std::size_t taken = 0;
     std::string name;
@@ -386,6 +444,7 @@ std::size_t TextureCache::settleDecoded(const Uploader& upload, std::size_t byte
 }
 
 void TextureCache::settleAllDecoded(const Uploader& upload) {
+    m_impl->updateRoom();
     std::string name;
     DecodedPicture decoded;
     std::int64_t order = 0;
@@ -397,6 +456,10 @@ void TextureCache::settleAllDecoded(const Uploader& upload) {
 
 std::uint64_t TextureCache::decodedUnasked() const {
     return m_impl->decodedUnasked;
+}
+
+std::uint64_t TextureCache::leftOutAhead() const {
+    return m_impl->leftOut;
 }
 
 TextureCache::WorkAhead::WorkAhead(TextureCache& cache) : m_cache(cache) {
@@ -426,22 +489,48 @@ std::size_t TextureCache::heldBytes() const {
     return bytes;
 }
 
-std::size_t TextureCache::releaseUnused(std::size_t budgetBytes) {
-    std::size_t held = heldBytes();
-    if (held <= budgetBytes) return 0;
-    std::vector<std::pair<std::uint64_t, std::string>> unused;
-    for (const auto& [name, entry] : m_impl->textures) {
-        if (entry.texture.use_count() == 1) unused.emplace_back(entry.lastAsked, name);
-    }
-    std::sort(unused.begin(), unused.end());
+std::size_t TextureCache::laterBytes() const {
+    return m_impl->unshownBytes() + m_impl->loader.heldBytes();
+}
+
+void TextureCache::setBudget(std::size_t bytes) {
+    m_impl->budget = bytes;
+    m_impl->loader.setRoom(SIZE_MAX);
+    m_impl->updateRoom();
+}
+
+void TextureCache::beginScreen() {
+    ++m_impl->screen;
+}
+
+std::size_t TextureCache::releaseUnwanted(std::size_t budgetBytes) {
+    Impl& impl = *m_impl;
+    impl.loader.dropAskedBefore(impl.screen);
+    std::vector<std::pair<std::uint64_t, std::string>> unshown;
     std::size_t released = 0;
-    for (const auto& [lastAsked, name] : unused) {
-        if (held <= budgetBytes) break;
-        const auto found = m_impl->textures.find(name);
-        held -= found->second.texture->heldBytes();
-        m_impl->textures.erase(found);
+    std::size_t unshownBytes = 0;
+    for (auto entry = impl.textures.begin(); entry != impl.textures.end();) {
+        const auto next = std::next(entry);
+        if (!impl.heldElsewhere(entry->second)) {
+            if (entry->second.screen < impl.screen) {
+                impl.drop(entry);
+                ++released;
+            } else {
+                unshown.emplace_back(entry->second.lastAsked, entry->first);
+                unshownBytes += entry->second.texture->heldBytes();
+            }
+        }
+        entry = next;
+    }
+    std::sort(unshown.begin(), unshown.end());
+    for (const auto& [lastAsked, name] : unshown) {
+        if (unshownBytes <= budgetBytes) break;
+        const auto found = impl.textures.find(name);
+        unshownBytes -= found->second.texture->heldBytes();
+        impl.drop(found);
         ++released;
     }
+    impl.updateRoom();
     return released;
 }
 

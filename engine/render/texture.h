@@ -137,6 +137,12 @@ void unpremultiplyRow(unsigned char* rgba, int width);
 /// building a string, so a picture swapped in a touch frame allocates nothing. Pictures
 /// asked for ahead are decoded off the game thread (PictureLoader) and taken in as they are
 /// done, a slice of them each frame.
+///
+/// What it holds is what something may draw soon: the pictures nodes show, and those the
+/// running screen asked for (beginScreen) for itself and the screens after it. At a scene
+/// change the rest goes (releaseUnwanted). The pictures no node shows, decoded ahead or
+/// kept, stay within a budget (setBudget): one that would not fit is not decoded ahead but
+/// when it is shown, and the log says so once a screen.
 class TextureCache {
 public:
     TextureCache();  // defined in texture.cpp, where Impl is complete
@@ -146,6 +152,9 @@ public:
     std::shared_ptr<Texture> get(std::string_view assetName);
     /// The texture of that name if it is held already, else null (nothing is loaded).
     std::shared_ptr<Texture> find(std::string_view assetName) const;
+    /// Whether the picture is held, or asked for ahead and not taken in yet (queued, being
+    /// decoded or decoded); false too for one left out ahead for want of room.
+    bool isHeldOrAhead(std::string_view assetName) const;
     /// Asks for a picture a screen will show to be decoded ahead, unless it is held or under
     /// way already; `urgent` decodes it before those asked for earlier.
     void prefetch(std::string_view assetName, bool urgent = false);
@@ -162,6 +171,8 @@ public:
     /// decoded then and there: a screen's pictures are asked for ahead of it, and only those
     /// of the very first screen, and the choices a touch makes, should ever count here.
     std::uint64_t decodedUnasked() const;
+    /// Pictures asked for ahead and left out for want of room in the budget.
+    std::uint64_t leftOutAhead() const;
     /// While one lives, the pictures decoded count as asked for ahead (the frame's slice of
     /// the work ahead reads particle files, which name their pictures).
     class WorkAhead {
@@ -184,10 +195,22 @@ public:
     std::size_t count() const;
     /// The bytes of pixels the held pictures hold (Texture::heldBytes), wherever they live.
     std::size_t heldBytes() const;
-    /// While the held pictures stand for more than `budgetBytes`, drops those nothing else
-    /// holds (no node, no particle settings), the longest unasked-for first. Returns how many
-    /// went; asking for one again decodes it again.
-    std::size_t releaseUnused(std::size_t budgetBytes);
+    /// The bytes of those no node (nor particle settings) holds, and of the pictures being
+    /// decoded ahead or decoded and not taken in yet: what the budget bounds.
+    std::size_t laterBytes() const;
+    /// The most bytes of pictures it holds that nothing shows (laterBytes): decoding ahead
+    /// stops short of it. SIZE_MAX, the default: no limit.
+    void setBudget(std::size_t bytes);
+    /// A new screen starts: what is asked for from now on (get, prefetch) is what it wants
+    /// for itself and the screens after it, and what was asked for only before goes at the
+    /// next releaseUnwanted.
+    void beginScreen();
+    /// At a scene change: drops every picture nothing else holds (no node, no particle
+    /// settings) that was not asked for since beginScreen, and what is still queued or
+    /// decoded ahead for the screen before; then, while the pictures nothing else holds stand
+    /// for more than `budgetBytes`, the longest unasked-for of them. Returns how many
+    /// pictures went; asking for one again decodes it again.
+    std::size_t releaseUnwanted(std::size_t budgetBytes);
 
 private:
     struct Impl;

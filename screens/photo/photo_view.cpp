@@ -107,10 +107,14 @@ std::string photo_view_playarea::figurePicture(std::size_t i) {
 
 void photo_view_playarea::addShownFiles(FileList& files) {
     for (std::size_t i = 0; i < Layout::kFigure.size(); ++i) files.push_back(figurePicture(i));
-    files.insert(files.end(), {kCameraPicture, kBackgroundButtonPicture, kBackgroundEffect,
-                               kPhoneFramePicture, kVideoAdPicture});
-    // What the background button and the camera's popup show later.
+    files.insert(files.end(),
+                 {kCameraPicture, kBackgroundButtonPicture, kBackgroundEffect, kVideoAdPicture});
+}
+
+void photo_view_playarea::addLaterFiles(FileList& files) {
+    // What the background button and the camera's popup show.
     files.insert(files.end(), Layout::kBackgrounds.begin(), Layout::kBackgrounds.end());
+    files.emplace_back(kPhoneFramePicture);
     for (const auto& row : Layout::kPopup) files.emplace_back(row.picture);
 }
 

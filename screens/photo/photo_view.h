@@ -20,8 +20,10 @@ public:
     enum class Worn { Shoes, Dress, Necklace, Hair, Earring, Bracelet };
     /// The popup's buttons, in the order the popup builds them.
     enum class PopupButton { Overlay, Level, Facebook, Video, Twitter, Close };
-    /// Adds the pictures and particle files it shows, at once and later, to `files`.
+    /// Adds the pictures and particle files it shows from its first frame on to `files`.
     static void addShownFiles(FileList& files);
+    /// Adds those it shows only after a touch (the backgrounds, the popup) to `files`.
+    static void addLaterFiles(FileList& files);
 
     photo_view_playarea() : Screen(ScreenId::Photo) {}
 

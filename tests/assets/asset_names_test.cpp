@@ -124,6 +124,7 @@ TEST_F(GameTest, EveryFileAScreenShowsInAnyLanguageIsInTheManifest) {
             const ScreenId screen = static_cast<ScreenId>(id);
             std::vector<std::string> files;
             addFilesShownBy(screen, files);
+            addFilesShownLater(screen, files);
             for (const std::string& file : files) {
                 if (!listed.insert(file).second) continue;
                 EXPECT_TRUE(inManifest(file)) << screenOptions(screen).className << " shows \""

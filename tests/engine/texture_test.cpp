@@ -202,29 +202,79 @@ TEST_F(TextureTest, AFrameAnimationShowsEachFrameFromTheCache) {
     EXPECT_EQ(node->texture(), small);
 }
 
-TEST_F(TextureTest, ASceneChangeLetsGoOfPicturesNoNodeHoldsOnlyBeyondTheBudget) {
+// At a scene change the pictures no node shows go, unless the new screen asked for them (for
+// itself or for the screens after it) and they fit the budget.
+TEST_F(TextureTest, ASceneChangeKeepsWhatIsShownAndWhatTheNewScreenAskedForWithinTheBudget) {
     struct Case {
+        const char* name;
+        bool askedForAgain;  ///< by the new screen, after it began
         std::size_t budgetBytes;
-        bool unusedStays;
+        bool unshownStays;
     };
     // small.png is 40 x 30 (4,800 bytes), wide.png 200 x 50 (40,000 bytes).
-    const Case cases[] = {{1u << 20, true}, {44800, true}, {44799, false}, {0, false}};
+    const Case cases[] = {
+        {"asked for by the screen before only", false, 1u << 20, false},
+        {"asked for again, within the budget", true, 40000, true},
+        {"asked for again, beyond the budget", true, 39999, false},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.budgetBytes);
+        SCOPED_TRACE(c.name);
         m_engine.textures().clear();
         m_engine.setTextureBudget(c.budgetBytes);
         (void)m_engine.textures().get("wide.png");
         (void)m_engine.textures().get("missing.png");
         auto next = eng::Scene::create();
         next->addChild(eng::ImageNode::create("small.png"));
+        m_engine.textures().beginScreen();
+        if (c.askedForAgain) m_engine.textures().prefetch("wide.png");
         m_engine.replaceScene(std::move(next));
         frames(1);
-        EXPECT_EQ(m_engine.textures().find("wide.png") != nullptr, c.unusedStays);
+        EXPECT_EQ(m_engine.textures().find("wide.png") != nullptr, c.unshownStays);
         EXPECT_NE(m_engine.textures().find("small.png"), nullptr) << "shown, so kept";
+        EXPECT_EQ(m_engine.textures().find("missing.png"), nullptr);
     }
     m_engine.setTextureBudget(eng::Engine::kDefaultTextureBudget);
     (void)m_engine.textures().get("missing.png");
     EXPECT_EQ(warnings(), 1) << "a missing picture asked for again is not reported again";
+}
+
+// Pictures decoded ahead count toward the budget, on the decoding threads as between frames:
+// what would not fit is left to be decoded when it is shown, and the log says so once a
+// screen.
+TEST_F(TextureTest, DecodingAheadStopsAtTheBudgetAndSaysSoOnceAScreen) {
+    // Each 100 x 100 (40,000 bytes); two fit.
+    constexpr int kPictures = 6;
+    for (int i = 0; i < kPictures; ++i) writePicture("p" + std::to_string(i) + ".png", 100, 100);
+    for (const int threads : {eng::PictureLoader::defaultThreads(), 0}) {
+        SCOPED_TRACE(std::to_string(threads) + " decoding threads");
+        m_engine.textures().clear();
+        m_engine.textures().setDecodingThreads(threads);
+        m_engine.setTextureBudget(100000);
+        m_log.clear();
+        const std::uint64_t decodes = eng::Texture::fileDecodes();
+        const std::uint64_t leftOut = m_engine.textures().leftOutAhead();
+        for (int screen = 0; screen < 2; ++screen) {
+            m_engine.textures().beginScreen();
+            for (int i = 0; i < kPictures; ++i) {
+                m_engine.textures().prefetch("p" + std::to_string(i) + ".png");
+            }
+            m_engine.finishWorkAhead();
+            EXPECT_LE(m_engine.textures().laterBytes(), 100000u);
+        }
+        EXPECT_EQ(eng::Texture::fileDecodes() - decodes, 2u) << "what fits, once";
+        EXPECT_EQ(m_engine.textures().leftOutAhead() - leftOut, 8u);
+        EXPECT_EQ(warnings(), 2) << "a line a screen";
+        int held = 0;
+        for (int i = 0; i < kPictures; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".png";
+            if (m_engine.textures().find(name)) ++held;
+            EXPECT_EQ(m_engine.textures().get(name)->pixelWidth(), 100) << "when shown";
+        }
+        EXPECT_EQ(held, 2);
+        EXPECT_EQ(warnings(), 2) << "a picture decoded when shown is no fault";
+    }
+    m_engine.textures().setDecodingThreads(eng::PictureLoader::defaultThreads());
+    m_engine.setTextureBudget(eng::Engine::kDefaultTextureBudget);
 }
 
 TEST_F(TextureTest, GpuCopiesAreMadeOncePerRendererAndBlend) {

@@ -13,30 +13,51 @@
 
 namespace {
 
+bool uploaded(eng::Engine& engine, const std::string& file) {
+    const auto texture = file.ends_with(".plist") ? eng::loadEmitterConfig(file)->texture
+                                                  : engine.textures().find(file);
+    return texture && texture->hasGpuCopy();
+}
+
 struct Screen {
     const char* name;
-    std::string route;  ///< from launch to just after the screen is built
+    std::string before;  ///< from launch to the screen before it, this one chosen
+    std::string route;   ///< from there to just after the screen is built
     /// Pictures not drawn yet (parked, or not in the tree at all), and particle files
-    /// (".plist") whose picture counts.
-    std::vector<std::string> later;
+    /// (".plist") whose picture counts: uploaded as the screen is built.
+    std::vector<std::string> built;
+    /// Pictures that only a touch shows (a popup's, the next background): decoded while the
+    /// screen shows, not while the screen before it does.
+    std::vector<std::string> whileShown;
 };
 
 const Screen kScreens[] = {
     {"main_menu",
-     "wait 2.1",
-     {"Character-2.png", "black_bg.png", "popup.png", "PopUp_Close.png", "Language_11.png"}},
-    {"chooser", std::string(kToChooser), {"ExplodingRing.plist", "dress.plist"}},
-    {"spa", std::string(kToChooser) + "step open the spa tile\nwait 1.6", {"eyebrow.plist"}},
+     "wait 1",
+     "wait 1.1",
+     {"Character-2.png"},
+     {"black_bg.png", "popup.png", "PopUp_Close.png", "Language_11.png"}},
+    {"chooser", "", std::string(kToChooser), {"ExplodingRing.plist", "dress.plist"}, {}},
+    {"spa",
+     "",
+     std::string(kToChooser) + "step open the spa tile\nwait 1.6",
+     {"eyebrow.plist"},
+     {}},
     {"makeup",
+     "",
      std::string(kToChooser) + "step open the makeup tile\nwait 1.6",
-     {"Lence 1_Penal.png", "Makeup_Nose Ring 10_Penal.png", "like.plist"}},
+     {"Lence 1_Penal.png", "Makeup_Nose Ring 10_Penal.png", "like.plist"},
+     {}},
     {"dressup",
+     "",
      std::string(kToChooser) + "step open the dress-up tile\nwait 1.6",
-     {"Shoe_panel_10.png"}},
+     {"Shoe_panel_10.png"},
+     {}},
     {"photo_view",
-     std::string(kToChooser) + "step open the photo tile\nwait 1.6",
-     {"spa_I Pad Size.png", "IPhone_6S_Rose_Gold.png", "Twitter_sharing.png",
-      "Complete_Star_Blue_Particle.plist"}},
+     std::string(kToChooser) + "step open the photo tile\nwait 0.5",
+     "wait 1.1",
+     {"Complete_Star_Blue_Particle.plist"},
+     {"spa_I Pad Size.png", "IPhone_6S_Rose_Gold.png", "Twitter_sharing.png"}},
 };
 
 void PrintTo(const Screen& screen, std::ostream* out) {
@@ -45,29 +66,61 @@ void PrintTo(const Screen& screen, std::ostream* out) {
 
 class Preload : public GameTest, public ::testing::WithParamInterface<Screen> {};
 
-TEST_P(Preload, WhatTheScreenShowsLaterIsUploadedAsItIsBuilt) {
+TEST_P(Preload, WhatTheScreenShowsLaterIsReadyBeforeATouchCanShowIt) {
     boot();
+    replay(GetParam().before);
+    engine().finishWorkAhead();
+    for (const std::string& file : GetParam().whileShown) {
+        EXPECT_FALSE(engine().textures().isHeldOrAhead(file)) << file << ": a screen early";
+    }
     replay(GetParam().route);
-    for (const std::string& file : GetParam().later) {
-        SCOPED_TRACE(file);
-        const bool effect = file.ends_with(".plist");
-        const auto texture =
-            effect ? eng::loadEmitterConfig(file)->texture : engine().textures().find(file);
-        ASSERT_NE(texture, nullptr) << "not decoded";
-        EXPECT_TRUE(texture->hasGpuCopy()) << "not uploaded";
+    for (const std::string& file : GetParam().built) {
+        EXPECT_TRUE(uploaded(engine(), file)) << file << ": not uploaded as the screen is built";
+    }
+    EXPECT_EQ(engine().textures().leftOutAhead(), 0u);
+    engine().finishWorkAhead();
+    for (const std::string& file : GetParam().whileShown) {
+        EXPECT_TRUE(uploaded(engine(), file)) << file << ": not made ready while it shows";
     }
 }
 
-// Each picture's file is read once: once uploaded its decoded pixels go, and nothing asks
-// for them again on the way round every screen and back.
-TEST_F(GameTest, EveryPictureIsDecodedOnceOnARoundOfEveryScreen) {
-    const std::uint64_t before = eng::Texture::fileDecodes();
+// The round from the chooser on, as kRoundOfEveryScreen plays it after its way there.
+std::string roundFromTheChooser() {
+    return std::string(kRoundOfEveryScreen).substr(std::string(kToChooser).size());
+}
+
+// The cache holds what may be drawn soon: leaving a screen lets go of what it alone showed, so
+// a second round decodes those pictures again, ahead of their screens as the first did.
+TEST_F(GameTest, LeavingAScreenLetsGoOfWhatItAloneShowsAndASecondRoundDecodesItAheadAgain) {
     boot();
-    const std::string round = kRoundOfEveryScreen;
-    replay(round + "back\nwait 1.2\nback\nwait 1.2\n" + round);
-    EXPECT_TRUE(imagesShowing(scene(), "FaceBook_sharing.png").size() > 0) << "round not played";
+    replay(kRoundOfEveryScreen);
+    ASSERT_FALSE(imagesShowing(scene(), "FaceBook_sharing.png").empty()) << "round not played";
     engine().finishWorkAhead();
-    EXPECT_EQ(eng::Texture::fileDecodes() - before, engine().textures().count());
+    struct Held {
+        const char* picture;
+        bool held;
+        const char* why;
+    };
+    const Held cases[] = {
+        {"FaceBook_sharing.png", true, "the photo's popup shows it"},
+        {"makeup_I-Pad-Size.png", true, "a background the photo view may show next"},
+        {"level_Background.png", true, "the chooser's, where the back key leads"},
+        {"spa_character.png", false, "the spa's alone"},
+        {"Lence 1_Penal.png", false, "the makeup's alone"},
+        {"Shoe_panel_10.png", false, "the dress-up's alone"},
+        {"popup.png", false, "the language popup's, on the main menu"},
+        {"Splash-Screen.png", false, "the splash's"},
+    };
+    for (const Held& c : cases) {
+        EXPECT_EQ(engine().textures().find(c.picture) != nullptr, c.held)
+            << c.picture << ": " << c.why;
+    }
+    const std::uint64_t decodes = eng::Texture::fileDecodes();
+    replay("back\nwait 1.2\n" + roundFromTheChooser());
+    ASSERT_FALSE(imagesShowing(scene(), "FaceBook_sharing.png").empty()) << "round not played";
+    EXPECT_GT(eng::Texture::fileDecodes(), decodes) << "the activities' pictures again";
+    EXPECT_EQ(engine().textures().decodedUnasked(), 1u) << "the splash's, and no other";
+    EXPECT_EQ(engine().textures().leftOutAhead(), 0u);
 }
 
 // A fresh game walking to every screen in turn, the description and the photo view's popup
