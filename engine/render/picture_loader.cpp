@@ -366,17 +366,20 @@ DecodedPicture PictureLoader::take(std::string_view name, const std::string& pat
     return std::move(job->result);
 }
 
-bool PictureLoader::takeFinished(std::string& name, DecodedPicture& out, std::int64_t& order) {
+bool PictureLoader::takeFinished(std::string& name, DecodedPicture& out, std::int64_t& order,
+                                 std::uint64_t* mark) {
     std::lock_guard lock(m_impl->mutex);
     if (m_impl->finished.empty()) return false;
     const Impl::JobPointer job = m_impl->takeFirstFinished();
     name = job->name;
     order = job->order;
+    if (mark) *mark = job->mark;
     out = std::move(job->result);
     return true;
 }
 
-bool PictureLoader::takeNext(std::string& name, DecodedPicture& out, std::int64_t& order) {
+bool PictureLoader::takeNext(std::string& name, DecodedPicture& out, std::int64_t& order,
+                             std::uint64_t* mark) {
     std::unique_lock lock(m_impl->mutex);
     while (m_impl->finished.empty()) {
         if (!m_impl->queue.empty()) {
@@ -391,6 +394,7 @@ bool PictureLoader::takeNext(std::string& name, DecodedPicture& out, std::int64_
     const Impl::JobPointer job = m_impl->takeFirstFinished();
     name = job->name;
     order = job->order;
+    if (mark) *mark = job->mark;
     out = std::move(job->result);
     return true;
 }

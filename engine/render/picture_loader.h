@@ -95,11 +95,14 @@ public:
     DecodedPicture take(std::string_view name, const std::string& path);
     /// Takes a picture that has finished decoding, the one asked for first (urgent ones
     /// before all others); `order` says where it stood. False when none has finished. One
-    /// that did not fit its room comes out too, without pixels and with didNotFit.
-    bool takeFinished(std::string& name, DecodedPicture& out, std::int64_t& order);
+    /// that did not fit its room comes out too, without pixels and with didNotFit. `mark`,
+    /// if given, gets the mark it was last asked for with.
+    bool takeFinished(std::string& name, DecodedPicture& out, std::int64_t& order,
+                      std::uint64_t* mark = nullptr);
     /// Takes the next picture, waiting for it: a finished one, else the first to finish of
     /// those being decoded, else the next queued, decoded now. False when there is none.
-    bool takeNext(std::string& name, DecodedPicture& out, std::int64_t& order);
+    bool takeNext(std::string& name, DecodedPicture& out, std::int64_t& order,
+                  std::uint64_t* mark = nullptr);
     /// Without threads, decodes queued pictures until `bytes` of pixels are decoded (at least
     /// one); with threads it does nothing, they decode as they can.
     void pump(std::size_t bytes);

@@ -333,7 +333,9 @@ struct TextureCache::Impl {
     }
 
     /// A picture decoded ahead becomes a texture the cache holds, to be uploaded in turn.
-    void takeIn(const std::string& name, DecodedPicture&& decoded, std::int64_t order) {
+    /// `mark` is the screen it was asked for by.
+    void takeIn(const std::string& name, DecodedPicture&& decoded, std::int64_t order,
+                std::uint64_t mark) {
         if (decoded.didNotFit) {
             ++leftOut;
             if (saidNoRoomFor != screen) {
@@ -353,7 +355,7 @@ struct TextureCache::Impl {
                 [](std::int64_t o, const auto& queued) { return o < queued.first; });
             uploads.emplace(at, order, texture.get());
         }
-        textures.emplace(name, Entry{std::move(texture), ++asked, screen, why});
+        textures.emplace(name, Entry{std::move(texture), ++asked, mark, why});
     }
 
     /// Uploads the pictures taken in, in turn, about `bytes` of them. A picture made whole
@@ -435,8 +437,9 @@ std::size_t TextureCache::settleDecoded(const Uploader& upload, std::size_t byte
     std::string name;
     DecodedPicture decoded;
     std::int64_t order = 0;
-    while (m_impl->loader.takeFinished(name, decoded, order)) {
-        m_impl->takeIn(name, std::move(decoded), order);
+    std::uint64_t mark = 0;
+    while (m_impl->loader.takeFinished(name, decoded, order, &mark)) {
+        m_impl->takeIn(name, std::move(decoded), order, mark);
         ++taken;
     }
     m_impl->upload(upload, bytes);
@@ -448,8 +451,9 @@ void TextureCache::settleAllDecoded(const Uploader& upload) {
     std::string name;
     DecodedPicture decoded;
     std::int64_t order = 0;
-    while (m_impl->loader.takeNext(name, decoded, order)) {
-        m_impl->takeIn(name, std::move(decoded), order);
+    std::uint64_t mark = 0;
+    while (m_impl->loader.takeNext(name, decoded, order, &mark)) {
+        m_impl->takeIn(name, std::move(decoded), order, mark);
     }
     m_impl->upload(upload, SIZE_MAX);
 }
