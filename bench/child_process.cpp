@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "bench/first_entries.h"
 #include "bench/first_frame.h"
 #include "bench/update_instructions.h"
 #include "bench/visit_memory.h"
@@ -50,6 +51,7 @@ std::optional<std::string> runProgram(const std::string& program,
 int runChildMode(int argc, char** argv) {
     static constexpr ChildMode kModes[] = {
         {kFirstFrameOption, runToFirstFrame},
+        {kFirstEntriesOption, runFirstEntries},
         {kVisitMemoryOption, runVisitMemory},
         {kUpdateInstructionsOption, runUpdateInstructions},
     };

@@ -101,7 +101,7 @@ Backend backendArgument(int argc, char** argv) {
                                                                : Backend::OffscreenGl;
 }
 
-Session::Session(Backend backend) {
+Session::Session(Backend backend, const HostSettings& settings) {
     eng::Log::setStderrEnabled(std::getenv("BENCH_LOG") != nullptr);
     std::string pattern =
         (std::filesystem::temp_directory_path() / "miravelle-bench-XXXXXX").string();
@@ -117,6 +117,7 @@ Session::Session(Backend backend) {
     options.assetDir = MIRAVELLE_BENCH_ASSETS;
     options.dataDir = m_dataDir;
     options.audio = eng::makeSilentAudio();
+    options.settings = settings;
     m_host = std::make_unique<GameHost>(std::move(options));
 }
 

@@ -121,10 +121,10 @@ struct ScreenRoute {
 const std::vector<ScreenRoute>& screenRoutes();
 
 /// The game booted as a phone host boots it (headless, silent audio, a fresh data folder,
-/// seed 1), drawing at 768 × 1024.
+/// seed 1), drawing at 768 × 1024, with the host's `settings`.
 class Session {
 public:
-    explicit Session(Backend backend);
+    explicit Session(Backend backend, const HostSettings& settings = {});
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

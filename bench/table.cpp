@@ -16,7 +16,8 @@ namespace {
 
 // Sections listed here print first, in this order; any other section follows.
 constexpr const char* kSectionOrder[] = {
-    "Frame cost per screen", "Growth", "Start and scene changes", "Capture", "Memory",
+    "Frame cost per screen",   "Growth",  "Growth with what a frame draws",
+    "Start and scene changes", "Capture", "Memory",
 };
 
 struct Section {

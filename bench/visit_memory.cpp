@@ -1,5 +1,6 @@
 // Peak resident memory over the typical visit, and after the same visit a second time: the
-// second adds next to nothing, as every picture it shows is held (or let go) as before.
+// second adds next to nothing, as it decodes again the pictures the first let go of, where the
+// first held them.
 #include "bench/visit_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,8 @@ namespace {
 
 constexpr const char* kSection = "Memory";
 constexpr double kSecondVisitLimitPercent = 2.0;
+/// A typical visit's peak: the pictures held for what may be drawn soon, not for a round.
+constexpr double kVisitLimitMiB[] = {185.0, 110.0};
 
 /// VmHWM: the most resident memory the process has had, in KiB.
 long peakResidentKiB() {
@@ -54,11 +57,14 @@ void memory(benchmark::State& state, Backend backend) {
             state.SkipWithError("the visit's child process failed");
         }
     }
-    const std::string row = std::string("typical visit (") + backendLabel(backend) + ")";
-    record(kSection, row, "peak MiB, one visit", first / 1024.0, 1);
-    record(kSection, row, "peak MiB, two visits", second / 1024.0, 1);
-    record(kSection, row, "pictures held MiB", pictures / 1024.0, 1);
-    recordTarget(kSection, row, "second visit adds %", (second / first - 1.0) * 100.0,
+    const std::string suffix = std::string(" (") + backendLabel(backend) + ")";
+    const std::string row = "typical visit" + suffix;
+    recordTarget(kSection, row, "peak MiB", first / 1024.0,
+                 kVisitLimitMiB[backend == Backend::Software ? 1 : 0], 1);
+    record(kSection, row, "pictures held at the end MiB", pictures / 1024.0, 1);
+    const std::string again = "the same visit again" + suffix;
+    record(kSection, again, "peak MiB after both", second / 1024.0, 1);
+    recordTarget(kSection, again, "second visit adds %", (second / first - 1.0) * 100.0,
                  kSecondVisitLimitPercent);
 }
 
