@@ -119,10 +119,15 @@ Figures measure(Session& session, const Load& load, int count) {
     return figures;
 }
 
+/// "5,000 sprites ...": the count with its thousands marked, then what it counts.
 std::string withCount(int count, const char* what) {
-    std::string digits = std::to_string(count);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(std::size_t(at), ",");
-    return digits + " " + what;
+    const std::string digits = std::to_string(count);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out + " " + what;
 }
 
 void growth(benchmark::State& state, Backend backend, const Load& load) {

@@ -41,6 +41,10 @@ double processCpuMs() {
     return clockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
+double threadCpuMs() {
+    return clockMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
 double median(std::vector<double> values) {
     if (values.empty()) return NAN;
     std::sort(values.begin(), values.end());

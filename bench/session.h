@@ -54,13 +54,17 @@ Backend backendArgument(int argc, char** argv);
 double wallMs();
 /// Milliseconds of CPU time of all the process's threads (the rasteriser's too).
 double processCpuMs();
+/// Milliseconds of CPU time of the calling thread alone (the game's, for a frame).
+double threadCpuMs();
 
-/// Wall and CPU time spent since it was made.
+/// Wall and CPU time spent since it was made: the whole process's, and the calling thread's.
 struct Stopwatch {
     double wallStart = wallMs();
     double cpuStart = processCpuMs();
+    double threadStart = threadCpuMs();
     double wall() const { return wallMs() - wallStart; }
     double cpu() const { return processCpuMs() - cpuStart; }
+    double thread() const { return threadCpuMs() - threadStart; }
 };
 
 /// The middle value (the mean of the two middle ones for an even count); NaN when empty.

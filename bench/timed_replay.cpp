@@ -1,7 +1,5 @@
 #include "bench/timed_replay.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,12 +14,6 @@ namespace bench {
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
-}
 
 }  // namespace
 
@@ -71,10 +63,9 @@ void TimedReplay::frame() {
         m_nextFrameMs = std::max(m_nextFrameMs, wallMs() - kStep * 1000.0) + kStep * 1000.0;
     }
     const Stopwatch watch;
-    const double threadStart = threadCpuMs();
     m_session.frame();
     m_frameMs.push_back(watch.wall());
-    m_threadCpuMs.push_back(threadCpuMs() - threadStart);
+    m_threadCpuMs.push_back(watch.thread());
     if (m_firstNewSceneFrame < 0 && m_session.engine().runningScene() != m_startScene) {
         m_firstNewSceneFrame = int(m_frameMs.size()) - 1;
     }

@@ -73,19 +73,24 @@ constexpr double kRoundPicturesLimitMiB = 32.0;
 /// The most the texture cache holds at any frame of a round of every screen in a fresh game,
 /// the pictures decoded ahead among them.
 void picturesOverARound(benchmark::State& state, Backend backend) {
-    std::size_t peak = 0, pictures = 0;
+    std::size_t peak = 0, unshown = 0, pictures = 0;
     for (auto _ : state) {
         Session session(backend);
         TimedReplay round(session);
         round.setPaced(true);
         const eng::TextureCache& cache = session.engine().textures();
-        round.setAfterFrame([&] { peak = std::max(peak, cache.heldBytes()); });
+        round.setAfterFrame([&] {
+            peak = std::max(peak, cache.heldBytes());
+            unshown = std::max(unshown, cache.laterBytes());
+        });
         round.play(kRoundOfEveryScreen);
         pictures = cache.count();
     }
     const std::string row =
         std::string("pictures held over a round of every screen (") + backendLabel(backend) + ")";
     record(kSection, row, "pictures", double(pictures), 0);
+    // What the texture budget bounds: decoded ahead, or kept, and shown by no node.
+    record(kSection, row, "nothing shows, peak MiB", double(unshown) / double(1 << 20), 1);
     recordTarget(kSection, row, "peak MiB", double(peak) / double(1 << 20), kRoundPicturesLimitMiB,
                  1);
 }
