@@ -1,5 +1,9 @@
 #include "engine/core/engine.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cassert>
 #include <limits>
@@ -26,6 +30,18 @@ Engine* g_engine = nullptr;
 Application* g_application = nullptr;
 Application::ContextAttributes g_contextAttributes;
 
+// glibc's allocator serves a block from its heap once a block of that size has been freed,
+// and keeps the heap when it is freed again: decoded pictures, megabytes each and freed as
+// they go up to the device or leave the cache, would then stay resident after they are gone.
+// A fixed threshold keeps every block of a megabyte or more in a mapping of its own, given
+// back as it is freed. Only large blocks, which no steady frame allocates, are concerned.
+void giveLargeBlocksBack() {
+#if defined(__GLIBC__)
+    static const bool once = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+    (void)once;
+#endif
+}
+
 void collectNodes(Node* node, std::vector<Node*>& out) {
     out.push_back(node);
     for (const auto& child : node->children()) collectNodes(child.get(), out);
@@ -51,6 +67,7 @@ Engine::Engine() {
     assert(!g_engine && "only one Engine may exist at a time");
     if (g_engine) logWarning("a second Engine replaces the first as the current one");
     g_engine = this;
+    giveLargeBlocksBack();
     // Before the texture cache starts its decoding threads.
     keepDecodedPixelFormat();
     m_textures = std::make_unique<TextureCache>();
