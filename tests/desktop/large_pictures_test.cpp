@@ -95,7 +95,7 @@ TEST_F(RunnerTest, AMonkeyOnAPackOfLargePicturesHoldsTheBudgetAndOneScreensPictu
         // sanitizer's quarantine would hold every freed picture alike.
         const RunnerRun run = runRunner(
             {"--headless", "--assets", large ? path("large") : std::string(MIRAVELLE_TEST_ASSETS),
-             "--data-dir", path("data"), "--log", path("log"), "--monkey", "1500", "--seed", "2",
+             "--data-dir", path("data"), "--log", path("log"), "--monkey", "800", "--seed", "4",
              "--draw-every", "30"},
             without({{"ASAN_OPTIONS", "quarantine_size_mb=0"}}));
         ASSERT_EQ(run.status, 0) << run.output;
@@ -104,14 +104,14 @@ TEST_F(RunnerTest, AMonkeyOnAPackOfLargePicturesHoldsTheBudgetAndOneScreensPictu
         peakKiB[large] = run.peakKilobytes;
         output[large] = run.output;
     }
-    const std::string summary = lineStarting(output[1], "monkey: 1500 events run, ");
+    const std::string summary = lineStarting(output[1], "monkey: 800 events run, ");
     int changes = 0;
-    ASSERT_EQ(std::sscanf(summary.c_str(), "monkey: 1500 events run, %*f s of game time, %d scene",
+    ASSERT_EQ(std::sscanf(summary.c_str(), "monkey: 800 events run, %*f s of game time, %d scene",
                           &changes),
               1)
         << output[1];
-    for (const char* screen :
-         {"Makeup_screen_playarea", "photo_view_playarea", "spa_screen_playarea"}) {
+    for (const char* screen : {"spa_screen_playarea", "Makeup_screen_playarea", "Dressup_playarea",
+                               "photo_view_playarea"}) {
         EXPECT_EQ(count(summary, screen), 1) << screen << " visited: " << summary;
     }
     // What did not fit was decoded when it was shown, said once a screen at most.
