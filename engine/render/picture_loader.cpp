@@ -180,6 +180,11 @@ struct PictureLoader::Impl {
     /// See setRoom; `held` is what the jobs hold against it.
     std::size_t room = SIZE_MAX;
     std::size_t held = 0;
+    /// jobs.size(), kept after each change so that pending() takes no lock: the game thread
+    /// asks it every frame.
+    std::atomic<std::size_t> jobCount{0};
+
+    void countJobs() { jobCount.store(jobs.size(), std::memory_order_relaxed); }
 
     /// The job no longer holds pixels against the room.
     void letGo(Job& job) {
@@ -201,6 +206,7 @@ struct PictureLoader::Impl {
         const JobPointer job = *first;
         finished.erase(first);
         jobs.erase(job->name);
+        countJobs();
         handOver(*job);
         return job;
     }
@@ -324,6 +330,7 @@ void PictureLoader::request(std::string_view name, const std::string& path, bool
         job->mark = mark;
         job->order = urgent ? -(++m_impl->askedUrgently) : ++m_impl->asked;
         m_impl->jobs.emplace(job->name, job);
+        m_impl->countJobs();
         if (urgent) {
             queue.push_front(std::move(job));
         } else {
@@ -347,6 +354,7 @@ DecodedPicture PictureLoader::take(std::string_view name, const std::string& pat
     }
     const Impl::JobPointer job = found->second;
     m_impl->jobs.erase(found);
+    m_impl->countJobs();
     if (job->state == Impl::Job::State::Queued) {
         // Wanted now: decoded here, ahead of everything queued before it.
         auto& queue = m_impl->queue;
@@ -421,6 +429,7 @@ void PictureLoader::clear() {
         if (job->state == Impl::Job::State::Done) m_impl->letGo(*job);
     }
     m_impl->jobs.clear();
+    m_impl->countJobs();
     m_impl->queue.clear();
     m_impl->finished.clear();
 }
@@ -438,6 +447,7 @@ void PictureLoader::dropAskedBefore(std::uint64_t mark) {
         if (job.state == Impl::Job::State::Done) impl.letGo(job);
         return true;
     });
+    impl.countJobs();
 }
 
 void PictureLoader::setRoom(std::size_t bytes) {
@@ -451,8 +461,7 @@ std::size_t PictureLoader::heldBytes() const {
 }
 
 std::size_t PictureLoader::pending() const {
-    std::lock_guard lock(m_impl->mutex);
-    return m_impl->jobs.size();
+    return m_impl->jobCount.load(std::memory_order_relaxed);
 }
 
 }  // namespace eng
