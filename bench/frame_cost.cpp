@@ -202,13 +202,16 @@ void frameCost(benchmark::State& state, Backend backend, const ScreenRoute& scre
     record(kSection, row, "engine CPU ms", engineCpu);
     record(kSection, row, "floor ms", floorMs);
     record(kSection, row, "floor CPU ms", floorCpu);
+    record(kSection, row, "engine game thread CPU ms", median(engineFrames.thread));
+    record(kSection, row, "floor game thread CPU ms", median(floorFrames.thread));
     record(kSection, row, "device calls", recorder.callsPerFrame(), 1);
-    record(kSection, row, "CPU engine/floor", pairedRatio(engineFrames.cpu, floorFrames.cpu));
+    record(kSection, row, "game thread CPU engine/floor",
+           pairedRatio(engineFrames.thread, floorFrames.thread));
     record(kSection, row, "engine/floor", ratio);
-    // The game thread's CPU time holds still under the machine's load, which the wall time
-    // and the rasteriser's threads share.
-    recordTarget(kSection, row, "game thread CPU engine/floor",
-                 pairedRatio(engineFrames.thread, floorFrames.thread), 1.10);
+    // CPU time holds still under the machine's load, which the wall time shares; the whole
+    // process's counts the rasteriser's threads, where a GL frame's drawing is done.
+    recordTarget(kSection, row, "CPU engine/floor", pairedRatio(engineFrames.cpu, floorFrames.cpu),
+                 1.10);
 }
 
 const bool kRegistered = [] {
