@@ -1,7 +1,8 @@
 // Growth with what a frame draws: the frame with 1,000, 5,000 and 20,000 live particles of one
 // effect, and with 100, 1,000 and 5,000 sprites of one picture, each against the first row of
-// its kind. It must grow no faster than what is drawn (linear or better), and the sprites of
-// one picture reach the device in few calls.
+// its kind. Its CPU time (the whole process's: on GL the rasteriser's threads draw) must grow
+// no faster than what is drawn (linear or better), and the sprites of one picture reach the
+// device in few calls.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -87,6 +88,7 @@ std::unique_ptr<eng::Node> sprites(int count) {
 
 struct Figures {
     double frameMs = 0.0;
+    double cpuMs = 0.0;  ///< the whole process's, the rasteriser's threads included
     double threadCpuMs = 0.0;
     double deviceCalls = 0.0;
     std::size_t alive = 0;
@@ -109,10 +111,17 @@ Figures measure(Session& session, const Load& load, int count) {
     session.renderer().setObserver(nullptr);
     figures.deviceCalls = double(counter.calls) / kCountedFrames;
 
-    TimedReplay measured(session);
-    measured.idle(kMeasuredFrames);
-    figures.frameMs = median(measured.frameMs());
-    figures.threadCpuMs = median(measured.frameThreadCpuMs());
+    std::vector<double> wall, cpu, thread;
+    for (int i = 0; i < kMeasuredFrames; ++i) {
+        const Stopwatch watch;
+        session.frame();
+        wall.push_back(watch.wall());
+        cpu.push_back(watch.cpu());
+        thread.push_back(watch.thread());
+    }
+    figures.frameMs = median(wall);
+    figures.cpuMs = median(cpu);
+    figures.threadCpuMs = median(thread);
     if (const auto* effect = dynamic_cast<const eng::ParticleEffect*>(drawn)) {
         figures.alive = effect->particleCount();
     }
@@ -145,11 +154,14 @@ void growth(benchmark::State& state, Backend backend, const Load& load) {
         const std::string name = withCount(count, load.name) + suffix;
         if (load.particles) record(kSection, name, "particles alive", double(row.alive), 0);
         record(kSection, name, "frame ms", row.frameMs);
+        record(kSection, name, "CPU ms", row.cpuMs);
         record(kSection, name, "game thread CPU ms", row.threadCpuMs);
         record(kSection, name, "device calls", row.deviceCalls, 1);
+        record(kSection, name, "frame × first row", row.frameMs / first.frameMs);
         record(kSection, name, "game thread CPU × first row", row.threadCpuMs / first.threadCpuMs);
-        // Linear or better: at most as many times the first row's frame as it draws.
-        recordTarget(kSection, name, "frame × first row", row.frameMs / first.frameMs,
+        // Linear or better: at most as many times the first row's work as it draws. CPU time
+        // holds still under the machine's load, which the wall time shares.
+        recordTarget(kSection, name, "CPU × first row", row.cpuMs / first.cpuMs,
                      double(count) / double(load.counts.front()));
     }
     state.counters["frame_ms_last"] = rows.back().frameMs;
