@@ -13,7 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
 
 # The tests that decode pictures or save them on threads while the game plays, by ctest name.
-readonly TSAN_TESTS='^(PictureLoaderTest|TextureTest|EveryScreen/Preload|PngSaverTest|Backends/PngSaverBackendTest)\.|ColdWalk|DecodedOnce'
+readonly TSAN_TESTS='^(PictureLoaderTest|TextureTest|EveryScreen/Preload|PngSaverTest|Backends/PngSaverBackendTest)\.|ColdWalk|SecondRoundDecodes'
 readonly TSAN_MONKEY_EVENTS="${TSAN_MONKEY_EVENTS:-2000}"
 
 runThreadSanitizer() {
