@@ -63,8 +63,9 @@ std::vector<Entry> walk() {
     };
     bool first = true;
     for (const Activity& a : activities()) {
-        entries.push_back(
-            {a.bench.name, first ? "" : "back\nwait 1.2\n", a.step + "wait 1.6", Starts::NewScene});
+        // A while before the back key, for an input lock of what the last entry opened to end.
+        entries.push_back({a.bench.name, first ? "" : "wait 0.5\nback\nwait 1.2\n",
+                           a.step + "wait 1.6", Starts::NewScene});
         first = false;
         if (!a.bench.overlay) continue;
         entries.push_back({std::string(a.bench.name) + ": " + a.bench.overlay, "wait 0.5\n",
