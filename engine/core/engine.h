@@ -38,7 +38,7 @@ class Engine {
 public:
     /// The game's pictures come to about 117 MiB in all, and no screen shows more than 21 MiB
     /// of them; the most a screen holds ahead for itself and the screens after it is about
-    /// 23 MiB (the chooser, once the makeup is chosen).
+    /// 22 MiB (the chooser, once the makeup is chosen).
     static constexpr std::size_t kDefaultTextureBudget = std::size_t(32) << 20;
 
     Engine();
