@@ -82,13 +82,20 @@ public:
             };
             return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
         };
+        // Until the picture reads whole, the screen is 0 x 0: a caller walks only what it got.
+        width = 0;
+        height = 0;
         if (bytes.size() < 100) return pixels;
         // The header: its size, then the picture's width and height, its bits per pixel (at
         // word 11), its bytes per row (12) and the number of colours that follow it (19).
-        width = int(word(16));
-        height = int(word(20));
+        const int wide = int(word(16)), high = int(word(20));
         const std::size_t rowBytes = word(48), start = word(0) + word(76) * 12;
-        if (word(44) != 32 || bytes.size() < start + rowBytes * std::size_t(height)) return pixels;
+        if (word(44) != 32 || wide <= 0 || high <= 0 || rowBytes < std::size_t(wide) * 4 ||
+            bytes.size() < start + rowBytes * std::size_t(high)) {
+            return pixels;
+        }
+        width = wide;
+        height = high;
         pixels.reserve(std::size_t(width) * std::size_t(height));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -308,6 +315,14 @@ TEST_F(RunnerTest, TheExitQuestionAsksInTheGamesLanguageInItsOwnScript) {
             ASSERT_NE(loaded, nullptr);
             SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(loaded);
+            ASSERT_NE(picture, nullptr);
+            const int atX = left + part.x, atY = top + part.y;
+            if (atX < 0 || atY < 0 || atX + picture->w > width || atY + picture->h > height) {
+                ADD_FAILURE() << "the picture would lie off the screen, at " << atX << ", " << atY
+                              << " on " << width << " x " << height;
+                SDL_FreeSurface(picture);
+                continue;
+            }
             double off = 0.0;
             int inked = 0;
             for (int y = 0; y < picture->h; ++y) {
