@@ -34,12 +34,23 @@ TEST(SmallObjectPool, MemoryGivenBackIsHandedOutAgainBeforeMoreIsReserved) {
 }
 
 TEST(SmallObjectPool, TheMemoryFreedLongestAgoIsReusedFirst) {
-    // Drain the list first, so its order is only what this test gives back.
+    // Drain the list, so its order is only what this test gives back. The two objects come
+    // from a fresh block, whose other objects (none under AddressSanitizer, where a block holds
+    // one; the rest of the block elsewhere) are drained too.
     std::vector<void*> drained;
-    while (SmallObjectPool::freeObjects(kSize) > 0)
-        drained.push_back(SmallObjectPool::allocate(kSize));
+    const auto drain = [&] {
+        while (SmallObjectPool::freeObjects(kSize) > 0)
+            drained.push_back(SmallObjectPool::allocate(kSize));
+    };
+    drain();
     void* first = SmallObjectPool::allocate(kSize);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(SmallObjectPool::freeObjects(kSize), 0u) << "a sanitized block holds one object";
+#else
+    EXPECT_GT(SmallObjectPool::freeObjects(kSize), 0u) << "a block holds many objects";
+#endif
     void* second = SmallObjectPool::allocate(kSize);
+    drain();
     SmallObjectPool::release(first, kSize);
     SmallObjectPool::release(second, kSize);
     EXPECT_EQ(SmallObjectPool::allocate(kSize), first);
