@@ -129,6 +129,13 @@ void DesktopHost::ask() {
         hostLine("W", std::string("cannot ask whether to leave: ") + std::strerror(errno));
         return;
     }
+    // What the question starts (its guard, and any window of its own) comes to this process should
+    // the question end first, so that taking the question down can wait for all of it.
+    int reaper = 0;
+    if (::prctl(PR_GET_CHILD_SUBREAPER, &reaper) == 0 && reaper == 0 &&
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {
+        m_reaperWhileAsking = true;
+    }
     int error = 0;
     // The question speaks the game's language, and letters it from the game's pack.
     std::vector<std::string> command = m_questionCommand;
@@ -137,6 +144,7 @@ void DesktopHost::ask() {
     const pid_t question = spawnQuestion(command, pipe[1], error);
     ::close(pipe[1]);
     if (question == 0) {
+        stopReaping();
         ::close(pipe[0]);
         hostLine("W", "cannot ask whether to leave: " + m_questionCommand[0] + ": " +
                           std::strerror(error));
@@ -191,12 +199,24 @@ bool DesktopHost::questionUp() {
 void DesktopHost::endQuestion() {
     if (m_question == 0) return;
     ::kill(-m_question, SIGKILL);
-    while (::waitpid(m_question, nullptr, 0) < 0 && errno == EINTR) {
+    // A killed process goes only once the system next runs it, which on a busy machine can be
+    // a while: wait for every process of the group (the question, then what it started, which
+    // is this process's child once the question is gone), so that none runs once it is down.
+    for (;;) {
+        if (::waitpid(-m_question, nullptr, 0) > 0 || errno == EINTR) continue;
+        break;  // no process of the group is left
     }
+    stopReaping();
     ::close(m_answerPipe);
     m_answerPipe = -1;
     m_question = 0;
     m_answer.clear();
+}
+
+void DesktopHost::stopReaping() {
+    if (!m_reaperWhileAsking) return;
+    (void)::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    m_reaperWhileAsking = false;
 }
 
 int DesktopHost::askToLeave(int language, const std::string& assetDir) {

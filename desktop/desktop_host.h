@@ -52,14 +52,18 @@ public:
 
 private:
     void ask();
-    /// Takes the question down, its whole process group, and forgets it.
+    /// Takes the question down, its whole process group, and forgets it; once it returns, no
+    /// process of the group runs.
     void endQuestion();
+    /// This process no longer takes in what the question started (see ask).
+    void stopReaping();
 
     bool m_headless;
     std::vector<std::string> m_questionCommand;
     pid_t m_question = 0;
     int m_answerPipe = -1;  ///< the read end of the question's standard output
     std::string m_answer;
+    bool m_reaperWhileAsking = false;  ///< this process made itself the question's reaper
 };
 
 }  // namespace bridge
