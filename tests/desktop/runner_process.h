@@ -73,8 +73,11 @@ inline bool hideSourceTree() {
 
 // Starts `program` (a runner), gathers its console, and calls `watch` with what it printed so
 // far, as it prints and at least every 0.2 s (the signal tests stop it from there). A runner
-// that never ends is killed after a minute. With `hideSourceTree` the runner finds nothing of
-// the source and build tree (it prints kCannotHideSourceTree where that cannot be).
+// that never ends is killed after four minutes, within ctest's five, so that its console
+// still shows where it hung: only a hang guard, with room for a slow machine, where a
+// sanitized monkey of 3,000 events beside seven other tests on two busy cores has taken over a
+// minute (it takes seven seconds on an idle one). With `hideSourceTree` the runner finds
+// nothing of the source and build tree (it prints kCannotHideSourceTree where that cannot be).
 inline RunnerRun runProgram(const std::string& program, const std::vector<std::string>& args,
                             const Environment& environment,
                             const std::function<void(pid_t, const std::string&)>& watch = {},
@@ -107,7 +110,7 @@ inline RunnerRun runProgram(const std::string& program, const std::vector<std::s
     }
     ::close(out[1]);
     RunnerRun run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
     char buffer[4096];
     for (;;) {
         pollfd ready{out[0], POLLIN, 0};

@@ -113,25 +113,31 @@ TEST_F(RunnerTest, AnInstalledRunnerStillChecksItsAssetsLoadsEveryPictureAndPlay
 // them all before the run could end: two seconds of drawing took two more to stop.
 TEST_F(RunnerTest, SigtermAndSigintEndAHeadlessRunThatDrawsEveryFrameAtOnce) {
     using Clock = std::chrono::steady_clock;
-    const std::string script = write("long.replay", "wait 80000\n");
+    constexpr auto kDrawing = 4s;
+    // The shot says the run is in its frames, past its start however long that took.
+    const std::string script = write("long.replay", "wait 0.5\nshot playing.png\nwait 80000\n");
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
+        fs::remove_all(path("shots"));
         std::optional<Clock::time_point> started, sent;
-        const RunnerRun run = runRunner(
-            {"--headless", "--draw-every", "1", "--script", script, "--data-dir", path("data")},
-            without({}), [&](pid_t runner, const std::string& output) {
-                if (!started && output.find("saved pictures") != output.npos) {
-                    started = Clock::now();
-                }
-                if (started && !sent && Clock::now() - *started > 2s &&
-                    ::kill(runner, signal) == 0) {
-                    sent = Clock::now();
-                }
-            });
+        const RunnerRun run =
+            runRunner({"--headless", "--draw-every", "1", "--script", script, "--data-dir",
+                       path("data"), "--shots", path("shots")},
+                      without({}), [&](pid_t runner, const std::string&) {
+                          if (!started && fs::exists(path("shots/playing.png"))) {
+                              started = Clock::now();
+                          }
+                          if (started && !sent && Clock::now() - *started > kDrawing &&
+                              ::kill(runner, signal) == 0) {
+                              sent = Clock::now();
+                          }
+                      });
         ASSERT_TRUE(sent) << run.output;
-        // Generous beside the fifth of a second it takes on an idle machine: it is about
-        // not hanging on, not about speed.
-        EXPECT_LT(std::chrono::duration<double>(Clock::now() - *sent).count(), 1.0);
+        // Piled-up frames take about as long to finish as they took to draw; the end itself
+        // (the sanitizers' leak check included) takes a fifth of a second on an idle machine
+        // and a third on two busy cores. Half the drawing time tells the two apart with room
+        // for a slow machine: it is about not hanging on, not about speed.
+        EXPECT_LT(Clock::now() - *sent, kDrawing / 2);
         EXPECT_EQ(run.status, 128 + signal) << run.output;
         const char* name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
         EXPECT_EQ(count(run.output, std::string("miravelle: stopped by ") + name), 1) << run.output;
