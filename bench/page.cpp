@@ -88,9 +88,10 @@ std::optional<std::vector<std::vector<std::string>>> runPageBench(
 
 void pageFigures(benchmark::State& state) {
     const std::filesystem::path source = MIRAVELLE_SOURCE_DIR;
-    const std::string page = (source / "build" / "web").string();
+    const std::string page = MIRAVELLE_BENCH_PAGE;
     if (!std::filesystem::exists(std::filesystem::path(page) / "index.html")) {
-        state.SkipWithError("no page in build/web: scripts/web.sh --build makes it");
+        state.SkipWithError("no page in " MIRAVELLE_BENCH_PAGE
+                            ": scripts/bench.sh makes it (scripts/web.sh --build-dir)");
         return;
     }
     for (auto _ : state) {

@@ -11,5 +11,5 @@ cd "$REPO_ROOT"
 cmake --preset release >/dev/null
 cmake --build --preset release --target miravelle_bench
 # The page, for the rows of its figures in Chromium.
-./scripts/web.sh --build --assets "$REPO_ROOT/build/release/assets"
+./scripts/web.sh --build --assets "$REPO_ROOT/build/release/assets" --build-dir "$REPO_ROOT/build/release"
 SDL_AUDIODRIVER=dummy ./build/release/bench/miravelle_bench "$@"

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The game in a browser: builds the libraries (once), the game with emscripten and the page in
-# build/web/ (every file under its content's hash, with .gz and .br copies for a static host),
-# then serves that folder on 127.0.0.1 and prints the address.
+# The game in a browser: builds the libraries (once, into their cache), the game with
+# emscripten and the page in build/web/ (every file under its content's hash, with .gz and .br
+# copies for a static host), then serves that folder on 127.0.0.1 and prints the address.
 #
 #     ./scripts/web.sh                  build, then serve on http://127.0.0.1:8080/
 #     ./scripts/web.sh --build          only build
 #     ./scripts/web.sh --port N         serve on another port
 #     ./scripts/web.sh --address ADDR   serve on another address (0.0.0.0: every network)
 #     ./scripts/web.sh --assets DIR     preload this asset pack instead of the release build's
-#     ./scripts/web.sh --libraries      only build the libraries
+#     ./scripts/web.sh --build-dir DIR  build under DIR: the page in DIR/web, its build in
+#                                       DIR/web-game (default: build/)
+#     ./scripts/web.sh --libraries      only build the libraries (scripts/web_libraries.sh)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$REPO_ROOT"
@@ -18,6 +20,7 @@ onlyLibraries=0
 port=8080
 address=127.0.0.1
 assets=""
+buildDir="$REPO_ROOT/build"
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --build) serve=0 ;;
@@ -25,7 +28,8 @@ while [[ $# -gt 0 ]]; do
         --port) port="$2"; shift ;;
         --address) address="$2"; shift ;;
         --assets) assets="$2"; shift ;;
-        -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --build-dir) buildDir="$2"; shift ;;
+        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "web.sh: unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -38,9 +42,7 @@ jobs="${MIRAVELLE_WEB_JOBS:-4}"
 # Run from the test build, this is a build of its own, not a part of make's.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
-libs="$REPO_ROOT/build/web-libs"
-prefix="$libs/prefix"
-./scripts/web_libraries.sh "$libs" "$jobs"
+prefix="$(./scripts/web_libraries.sh "$jobs")"
 [[ $onlyLibraries -eq 1 ]] && exit 0
 
 # The pack is the one the native build makes, preloaded into the page as it is.
@@ -51,8 +53,16 @@ if [[ -z "$assets" ]]; then
 fi
 assets="$(cd "$assets" && pwd)"
 
-gameBuild="$REPO_ROOT/build/web-game"
-out="$REPO_ROOT/build/web"
+mkdir -p "$buildDir"
+buildDir="$(cd "$buildDir" && pwd)"
+gameBuild="$buildDir/web-game"
+out="$buildDir/web"
+# Libraries of another key are another prefix: what CMake found in the old one is forgotten.
+if [[ -f "$gameBuild/CMakeCache.txt" && "$(cat "$gameBuild/libraries" 2>/dev/null)" != "$prefix" ]]; then
+    rm -rf "$gameBuild/CMakeCache.txt" "$gameBuild/CMakeFiles"
+fi
+mkdir -p "$gameBuild"
+echo "$prefix" >"$gameBuild/libraries"
 emcmake cmake -S "$REPO_ROOT" -B "$gameBuild" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DMIRAVELLE_WEB_ASSETS="$assets" -DMIRAVELLE_WEB_OUTPUT="$out" >/dev/null

@@ -7,7 +7,7 @@
 // from several tabs and a full quota, the host's words in the player's language, sharing, a
 // quiet console and the server.
 //
-//     node tests/web/page_test.mjs --page build/web --runner build/test/desktop/miravelle \
+//     node tests/web/page_test.mjs --page build/test/web --runner build/test/desktop/miravelle \
 //         --out build/test/page_test
 //
 // Chromium is the one named by MIRAVELLE_CHROMIUM, else the first of chromium or
@@ -29,7 +29,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 function options() {
     const args = process.argv.slice(2);
     const found = {
-        page: "build/web",
+        page: "build/test/web",
         runner: "build/test/desktop/miravelle",
         out: "build/test/page_test",
         visit: path.join(here, "typical_visit.replay"),
