@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test configuration and runs every test.
+# Installs what is missing, builds a configuration and runs its tests.
 #
-#   ./scripts/test.sh          # the whole suite under AddressSanitizer and UBSan
-#   ./scripts/test.sh --tsan   # the threaded parts under ThreadSanitizer (build/tsan)
+#   ./scripts/test.sh            # the whole suite under AddressSanitizer and UBSan, with the
+#                                # page in Chromium
+#   ./scripts/test.sh --release  # the whole suite in the release build (optimised, no
+#                                # sanitizers), where every test must hold as well
+#   ./scripts/test.sh --tsan     # the threaded parts under ThreadSanitizer (build/tsan)
 #
 # --tsan builds the engine, the runner and the programs of the decoding, preload, cold-walk and
 # background-save tests with ThreadSanitizer, runs those tests and a short child monkey, and
@@ -45,16 +48,28 @@ runThreadSanitizer() {
     return $status
 }
 
-if [[ "${1:-}" == "--tsan" ]]; then
-    runThreadSanitizer
-    exit
-fi
-if [[ $# -gt 0 ]]; then
-    echo "usage: $0 [--tsan]" >&2
-    exit 2
-fi
+preset=test
+case "${1:-}" in
+    "") ;;
+    --release) preset=release ;;
+    --tsan)
+        runThreadSanitizer
+        exit
+        ;;
+    *)
+        echo "usage: $0 [--release | --tsan]" >&2
+        exit 2
+        ;;
+esac
 
-./scripts/setup.sh --web
-cmake --preset test
-cmake --build --preset test
-ctest --preset test
+if [[ $preset == test ]]; then
+    ./scripts/setup.sh --web
+else
+    ./scripts/setup.sh
+fi
+cmake --preset "$preset"
+cmake --build --preset "$preset"
+# As many tests at once as there are cores (up to the preset's eight): more only stretches
+# each one's time without finishing sooner.
+jobs="$(nproc)"
+ctest --preset "$preset" -j "$((jobs < 8 ? jobs : 8))"
