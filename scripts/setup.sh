@@ -54,14 +54,23 @@ for package in "${PACKAGES[@]}"; do
 done
 
 # The browser test's driver, from the npm registry at the versions the lock file names.
+pageTestModulesWanted() {
+    [[ ! -f "$1/node_modules/.package-lock.json" ||
+       "$1/package-lock.json" -nt "$1/node_modules/.package-lock.json" ]]
+}
 installPageTestModules() {
     [[ $web -eq 1 ]] || return 0
     local dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/web"
-    if [[ ! -f "$dir/node_modules/.package-lock.json" ||
-          "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]]; then
+    pageTestModulesWanted "$dir" || return 0
+    # Two builds of the tree at once install them once: the second waits, then finds them.
+    local lock
+    exec {lock}<"$dir/package-lock.json"
+    flock "$lock"
+    if pageTestModulesWanted "$dir"; then
         echo "Installing the page test's node modules"
         npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error
     fi
+    exec {lock}<&-
 }
 
 if [[ ${#missing[@]} -eq 0 ]]; then
