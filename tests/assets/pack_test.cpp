@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
 #include <set>
@@ -265,6 +267,24 @@ TEST_F(AssetPack, FontOpensAndWritesTheDescriptionLines) {
     TTF_CloseFont(font);
     EXPECT_NE(readFile(packPath("fonts/Marker Felt.LICENSE.txt")).find("Open Font License"),
               std::string::npos);
+}
+
+// The maker draws the pack on several threads at once. The Arabic words once came out as the
+// text their thread had lettered before had left the font, so no two packs were alike and the
+// contact sheet and compare_routes.sh saw other pictures from every build.
+TEST(AssetPackMaker, WritesTheSamePackEveryTime) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "miravelle-pack-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string again = pattern;
+    const std::string command = std::string("'") + MIRAVELLE_MAKE_ASSETS + "' '" +
+                                MIRAVELLE_SOURCE_DIR + "/assets/manifest' '" + again +
+                                "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const Entry& e : assets_test::packManifest().entries) {
+        EXPECT_TRUE(readFile(again + "/" + e.file) == readFile(packPath(e.file))) << e.file;
+    }
+    std::filesystem::remove_all(again);
 }
 
 }  // namespace

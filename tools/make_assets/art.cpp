@@ -2053,6 +2053,12 @@ bool isArabic(Uint32 point) {
     return (point >= 0x0600 && point <= 0x06ff) || (point >= 0xfb50 && point <= 0xfeff);
 }
 
+/// Whether `text` is lettered right to left: it holds Arabic.
+bool isRightToLeft(const std::string& text) {
+    const std::vector<Uint32> points = codePoints(text);
+    return std::any_of(points.begin(), points.end(), isArabic);
+}
+
 }  // namespace
 
 int Lettering::fontFor(const std::string& text) {
@@ -2068,12 +2074,18 @@ int Lettering::fontFor(const std::string& text) {
     return 0;
 }
 
-TTF_Font* Lettering::font(int which, int pixels, int outline) {
-    auto key = std::make_tuple(which, pixels, outline);
+TTF_Font* Lettering::font(int which, int pixels, int outline, bool rightToLeft) {
+    auto key = std::make_tuple(which, pixels, outline, rightToLeft);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(m_paths[std::size_t(which)].c_str(), pixels);
-    if (f != nullptr) TTF_SetFontOutline(f, outline);
+    if (f != nullptr) {
+        TTF_SetFontOutline(f, outline);
+        if (rightToLeft) {
+            TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
+            TTF_SetFontScriptName(f, "Arab");
+        }
+    }
     m_fonts[key] = f;
     return f;
 }
@@ -2086,15 +2098,10 @@ void Lettering::draw(Canvas& c, const std::string& text, V2 centre, int pixels, 
                      Rgba outline, int outlinePx) {
     if (text.empty() || pixels < 4) return;
     const int which = fontFor(text);
-    const std::vector<Uint32> points = codePoints(text);
-    const bool rightToLeft = std::any_of(points.begin(), points.end(), isArabic);
+    const bool rightToLeft = isRightToLeft(text);
     auto render = [&](int ol, Rgba col) {
-        TTF_Font* f = font(which, pixels, ol);
+        TTF_Font* f = font(which, pixels, ol, rightToLeft);
         if (f == nullptr) return;
-        if (rightToLeft) {
-            TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
-            TTF_SetFontScriptName(f, "Arab");
-        }
         SDL_Color sc{static_cast<Uint8>(col.r * 255), static_cast<Uint8>(col.g * 255),
                      static_cast<Uint8>(col.b * 255), 255};
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), sc);
@@ -2114,8 +2121,9 @@ void Lettering::drawFitted(Canvas& c, const std::string& text, V2 centre, int pi
     int size = std::max(6, static_cast<int>(pixels * c.pixelsPerUnit()));
     int limit = static_cast<int>(maxWidth * c.pixelsPerUnit());
     const int which = fontFor(text);
+    const bool rightToLeft = isRightToLeft(text);
     while (size > 6) {
-        TTF_Font* f = font(which, size, 0);
+        TTF_Font* f = font(which, size, 0, rightToLeft);
         int w = 0, h = 0;
         if (f == nullptr || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0 ||
             w + 2 * outlinePx <= limit)

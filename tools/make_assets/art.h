@@ -35,9 +35,13 @@ public:
 private:
     /// Which font (0 the pack's, then the script fonts) letters `text`.
     int fontFor(const std::string& text);
-    TTF_Font* font(int which, int pixels, int outline);
+    /// The font `which` at a size and outline, shaping right to left (Arabic) or left to right.
+    /// Each direction has fonts of its own: the direction is a setting of the font, so a font
+    /// shared by both would measure and draw a text as the text before it had left it, which
+    /// depends on which of the pack's threads drew what.
+    TTF_Font* font(int which, int pixels, int outline, bool rightToLeft = false);
     std::vector<std::string> m_paths;
-    std::map<std::tuple<int, int, int>, TTF_Font*> m_fonts;
+    std::map<std::tuple<int, int, int, bool>, TTF_Font*> m_fonts;
 };
 
 /// What a drawing routine may use besides its own line: the font and the other lines of the
