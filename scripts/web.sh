@@ -43,7 +43,10 @@ jobs="${MIRAVELLE_WEB_JOBS:-4}"
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
 prefix="$(./scripts/web_libraries.sh "$jobs")"
-[[ $onlyLibraries -eq 1 ]] && exit 0
+if [[ $onlyLibraries -eq 1 ]]; then
+    echo "web.sh: the libraries are in $prefix"
+    exit 0
+fi
 
 # The pack is the one the native build makes, preloaded into the page as it is.
 if [[ -z "$assets" ]]; then
