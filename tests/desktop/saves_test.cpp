@@ -16,6 +16,10 @@ TEST_P(KillTest, KilledAtAnyMomentOfItsSavesTheFileIsAlwaysOneVersionWhole) {
     const std::string file = GetParam();
     // A save of the settings takes a few milliseconds, one of the photo a few hundred.
     const int spreadMilliseconds = file == "settings" ? 40 : 1200;
+    // The first kill waits for a whole file, however long a busy machine takes to write it:
+    // kills that all came before it would find nothing to tear. From then on the loop saves
+    // over it, and each kill falls anywhere in those saves.
+    const std::string saved = path("data/") + (file == "settings" ? "store.txt" : "Image_Save.png");
     std::mt19937 random(7);
     for (int kill = 0; kill < 10; ++kill) {
         SCOPED_TRACE(kill);
@@ -23,7 +27,8 @@ TEST_P(KillTest, KilledAtAnyMomentOfItsSavesTheFileIsAlwaysOneVersionWhole) {
         const RunnerRun run =
             runRunner({"--headless", "--save-loop", file, "--data-dir", path("data")}, without({}),
                       [&](pid_t runner, const std::string& output) {
-                          if (killed || output.find("save-loop: saving") == std::string::npos)
+                          if (killed || output.find("save-loop: saving") == std::string::npos ||
+                              !fs::exists(saved))
                               return;
                           std::this_thread::sleep_for(
                               std::chrono::milliseconds(random() % spreadMilliseconds));
