@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <mutex>
 
 #include "tools/make_assets/host_words.h"
 #include "tools/make_assets/number_words.h"
@@ -2012,12 +2013,25 @@ const std::map<std::string, Drawer>& drawers() {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// SDL_ttf opens every font in one FreeType library, whose list of open faces is not guarded:
+// the pack's threads open and close their fonts one at a time (drawing with them needs no
+// lock, each thread drawing with its own). Two at once once tore the list and crashed a build.
+std::mutex& fontListLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
 Lettering::Lettering(std::string fontPath, std::vector<std::string> scriptFonts) {
     m_paths.push_back(std::move(fontPath));
     for (std::string& path : scriptFonts) m_paths.push_back(std::move(path));
 }
 
 Lettering::~Lettering() {
+    const std::lock_guard lock(fontListLock());
     for (auto& [key, f] : m_fonts) {
         if (f != nullptr) TTF_CloseFont(f);
     }
@@ -2078,9 +2092,10 @@ TTF_Font* Lettering::font(int which, int pixels, int outline, bool rightToLeft) 
     auto key = std::make_tuple(which, pixels, outline, rightToLeft);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) return it->second;
+    const std::lock_guard lock(fontListLock());
     TTF_Font* f = TTF_OpenFont(m_paths[std::size_t(which)].c_str(), pixels);
     if (f != nullptr) {
-        TTF_SetFontOutline(f, outline);
+        TTF_SetFontOutline(f, outline);  // its stroker comes from the library too
         if (rightToLeft) {
             TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
             TTF_SetFontScriptName(f, "Arab");
