@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a configuration and runs its tests.
+# Installs what is missing, builds and runs every test: what CI runs.
 #
-#   ./scripts/test.sh            # the whole suite under AddressSanitizer and UBSan, with the
+#   ./scripts/test.sh            # all three below, one after another
+#   ./scripts/test.sh --test     # the whole suite under AddressSanitizer and UBSan, with the
 #                                # page in Chromium
 #   ./scripts/test.sh --release  # the whole suite in the release build (optimised, no
 #                                # sanitizers), where every test must hold as well
@@ -48,16 +49,22 @@ runThreadSanitizer() {
     return $status
 }
 
-preset=test
 case "${1:-}" in
-    "") ;;
+    "")
+        # The test build (sanitizers and the page), then the release build, then the threads.
+        "$0" --test
+        "$0" --release
+        "$0" --tsan
+        exit
+        ;;
+    --test) preset=test ;;
     --release) preset=release ;;
     --tsan)
         runThreadSanitizer
         exit
         ;;
     *)
-        echo "usage: $0 [--release | --tsan]" >&2
+        echo "usage: $0 [--test | --release | --tsan]" >&2
         exit 2
         ;;
 esac
