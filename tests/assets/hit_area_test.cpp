@@ -1,7 +1,9 @@
 // The pack's picture sizes are the game's hit areas. Screens are drawn squeezed about y = 512
 // while most touch handlers compare the window point (some shifted up) with boxes in the
 // layer's own units. These tests tap the drawn centre of every hit-tested control of the
-// activities' layouts and check where the tap lands, using the sizes of the manifest. The
+// activities' layouts and check where the tap lands, using the sizes of the manifest (a side
+// panel's thumbnail takes a tap only where its picture draws, as its box alone may reach over
+// its neighbours). The
 // layouts are the screens' own tables, and the squeeze and the touch shift their rows of the
 // screen table. The front screens and the chooser, whose pictures are drawn in part of their
 // canvas, are tapped wherever they are drawn through the running game (tests/hit_areas).
@@ -47,6 +49,7 @@ struct Control {
     float scaleMin = 1, scaleMax = 1;  ///< the range its pulse runs through
     float scaleRest = 1;               ///< the scale it is created with
     bool topAnchored = false;          ///< anchor (0.5, 1)
+    bool answersWhereDrawn = false;    ///< a thumbnail: its box and its drawing must both hold
 };
 
 Control at(std::string file, eng::Vec2 position, float scale = 1) {
@@ -79,10 +82,15 @@ Box drawnOf(const Control& c, float scale) {
             box.y1 - y * scale};
 }
 
+/// The layer height of the control's drawn centre.
+float drawnCentreY(const Control& c) {
+    const Box b = drawnOf(c, c.scaleRest);
+    return (b.y0 + b.y1) / 2;
+}
+
 /// The point the handler tests when the player taps the control's centre as drawn.
 float tapped(const Screen& s, const Control& c) {
-    Box b = drawnOf(c, c.scaleRest);
-    float drawn = 512 + ((b.y0 + b.y1) / 2 - 512) * s.squeeze;
+    float drawn = 512 + (drawnCentreY(c) - 512) * s.squeeze;
     if (s.intoLayer) return 512 + (drawn - 512) / s.squeeze;
     return shiftedTouchHeight(s.shift, drawn);
 }
@@ -101,6 +109,7 @@ std::vector<Control> column(const side_panel::Category& category, int first,
         char name[96];
         std::snprintf(name, sizeof name, category.thumbnailPattern, first + static_cast<int>(i));
         out.push_back(at(name, {side_panel::kSlotX, heights[i]}, category.thumbnailScale));
+        out.back().answersWhereDrawn = true;
     }
     return out;
 }
@@ -221,7 +230,8 @@ std::vector<Layout> layouts() {
 }
 
 /// Every way a layout falls short: a tap on a control's drawn centre that misses it, that also
-/// presses another control, or two controls whose drawings overlap.
+/// presses another control (one whose box holds the tested point and, for a thumbnail, whose
+/// drawing lies under the finger), or two controls whose drawings overlap.
 std::vector<std::string> shortcomings(const Layout& l) {
     std::vector<std::string> out;
     const auto& cs = l.controls;
@@ -236,7 +246,10 @@ std::vector<std::string> shortcomings(const Layout& l) {
             }
         }
         for (std::size_t j = 0; j < cs.size(); ++j) {
-            if (j != i && boxOf(cs[j], cs[j].scaleMax).contains(c.x, ty)) {
+            const Control& o = cs[j];
+            const bool underTheFinger =
+                !o.answersWhereDrawn || drawnOf(o, o.scaleRest).contains(c.x, drawnCentreY(c));
+            if (j != i && boxOf(o, o.scaleMax).contains(c.x, ty) && underTheFinger) {
                 out.push_back(l.name + ": a tap on " + c.file + " also presses " + cs[j].file);
             }
             if (j > i && drawnOf(c, c.scaleRest).meets(drawnOf(cs[j], cs[j].scaleRest))) {
@@ -270,35 +283,41 @@ Box measuredDrawnOf(const Control& c) {
             box.y0 + drawn.maxY() * s};
 }
 
+/// The least gap a child sees between two drawn parts of a side panel's page, in design units
+/// as the screen draws them.
+constexpr float kVisibleGap = 8;
+
+/// How far apart two boxes of the layer are drawn, on a screen squeezed about y = 512: the
+/// wider of the gaps across and up (negative where they overlap).
+float drawnGap(const Box& a, const Box& b, float squeeze) {
+    const auto drawnY = [&](float y) { return 512 + (y - 512) * squeeze; };
+    const float across = std::max(a.x0 - b.x1, b.x0 - a.x1);
+    const float up = std::max(drawnY(a.y0) - drawnY(b.y1), drawnY(b.y0) - drawnY(a.y1));
+    return std::max(across, up);
+}
+
 TEST(PackHitAreas, ThumbnailsOfAPageDrawApartAtRest) {
     // A thumbnail answers where its picture draws, so two of a page that drew into each other
-    // would share taps: at rest, on every page of every category of both side panels, no two
-    // drawn boxes meet.
-    struct Panel {
-        const char* screen;
-        const side_panel::Category* category;
-    };
-    std::vector<Panel> panels;
-    for (const Makeup_screen_playarea::Category& c : Makeup_screen_playarea::categories())
-        panels.push_back({"makeup", &c.panel});
-    for (Dressup_playarea::Category category : Dressup_playarea::kCategories)
-        panels.push_back({"dress-up", &Dressup_playarea::row(category).panel});
-    for (const Panel& p : panels) {
-        using side_panel::kPageItems;
-        const side_panel::Category& c = *p.category;
-        const std::pair<const char*, std::vector<Control>> pages[] = {
-            {"opened", column(c, 1, c.opened)},
-            {"page 2", column(c, kPageItems + 1, c.forward.shown)},
-            {"page 1 again", column(c, 1, c.back.shown)},
-        };
-        for (const auto& [page, thumbnails] : pages) {
-            for (std::size_t i = 0; i < thumbnails.size(); ++i) {
-                for (std::size_t j = i + 1; j < thumbnails.size(); ++j) {
-                    EXPECT_FALSE(
-                        measuredDrawnOf(thumbnails[i]).meets(measuredDrawnOf(thumbnails[j])))
-                        << p.screen << " " << page << ": " << thumbnails[i].file << " meets "
-                        << thumbnails[j].file;
-                }
+    // would share taps, and a child tells them apart by the gap between them: at rest, on every
+    // page of every category of both side panels, the drawn boxes of the thumbnails and of the
+    // page button the page shows stand a visible gap apart as drawn.
+    std::vector<Layout> pages;
+    for (const Makeup_screen_playarea::Category& c : Makeup_screen_playarea::categories()) {
+        addPanelStates(pages, screenOf(ScreenId::Makeup, "makeup"),
+                       Makeup_screen_playarea::panelLayout(), c.panel);
+    }
+    for (Dressup_playarea::Category category : Dressup_playarea::kCategories) {
+        addPanelStates(pages, screenOf(ScreenId::Dressup, "dress-up"),
+                       Dressup_playarea::panelLayout(), Dressup_playarea::row(category).panel);
+    }
+    for (const Layout& page : pages) {
+        std::vector<Box> drawn;
+        for (const Control& c : page.controls) drawn.push_back(measuredDrawnOf(c));
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+                EXPECT_GE(drawnGap(drawn[i], drawn[j], page.screen.squeeze), kVisibleGap)
+                    << page.name << ": " << page.controls[i].file << " and "
+                    << page.controls[j].file;
             }
         }
     }

@@ -1,7 +1,8 @@
 // Every thumbnail of the makeup and dress-up side panels shows its item large on its plate, so
 // that a child sees what each one puts on. A thumbnail is a plate of one colour inside a rim,
 // drawn across its body (or its whole picture), with the item on it: the item is what is
-// unlike the plate and not joined to the rim.
+// unlike the plate and not joined to the rim. Each item of a category is drawn about as large
+// as the largest, on every screen that shows it.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "game/screen_table.h"
 #include "manifest_file.h"
+#include "screens/dressup/dress_up.h"
+#include "screens/makeup/makeup_screen.h"
 
 namespace {
 
@@ -26,14 +30,44 @@ struct Thumbnails {
     double leastShare;
 };
 const Thumbnails kThumbnails[] = {
-    {"Lence %d_Penal.png", 0.6},         {"Eye Lash %d_Penal.png", 0.38},
-    {"Eye Shadow %d_Penal.png", 0.38},   {"Hair %d_Penal.png", 0.33},
-    {"Lip %d_Penal.png", 0.5},           {"Blusher %d_Penal.png", 0.6},
-    {"Earing %d_Penal.png", 0.38},       {"neckless_panel_%d.png", 0.24},
-    {"Makeup_Bindi %d_Penal.png", 0.33}, {"Makeup_Nose Ring %d_Penal.png", 0.34},
-    {"Dress %d_Penal.png", 0.4},         {"Braclate %d_Penal.png", 0.35},
-    {"Shoe_panel_%d.png", 0.45},
+    {"Lence %d_Penal.png", 0.65},        {"Eye Lash %d_Penal.png", 0.39},
+    {"Eye Shadow %d_Penal.png", 0.41},   {"Hair %d_Penal.png", 0.33},
+    {"Lip %d_Penal.png", 0.6},           {"Blusher %d_Penal.png", 0.67},
+    {"Earing %d_Penal.png", 0.41},       {"neckless_panel_%d.png", 0.25},
+    {"Makeup_Bindi %d_Penal.png", 0.36}, {"Makeup_Nose Ring %d_Penal.png", 0.36},
+    {"Dress %d_Penal.png", 0.44},        {"Braclate %d_Penal.png", 0.38},
+    {"Shoe_panel_%d.png", 0.49},
 };
+
+/// The least drawn size of a category's items on a screen: the longer side of an item's box in
+/// design units, as the player sees it (its height squeezed with the screen). The dress-up's
+/// earrings are the makeup's pictures at 0.6, as large as the makeup's panel takes them at 1.
+struct LeastDrawn {
+    ScreenId screen;
+    const char* pattern;
+    float longerSide;
+};
+const LeastDrawn kLeastDrawn[] = {
+    {ScreenId::Makeup, "Lence %d_Penal.png", 88},
+    {ScreenId::Makeup, "Eye Lash %d_Penal.png", 94},
+    {ScreenId::Makeup, "Eye Shadow %d_Penal.png", 95},
+    {ScreenId::Makeup, "Hair %d_Penal.png", 68},
+    {ScreenId::Makeup, "Lip %d_Penal.png", 89},
+    {ScreenId::Makeup, "Blusher %d_Penal.png", 93},
+    {ScreenId::Makeup, "Earing %d_Penal.png", 73},
+    {ScreenId::Makeup, "neckless_panel_%d.png", 81},
+    {ScreenId::Makeup, "Makeup_Bindi %d_Penal.png", 62},
+    {ScreenId::Makeup, "Makeup_Nose Ring %d_Penal.png", 70},
+    {ScreenId::Dressup, "Hair %d_Penal.png", 70},
+    {ScreenId::Dressup, "Dress %d_Penal.png", 85},
+    {ScreenId::Dressup, "Earing %d_Penal.png", 45},
+    {ScreenId::Dressup, "neckless_panel_%d.png", 97},
+    {ScreenId::Dressup, "Braclate %d_Penal.png", 98},
+    {ScreenId::Dressup, "Shoe_panel_%d.png", 95},
+};
+/// How near each item comes to the largest of its category, in the side its shape fills its
+/// plate in (a tall gown its height, a wide bracelet its width).
+constexpr double kEvenShare = 0.9;
 
 /// A box of pixels, edges included.
 struct PixelBox {
@@ -145,6 +179,55 @@ TEST(Thumbnails, EachItemSpansAndCoversItsPlate) {
             const double share =
                 double(plate.itemPixels) / double(plate.itemPixels + plate.platePixels);
             EXPECT_GE(share, t.leastShare) << "the item covers so much of its plate";
+        }
+    }
+}
+
+/// The panel part of every category of the two side panels, with the screen that shows it.
+std::vector<std::pair<ScreenId, const side_panel::Category*>> sidePanelCategories() {
+    std::vector<std::pair<ScreenId, const side_panel::Category*>> out;
+    for (const Makeup_screen_playarea::Category& c : Makeup_screen_playarea::categories())
+        out.push_back({ScreenId::Makeup, &c.panel});
+    for (Dressup_playarea::Category c : Dressup_playarea::kCategories)
+        out.push_back({ScreenId::Dressup, &Dressup_playarea::row(c).panel});
+    return out;
+}
+
+// The largest item of a category sets how large the others are drawn: each fills its plate in
+// the side its shape binds about as fully, and none is drawn smaller than the category's floor,
+// at the scale and squeeze of each screen that shows it.
+TEST(Thumbnails, EachItemIsDrawnAsLargeAsTheLargestOfItsCategory) {
+    const auto categories = sidePanelCategories();
+    EXPECT_EQ(categories.size(), std::size(kLeastDrawn)) << "every category has its floor";
+    for (const auto& [screen, category] : categories) {
+        const std::string pattern = category->thumbnailPattern;
+        const auto* least = std::find_if(
+            std::begin(kLeastDrawn), std::end(kLeastDrawn),
+            [&](const LeastDrawn& l) { return l.screen == screen && l.pattern == pattern; });
+        ASSERT_NE(least, std::end(kLeastDrawn)) << pattern << " has no floor";
+        const float squeeze = gameScreens()[static_cast<std::size_t>(screen)].squeeze;
+        const float scale = category->thumbnailScale;
+        std::vector<std::pair<float, float>> drawn;  // width and height in design units
+        float widest = 0, tallest = 0;
+        for (int n = 1; n <= 10; ++n) {
+            char file[96];
+            std::snprintf(file, sizeof file, pattern.c_str(), n);
+            const assets::Entry* e = assets_test::entryFor(file);
+            ASSERT_NE(e, nullptr) << file;
+            const Plate plate = plateOf(*e);
+            drawn.push_back(
+                {float(plate.item.width()) * scale, float(plate.item.height()) * scale * squeeze});
+            widest = std::max(widest, drawn.back().first);
+            tallest = std::max(tallest, drawn.back().second);
+        }
+        for (int n = 1; n <= 10; ++n) {
+            const auto [w, h] = drawn[std::size_t(n - 1)];
+            SCOPED_TRACE(pattern + " " + std::to_string(n) +
+                         (screen == ScreenId::Makeup ? " in the makeup" : " in the dress-up"));
+            EXPECT_GE(std::max(w / widest, h / tallest), kEvenShare)
+                << "drawn " << w << " x " << h << " beside the category's widest " << widest
+                << " and tallest " << tallest;
+            EXPECT_GE(std::max(w, h), least->longerSide) << "drawn " << w << " x " << h;
         }
     }
 }

@@ -136,6 +136,17 @@ public:
         advance(0.85);
     }
 
+    /// Opens the category and shows its thumbnails at rest a page at a time, items 1 to 5 and
+    /// then 6 to 10, calling `onPage` with the first item shown.
+    template <class OnPage>
+    void forEachPanelPage(int index, OnPage onPage) {
+        openCategory(index);
+        onPage(1);
+        tapControl(m_makeup->pageForwardButton());
+        advance(0.85);
+        onPage(6);
+    }
+
     /// The keys of the categories whose buttons are in view.
     std::set<std::string> buttonsInView() const {
         std::set<std::string> keys;

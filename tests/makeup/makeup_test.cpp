@@ -442,12 +442,7 @@ TEST_F(MakeupTest, ATapInTheGapBetweenTwoThumbnailsChoosesNeither) {
     ASSERT_NE(makeup, nullptr);
     int inBothBoxes = 0;
     for (const CategoryCase& c : kCategories) {
-        openCategory(c.index);
-        for (const int first : {1, 6}) {
-            if (first == 6) {
-                tapControl(makeup->pageForwardButton());
-                advance(0.85);
-            }
+        forEachPanelPage(c.index, [&](int first) {
             for (int n = first; n < first + 4; ++n) {
                 SCOPED_TRACE(std::string(c.key) + " " + std::to_string(n) + " and " +
                              std::to_string(n + 1));
@@ -467,9 +462,43 @@ TEST_F(MakeupTest, ATapInTheGapBetweenTwoThumbnailsChoosesNeither) {
                     advance(0.75);
                 }
             }
-        }
+        });
     }
     EXPECT_GT(inBothBoxes, 0) << "some neighbours' boxes reach into the gap between them";
+}
+
+TEST_F(MakeupTest, AThumbnailItsPulseLeavesSmallerAnswersWhereverItIsDrawn) {
+    // Earrings end their pulse at 0.7 and forehead jewels and nose rings at 0.5, below the
+    // scale they are made at. Chosen once, each still answers at the top and the bottom of what
+    // it draws, and only it.
+    auto* makeup = openMakeup();
+    ASSERT_NE(makeup, nullptr);
+    int smaller = 0;
+    for (const CategoryCase& c : kCategories) {
+        if (c.pulseSecond >= makeup->thumbnail(c.index, 1)->scaleX()) continue;
+        ++smaller;
+        forEachPanelPage(c.index, [&](int first) {
+            for (int n = first; n < first + 5; ++n) {
+                tapControl(makeup->thumbnail(c.index, n));
+                advance(0.75);
+            }
+            for (int n = first; n < first + 5; ++n) {
+                std::string worn = c.worn7;
+                worn.replace(worn.find('7'), 1, std::to_string(n));
+                const eng::Rect drawn = pictureRect(makeup->thumbnail(c.index, n));
+                for (const float y : {drawn.minY() + 1.5f, drawn.maxY() - 1.5f}) {
+                    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(n) + " at " +
+                                 std::to_string(y));
+                    const int choices = effectCount("texture_change.mp3");
+                    tap({drawn.midX(), y});
+                    EXPECT_EQ(effectCount("texture_change.mp3"), choices + 1);
+                    EXPECT_EQ(makeup->wornLayer(c.index)->textureName(), worn);
+                    advance(0.75);
+                }
+            }
+        });
+    }
+    EXPECT_EQ(smaller, 3);
 }
 
 TEST_F(MakeupTest, TouchInTwoControlsActsOnBoth) {

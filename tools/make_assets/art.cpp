@@ -1769,13 +1769,13 @@ struct ThumbSource {
 // Thumbnail patterns and the worn pictures they show, as the screens pair them.
 constexpr ThumbSource kThumbSources[] = {
     {"Lence %d_Penal.png", "Lence %d_Use.png", Shows::LeftOne},
-    {"Eye Lash %d_Penal.png", "Eye Lash %d_Use.png", Shows::LeftOne, 1.5f, kOnTheEye},
+    {"Eye Lash %d_Penal.png", "Eye Lash %d_Use.png", Shows::LeftOne, 2.0f, kOnTheEye},
     {"Eye Shadow %d_Penal.png", "Eye Shadow %d_Use.png", Shows::LeftOne, 0, kOnTheEye},
     {"Hair %d_Penal.png", "makeupHair %d_Use.png", Shows::Whole, 0, kOnThePrincess},
     {"Lip %d_Penal.png", "Lips %d_Use.png", Shows::Whole},
     {"Blusher %d_Penal.png", "Blusher %d_Use.png", Shows::LeftOne},
-    {"Earing %d_Penal.png", "Earing %d_Use.png", Shows::Pair, 1.5f},
-    {"neckless_panel_%d.png", "Neckless %d_Use.png", Shows::Whole, 2.0f, {}, {0.72f, 0.7f}},
+    {"Earing %d_Penal.png", "Earing %d_Use.png", Shows::Pair, 2.5f},
+    {"neckless_panel_%d.png", "Neckless %d_Use.png", Shows::Whole, 2.5f, {}, {0.72f, 0.7f}},
     {"Makeup_Bindi %d_Penal.png", "Makeup_Bindi %d_Use.png", Shows::Whole},
     {"Makeup_Nose Ring %d_Penal.png", "Makeup_Nose Ring %d_Use.png", Shows::Whole, 1.5f},
     {"Dress %d_Penal.png", "Dress %d_Use.png", Shows::Whole},
