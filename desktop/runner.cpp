@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -223,10 +224,18 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
     };
     const int progressEvery = events >= 100 ? events / 10 : events;
     eng::ReplayScript event;
+    // The last few events, each with the screen it was played on, for the report of a failure.
+    constexpr std::size_t kEventsRecalled = 12;
+    std::deque<std::string> recalled;
     std::optional<std::string> failure;
     int run = 0;
     while (run < events && !driver.stopRequested()) {
         event.commands = monkey.next(engine.runningScene());
+        if (recalled.size() == kEventsRecalled) recalled.pop_front();
+        const eng::Scene* scene = engine.runningScene();
+        recalled.push_back("# event " + std::to_string(run + 1) + " on " +
+                           (scene ? screenName(*scene) : std::string("no screen")) + "\n" +
+                           replayLines(event.commands));
         eng::runReplay(event, driver);
         ++run;
         failure = checks.afterEvent(engine, monkey.lastWasInput());
@@ -270,6 +279,8 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
         std::printf("monkey: to replay up to it: --monkey %d --seed %llu\n", run,
                     static_cast<unsigned long long>(seed));
         std::printf("monkey: the event, as replay lines:\n%s", replayLines(event.commands).c_str());
+        std::printf("monkey: the last %zu events, as replay lines:\n", recalled.size());
+        for (const std::string& lines : recalled) std::printf("%s", lines.c_str());
     } else if (run == events) {
         std::printf("monkey: every invariant held after each event\n");
     }
