@@ -33,7 +33,8 @@ enum class FitPolicy { ExactFit };
 ///
 /// Each frame: switch to a pending next scene → deliver queued input → step actions → fire
 /// due timers (in due order) → draw. Replacing the scene makes the new one running at the
-/// start of the next frame, when the old scene goes with its actions and timers.
+/// start of the next frame, when the old scene goes with its actions and timers, and with the
+/// input queued for it: what was touched while the old scene showed reaches no new one.
 class Engine {
 public:
     /// The game's pictures come to about 117 MiB in all, and no screen shows more than 21 MiB

@@ -43,6 +43,9 @@ Dispatcher::Dispatcher() = default;
 Dispatcher::~Dispatcher() = default;
 
 void Dispatcher::reset() {
+    // A second press within the frame that changed the scene, or a back key pressed while the
+    // old scene's last frame showed, would otherwise act on what the new scene has there.
+    m_queue.clear();
     while (!m_active.empty()) forget(m_active.back().get());
     // Their takers go with the scene.
     for (auto& touch : m_endedWhileOff) m_spare.push_back(std::move(touch));
@@ -125,11 +128,8 @@ void Dispatcher::deliver(Node* root, const std::function<bool()>& rootGone) {
     events.clear();
     events.swap(m_queue);
     for (std::size_t i = 0; i < events.size(); ++i) {
-        if (m_rootGone && (*m_rootGone)()) {
-            // The rest belongs to the scene that comes next, ahead of anything queued since.
-            m_queue.insert(m_queue.begin(), events.begin() + std::ptrdiff_t(i), events.end());
-            break;
-        }
+        // The rest was aimed at the scene that is going; the scene change drops it.
+        if (m_rootGone && (*m_rootGone)()) break;
         deliverOne(root, events[i]);
     }
     events.clear();

@@ -44,16 +44,17 @@ public:
     void queue(const InputEvent& event) { m_queue.push_back(event); }
     std::size_t pending() const { return m_queue.size(); }
     /// Delivers every queued event to the tree under `root`. Once `rootGone` says true (a
-    /// handler replaced the scene) nothing more reaches that tree: the walk stops and the
-    /// events not yet delivered wait for the next frame's scene.
+    /// handler replaced the scene) nothing more reaches that tree: the walk stops, and the
+    /// events not yet delivered, made on the screen that is going, reach no one.
     void deliver(Node* root, const std::function<bool()>& rootGone = {});
     /// Touches being tracked now, and those whose end waits for dispatch to come back.
     std::size_t touchesTracked() const { return m_active.size() + m_endedWhileOff.size(); }
     /// True while the ends held through a time with dispatch off are being delivered: their
     /// handlers run late, after the lock their fingers lifted in.
     bool deliveringHeldEnds() const { return m_deliveringHeldEnds; }
-    /// Forgets every touch in progress and its claims (scene change); queued events stay, so
-    /// a touch made just after a scene change still reaches the new scene.
+    /// Forgets every touch in progress and its claims, and drops what is queued (scene
+    /// change): whatever was queued was touched or pressed while the old scene was still on
+    /// the screen, and acts on nothing of the new one.
     void reset();
     /// Drops every queued event and cancels every touch in progress (its listeners under
     /// `root` hear the cancel), as when a window of the host's takes the input from the game.

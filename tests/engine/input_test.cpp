@@ -355,16 +355,23 @@ TEST_F(InputTest, EachTouchKeepsItsOwnClaimsWhileOthersComeAndGo) {
               (std::vector<std::string>{"began 10,10", "moved 20,20", "ended 30,30"}));
 }
 
-TEST_F(InputTest, ASceneChangeDropsTouchesInProgressButNotTheNextOnes) {
+TEST_F(InputTest, ASceneChangeDropsWhatWasMadeOnTheOldSceneButNotTheNextTouches) {
     down({10, 10});
     auto next = eng::Scene::create();
     auto* newScreen = next->addChild(std::make_unique<RecordingScreen>());
     m_engine.replaceScene(std::move(next));
-    // The end of the old touch and a new touch arrive in the frame of the switch.
+    // The old scene still shows until the switch: the end of its touch, a second press and
+    // the back key made then arrive in the frame of the switch, and reach no one.
     m_engine.queueTouchEnded(1, {10, 10});
     m_engine.queueTouchBegan(2, {20, 20});
+    m_engine.queueTouchEnded(2, {20, 20});
+    m_engine.queueBackKey();
     frames(1);
-    EXPECT_EQ(newScreen->events, (std::vector<std::string>{"began 20,20"}));
+    EXPECT_TRUE(newScreen->events.empty());
+    // Once the new scene is drawn, its touches are its own.
+    m_engine.queueTouchBegan(3, {30, 30});
+    frames(1);
+    EXPECT_EQ(newScreen->events, (std::vector<std::string>{"began 30,30"}));
 }
 
 // A scene of its own for each case: a screen that records, a claiming listener above it
@@ -433,8 +440,8 @@ TEST_F(HandlerWalkTest, AHandlerThatSwallowsSwitchesDispatchOffOrLeavesTheSceneE
     const std::vector<std::string> began = {"lower began", "began 10,10"};
     const std::vector<std::string> moved = {"lower began", "lower moved", "began 10,10",
                                             "moved 20,20"};
-    // A second touch in the same frame reaches whoever is left, or waits for the next scene.
-    const std::vector<std::string> secondTouch = {"began 40,40"};
+    // A second touch in the same frame reaches whoever is left; it was made on the screen
+    // that goes, so the next scene never hears it.
     const Case cases[] = {
         {"claims, swallows and removes its own node",
          true,
@@ -445,8 +452,8 @@ TEST_F(HandlerWalkTest, AHandlerThatSwallowsSwitchesDispatchOffOrLeavesTheSceneE
         {"switches dispatch off in began", false, When::Began, dispatchOff, {}, {}},
         {"switches dispatch off in moved", false, When::Moved, dispatchOff, began, {}},
         {"switches dispatch off in ended", false, When::Ended, dispatchOff, moved, {}},
-        {"replaces the scene in began", false, When::Began, replaceScene, {}, secondTouch},
-        {"replaces the scene in moved", false, When::Moved, replaceScene, began, secondTouch},
+        {"replaces the scene in began", false, When::Began, replaceScene, {}, {}},
+        {"replaces the scene in moved", false, When::Moved, replaceScene, began, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
