@@ -250,12 +250,14 @@ void Screen::goTo(ScreenId id) {
     const auto show = [id] {
         if (auto scene = sceneFor(id)) eng::Engine::get().replaceScene(std::move(scene));
     };
-    if (!eng::assetsArriving()) {
+    eng::Engine& engine = eng::Engine::get();
+    if (!eng::assetsArriving() && !engine.textures().decodesElsewhere()) {
         show();
         return;
     }
-    // A page may still be fetching what the screen shows: it comes once that is here.
+    // A page may still be fetching what the screen shows, or decoding its pictures in a
+    // worker: it comes once they are here.
     FileList files;
     addFilesShownBy(id, files);
-    eng::Engine::get().whenAssetsHere(std::move(files), show);
+    engine.whenAssetsHere(std::move(files), show);
 }

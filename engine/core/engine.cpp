@@ -42,6 +42,11 @@ void giveLargeBlocksBack() {
 #endif
 }
 
+/// What the game asks for ahead is a picture or a particle file.
+bool isPictureFile(std::string_view file) {
+    return !file.ends_with(".plist");
+}
+
 void collectNodes(Node* node, std::vector<Node*>& out) {
     out.push_back(node);
     for (const auto& child : node->children()) collectNodes(child.get(), out);
@@ -207,7 +212,7 @@ void Engine::step(double dt) {
     }
     stepActionsAndTimers(dt);
     if (m_drawEveryFrame) drawFrame();
-    settleAhead();
+    workAhead();
     m_saves->pump();
 }
 
@@ -331,7 +336,7 @@ void Engine::prefetch(std::string_view file, bool urgent) {
         m_aheadAwaited.emplace_back(std::string(file), urgent);
         return;
     }
-    if (!file.ends_with(".plist")) {
+    if (isPictureFile(file)) {
         m_textures->prefetch(file, urgent);
         return;
     }
@@ -345,20 +350,35 @@ void Engine::prefetch(std::string_view file, bool urgent) {
     }
 }
 
+bool Engine::assetsReady(const std::vector<std::string>& names) {
+    bool ready = true;
+    for (const std::string& name : names) {
+        if (!assetHere(name)) {
+            ready = false;
+        } else if (m_textures->decodesElsewhere() && isPictureFile(name) &&
+                   !m_textures->readyToShow(name)) {
+            ready = false;
+        }
+    }
+    return ready;
+}
+
 void Engine::whenAssetsHere(std::vector<std::string> names, std::function<void()> then) {
-    if (std::all_of(names.begin(), names.end(),
-                    [](const std::string& n) { return assetHere(n); })) {
+    if (assetsReady(names)) {
         m_assetWait.reset();
         then();
         return;
     }
-    m_assetWait = AssetWait{std::move(names), std::move(then), m_running.get()};
+    m_assetWait = AssetWait{std::move(names), {}, std::move(then), m_running.get()};
+    for (const std::string& name : m_assetWait->names) {
+        if (!assetHere(name)) m_assetWait->missing.push_back(name);
+    }
     ++m_assetWaits;
 }
 
 const std::vector<std::string>& Engine::awaitedAssets() const {
     static const std::vector<std::string> none;
-    return m_assetWait ? m_assetWait->names : none;
+    return m_assetWait ? m_assetWait->missing : none;
 }
 
 void Engine::takeArrivedAssets() {
@@ -373,23 +393,20 @@ void Engine::takeArrivedAssets() {
         m_assetWait.reset();
         return;
     }
-    const auto& names = m_assetWait->names;
-    if (!std::all_of(names.begin(), names.end(),
-                     [](const std::string& n) { return assetHere(n); })) {
-        return;
-    }
+    std::erase_if(m_assetWait->missing, [](const std::string& n) { return assetHere(n); });
+    if (!assetsReady(m_assetWait->names)) return;
     const std::function<void()> then = std::move(m_assetWait->then);
     m_assetWait.reset();
     then();
 }
 
-void Engine::settleAhead() {
+void Engine::workAhead(std::size_t uploadBytes) {
     RenderView* view = m_view.get();
     m_textures->settleDecoded(
         [view](Texture& texture, std::size_t& bytes) {
             return !view || view->uploadPart(texture, bytes);
         },
-        kUploadBytesPerFrame);
+        uploadBytes);
     if (!m_effectsAhead.empty()) {
         const TextureCache::WorkAhead ahead(*m_textures);
         preloadEffect(m_effectsAhead.front());

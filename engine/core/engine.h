@@ -117,11 +117,14 @@ public:
     void setInputCover(std::function<bool()> covered) { m_inputCover = std::move(covered); }
 
     /// Runs `then` once every asset named is here (at once when they are; see
-    /// setAssetsArriving): a page may still be fetching what a screen shows. Meanwhile the
-    /// scene that asked runs on, but takes no touch or key; a later wait takes its place, and
-    /// a scene change drops it.
+    /// setAssetsArriving): a page may still be fetching what a screen shows. Where pictures
+    /// are decoded elsewhere (a page's worker), it also waits for the pictures among them to
+    /// be decoded (TextureCache::readyToShow), since the game thread cannot wait for one.
+    /// Meanwhile the scene that asked runs on, but takes no touch or key; a later wait takes
+    /// its place, and a scene change drops it.
     void whenAssetsHere(std::vector<std::string> names, std::function<void()> then);
-    /// The assets a wait is for (empty when none), and a number that changes with each wait.
+    /// The assets a wait is for that are not here yet (empty when none), and a number that
+    /// changes with each wait.
     const std::vector<std::string>& awaitedAssets() const;
     std::uint64_t assetWaitNumber() const { return m_assetWaits; }
 
@@ -153,6 +156,10 @@ public:
     /// About how many bytes of pictures decoded ahead a frame uploads: a quarter of a
     /// megabyte costs a fraction of a millisecond, and a screen's pictures go up in a second.
     static constexpr std::size_t kUploadBytesPerFrame = std::size_t(256) << 10;
+    /// One frame's slice of the work ahead, as each frame does after its draw: the pictures
+    /// decoded ahead taken in and about `uploadBytes` of them uploaded, one particle file read.
+    /// For a host that makes its first screen's pictures ready before the game launches.
+    void workAhead(std::size_t uploadBytes = kUploadBytesPerFrame);
     AudioEngine& audio() { return *m_audio; }
     KeyValueStore& store() { return *m_store; }
     /// The pictures being encoded and saved off the game thread (Canvas::saveInBackground).
@@ -184,8 +191,6 @@ public:
 
 private:
     void switchToPendingScene();
-    /// A frame's slice of the work asked for ahead (prefetch).
-    void settleAhead();
     /// What waited for assets that have come since: files asked for ahead, the music, a wait.
     void takeArrivedAssets();
     /// The running scene's exit, and the end of what it left playing.
@@ -228,8 +233,12 @@ private:
     /// Files asked for ahead before they had arrived, and whether urgently; asked for again
     /// once they are here.
     std::vector<std::pair<std::string, bool>> m_aheadAwaited;
+    /// Whether every asset named is here, and each picture among them ready to show.
+    bool assetsReady(const std::vector<std::string>& names);
     struct AssetWait {
         std::vector<std::string> names;
+        /// Those not here yet, as of the last look.
+        std::vector<std::string> missing;
         std::function<void()> then;
         const Scene* scene = nullptr;  ///< the scene that waits
     };

@@ -81,15 +81,31 @@ namespace {
 /// Decodes the bytes read from `path` (for the log line); counted as one decode.
 DecodedPicture decodeContents(const std::string& path, const FileContents& file) {
     ++g_fileDecodes;
-    DecodedPicture decoded;
     // A folder or an unreadable file is the same as a missing one.
     if (!file.read()) {
+        DecodedPicture decoded;
         decoded.error = path + ": " + file.reason;
         return decoded;
     }
+    return decodePictureBytes(file.bytes);
+}
+
+FileContents readPictureFile(const std::string& path) {
+    return readFileContents(path, kMaxPictureFileBytes);
+}
+
+}  // namespace
+
+DecodedPicture decodePictureFile(const std::string& path) {
+    // Read in one go, then decoded.
+    return decodeContents(path, readPictureFile(path));
+}
+
+DecodedPicture decodePictureBytes(std::span<const unsigned char> file) {
+    DecodedPicture decoded;
     // A picture stored as one colour costs one pixel, and nothing to decode.
-    if (const auto colour = oneColourPalette(file.bytes)) {
-        const auto header = checkPicture(file.bytes);
+    if (const auto colour = oneColourPalette(file)) {
+        const auto header = checkPicture(file);
         SDL_Surface* pixel = header ? onePixel(*colour) : nullptr;
         if (!pixel) {
             decoded.error = SDL_GetError();
@@ -104,7 +120,7 @@ DecodedPicture decodeContents(const std::string& path, const FileContents& file)
         if (decoded.facts.opaque) decoded.facts.opaqueInterior = whole;
         return decoded;
     }
-    SDL_Surface* surface = decodePicture(file.bytes);
+    SDL_Surface* surface = decodePicture(file);
     if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(surface);
@@ -128,17 +144,6 @@ DecodedPicture decodeContents(const std::string& path, const FileContents& file)
     return decoded;
 }
 
-FileContents readPictureFile(const std::string& path) {
-    return readFileContents(path, kMaxPictureFileBytes);
-}
-
-}  // namespace
-
-DecodedPicture decodePictureFile(const std::string& path) {
-    // Read in one go, then decoded.
-    return decodeContents(path, readPictureFile(path));
-}
-
 // --- the loader -------------------------------------------------------------------------
 
 struct PictureLoader::Impl {
@@ -154,6 +159,9 @@ struct PictureLoader::Impl {
         std::uint64_t mark = 0;
         /// The bytes of pixels it holds against the room while decoding or decoded.
         std::size_t heldBytes = 0;
+        /// Being decoded by the decoder elsewhere, whose answer carries `ticket`.
+        bool elsewhere = false;
+        std::uint64_t ticket = 0;
         DecodedPicture result;
     };
     using JobPointer = std::shared_ptr<Job>;
@@ -183,6 +191,11 @@ struct PictureLoader::Impl {
     /// jobs.size(), kept after each change so that pending() takes no lock: the game thread
     /// asks it every frame.
     std::atomic<std::size_t> jobCount{0};
+    /// The decoder elsewhere (setDecoderElsewhere), and what it was handed, by ticket; a job
+    /// dropped meanwhile stays here until its answer comes.
+    PictureDecoderElsewhere* elsewhere = nullptr;
+    std::unordered_map<std::uint64_t, JobPointer> tickets;
+    std::uint64_t lastTicket = 0;
 
     void countJobs() { jobCount.store(jobs.size(), std::memory_order_relaxed); }
 
@@ -219,6 +232,12 @@ struct PictureLoader::Impl {
         const FileContents file = readPictureFile(job->path);
         const std::size_t bytes = file.read() ? decodedPictureBytes(file.bytes) : 0;
         lock.lock();
+        decodeRead(lock, job, file, bytes);
+    }
+
+    /// The rest of decode, once the file is read and its header says it takes `bytes`.
+    void decodeRead(std::unique_lock<std::mutex>& lock, const JobPointer& job,
+                    const FileContents& file, std::size_t bytes) {
         const bool fits = held <= room && bytes <= room - held;
         if (fits && !job->dropped) {
             held += bytes;
@@ -234,13 +253,75 @@ struct PictureLoader::Impl {
         } else if (!fits) {
             job->result.didNotFit = true;
         }
-        job->state = Job::State::Done;
-        if (job->dropped) {
-            letGo(*job);
-        } else {
-            finished.push_back(job);
-        }
+        finish(*job);
+        if (!job->dropped) finished.push_back(job);
+    }
+
+    /// A job is done: one dropped meanwhile lets go of what it held.
+    void finish(Job& job) {
+        job.state = Job::State::Done;
+        if (job.dropped) letGo(job);
         jobDone.notify_all();
+    }
+
+    /// Hands queued jobs to the decoder elsewhere while it takes more: each file is read here
+    /// and checked against the room first; one that does not fit, cannot be read or is not
+    /// taken is done here, as in a slice.
+    void handOut(std::unique_lock<std::mutex>& lock) {
+        while (elsewhere && !queue.empty() && int(tickets.size()) < elsewhere->capacity()) {
+            const JobPointer job = queue.front();
+            queue.pop_front();
+            job->state = Job::State::Decoding;
+            lock.unlock();
+            const FileContents file = readPictureFile(job->path);
+            const std::size_t bytes = file.read() ? decodedPictureBytes(file.bytes) : 0;
+            lock.lock();
+            const bool fits = held <= room && bytes <= room - held;
+            if (!fits || job->dropped || !file.read() || !elsewhere) {
+                decodeRead(lock, job, file, bytes);
+                continue;
+            }
+            held += bytes;
+            job->heldBytes = bytes;
+            job->elsewhere = true;
+            job->ticket = ++lastTicket;
+            tickets.emplace(job->ticket, job);
+            PictureDecoderElsewhere* decoder = elsewhere;
+            lock.unlock();
+            const bool started = decoder->start(job->ticket, file.bytes, maxPictureSide());
+            lock.lock();
+            if (!started && tickets.erase(job->ticket) > 0) {
+                job->elsewhere = false;
+                letGo(*job);
+                decodeRead(lock, job, file, bytes);
+            }
+        }
+    }
+
+    /// Takes a job back from the decoder elsewhere, whose answer will find no ticket: it lets
+    /// go of what it held there.
+    void takeBack(Job& job) {
+        tickets.erase(job.ticket);
+        job.elsewhere = false;
+        letGo(job);
+    }
+
+    /// The decoder elsewhere's jobs go back to the front of the queue, in the order they were
+    /// asked for; those dropped meanwhile end.
+    void requeueElsewhere() {
+        std::vector<JobPointer> back;
+        for (auto& [ticket, job] : tickets) back.push_back(job);
+        std::sort(back.begin(), back.end(),
+                  [](const JobPointer& a, const JobPointer& b) { return a->order > b->order; });
+        for (const JobPointer& job : back) {
+            takeBack(*job);
+            if (job->dropped) {
+                finish(*job);
+            } else {
+                job->state = Job::State::Queued;
+                queue.push_front(job);
+            }
+        }
     }
 
     void work() {
@@ -345,6 +426,17 @@ bool PictureLoader::has(std::string_view name) const {
     return m_impl->jobs.contains(name);
 }
 
+bool PictureLoader::isDecoding(std::string_view name) const {
+    std::lock_guard lock(m_impl->mutex);
+    const auto found = m_impl->jobs.find(name);
+    return found != m_impl->jobs.end() && found->second->state != Impl::Job::State::Done;
+}
+
+bool PictureLoader::decodesElsewhere() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->elsewhere != nullptr;
+}
+
 DecodedPicture PictureLoader::take(std::string_view name, const std::string& path) {
     std::unique_lock lock(m_impl->mutex);
     const auto found = m_impl->jobs.find(name);
@@ -359,6 +451,12 @@ DecodedPicture PictureLoader::take(std::string_view name, const std::string& pat
         // Wanted now: decoded here, ahead of everything queued before it.
         auto& queue = m_impl->queue;
         queue.erase(std::find(queue.begin(), queue.end(), job));
+        lock.unlock();
+        return decodePictureFile(job->path);
+    }
+    if (job->elsewhere) {
+        // Its answer cannot be waited for here: it is decoded now, and the answer goes nowhere.
+        m_impl->takeBack(*job);
         lock.unlock();
         return decodePictureFile(job->path);
     }
@@ -397,6 +495,17 @@ bool PictureLoader::takeNext(std::string& name, DecodedPicture& out, std::int64_
             continue;
         }
         if (m_impl->jobs.empty()) return false;
+        // One being decoded elsewhere is not waited for: the first asked for is decoded here.
+        Impl::JobPointer away;
+        for (const auto& [ticket, job] : m_impl->tickets) {
+            if (!job->dropped && (!away || job->order < away->order)) away = job;
+        }
+        if (away) {
+            const Impl::JobPointer job = away;
+            m_impl->takeBack(*job);
+            m_impl->decode(lock, job);
+            continue;
+        }
         m_impl->jobDone.wait(lock);  // one a thread is decoding
     }
     const Impl::JobPointer job = m_impl->takeFirstFinished();
@@ -410,6 +519,10 @@ bool PictureLoader::takeNext(std::string& name, DecodedPicture& out, std::int64_
 void PictureLoader::pump(std::size_t bytes) {
     if (!m_impl->threads.empty()) return;
     std::unique_lock lock(m_impl->mutex);
+    if (m_impl->elsewhere) {
+        m_impl->handOut(lock);
+        return;
+    }
     std::size_t decoded = 0;
     while (!m_impl->queue.empty() && (decoded == 0 || decoded < bytes)) {
         const Impl::JobPointer job = m_impl->queue.front();
@@ -419,6 +532,41 @@ void PictureLoader::pump(std::size_t bytes) {
         decoded += std::max<std::size_t>(
             std::size_t(job->result.width) * std::size_t(job->result.height) * 4, 1);
     }
+}
+
+void PictureLoader::setDecoderElsewhere(PictureDecoderElsewhere* decoder) {
+    std::lock_guard lock(m_impl->mutex);
+    if (decoder == m_impl->elsewhere) return;
+    m_impl->requeueElsewhere();
+    m_impl->elsewhere = decoder;
+}
+
+void PictureLoader::decodedElsewhere(std::uint64_t ticket, DecodedPicture&& picture) {
+    std::lock_guard lock(m_impl->mutex);
+    ++g_fileDecodes;
+    const auto found = m_impl->tickets.find(ticket);
+    if (found == m_impl->tickets.end()) return;  // taken back meanwhile
+    const Impl::JobPointer job = found->second;
+    m_impl->tickets.erase(found);
+    job->elsewhere = false;
+    if (!job->dropped) {
+        Impl& impl = *m_impl;
+        impl.held -= std::min(impl.held, job->heldBytes);
+        job->heldBytes = picture.pixelBytes();
+        impl.held += job->heldBytes;
+        job->result = std::move(picture);
+        impl.finished.push_back(job);
+    }
+    m_impl->finish(*job);
+}
+
+void PictureLoader::decoderElsewhereLost() {
+    setDecoderElsewhere(nullptr);
+}
+
+int PictureLoader::decodingElsewhere() const {
+    std::lock_guard lock(m_impl->mutex);
+    return int(m_impl->tickets.size());
 }
 
 void PictureLoader::clear() {

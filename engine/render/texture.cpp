@@ -297,6 +297,8 @@ struct TextureCache::Impl {
     PictureLoader loader;
     std::uint64_t decodedUnasked = 0;
     std::uint64_t leftOut = 0;
+    /// What was left out ahead since the last scene change, which a screen does not wait for.
+    std::unordered_set<std::string> leftOutNames;
     int workingAhead = 0;
     std::uint64_t screen = 0;
     /// The screen whose asking ahead last found no room, said once a screen.
@@ -338,6 +340,7 @@ struct TextureCache::Impl {
                 std::uint64_t mark) {
         if (decoded.didNotFit) {
             ++leftOut;
+            leftOutNames.insert(name);
             if (saidNoRoomFor != screen) {
                 saidNoRoomFor = screen;
                 logWarning(
@@ -482,6 +485,32 @@ void TextureCache::setDecodingThreads(int threads) {
     m_impl->loader.setThreads(threads);
 }
 
+void TextureCache::setDecoderElsewhere(PictureDecoderElsewhere* decoder) {
+    m_impl->loader.setDecoderElsewhere(decoder);
+}
+
+void TextureCache::decodedElsewhere(std::uint64_t ticket, DecodedPicture&& picture) {
+    m_impl->loader.decodedElsewhere(ticket, std::move(picture));
+}
+
+void TextureCache::decoderElsewhereLost() {
+    m_impl->loader.decoderElsewhereLost();
+}
+
+bool TextureCache::decodesElsewhere() const {
+    return m_impl->loader.decodesElsewhere();
+}
+
+bool TextureCache::readyToShow(std::string_view name) {
+    if (name.empty() || m_impl->textures.contains(name)) return true;
+    if (m_impl->leftOutNames.contains(std::string(name))) return true;
+    if (!m_impl->loader.has(name)) {
+        prefetch(name, true);
+        return !m_impl->loader.has(name);
+    }
+    return !m_impl->loader.isDecoding(name);
+}
+
 std::shared_ptr<Texture> TextureCache::find(std::string_view assetName) const {
     auto found = m_impl->textures.find(assetName);
     return found != m_impl->textures.end() ? found->second.texture : nullptr;
@@ -509,6 +538,7 @@ void TextureCache::beginScreen() {
 
 std::size_t TextureCache::releaseUnwanted(std::size_t budgetBytes) {
     Impl& impl = *m_impl;
+    impl.leftOutNames.clear();
     impl.loader.dropAskedBefore(impl.screen);
     std::vector<std::pair<std::uint64_t, std::string>> unshown;
     std::size_t released = 0;

@@ -189,6 +189,18 @@ public:
     int decodingThreads() const;
     /// Decodes ahead on `threads` threads from now on (PictureLoader::setThreads).
     void setDecodingThreads(int threads);
+    /// Decodes ahead by `decoder` where there are no decoding threads (a browser's worker;
+    /// PictureLoader::setDecoderElsewhere), with its answers and its loss handed on below.
+    void setDecoderElsewhere(PictureDecoderElsewhere* decoder);
+    void decodedElsewhere(std::uint64_t ticket, DecodedPicture&& picture);
+    void decoderElsewhereLost();
+    /// Whether pictures are decoded elsewhere, where the game thread cannot wait for one: a
+    /// screen then waits, before it is built, for its pictures to be decoded (readyToShow).
+    bool decodesElsewhere() const;
+    /// Whether showing the picture now decodes nothing on the game thread: it is held, or
+    /// decoded ahead, or it was left out ahead for want of room (it is decoded as it is shown,
+    /// as everywhere). A picture neither held nor asked for is asked for now, before others.
+    bool readyToShow(std::string_view assetName);
     /// Drops every texture (their GPU copies go with them) and every decode under way.
     void clear();
     /// The pictures held, and those being decoded ahead.

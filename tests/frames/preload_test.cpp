@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/fixed_step_driver.h"
 #include "engine/particles/particle_effect.h"
 #include "engine/render/texture.h"
 #include "frames/routes.h"
+#include "support/decoder_elsewhere.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -147,6 +149,47 @@ TEST_F(GameTest, AColdWalkThroughEveryScreenDecodesNoPictureWhenItIsAskedFor) {
         ASSERT_FALSE(imagesShowing(scene(), "Camera-Button.png").empty()) << "walk not played";
         EXPECT_EQ(engine().textures().decodedUnasked(), 1u) << "the splash, and no other";
     }
+}
+
+// Frames at the fixed step whose pictures are decoded by a decoder elsewhere that takes two at
+// once, as the page's worker does, and answers between frames, each a frame after it was
+// handed: as the worker's messages come between the page's animation frames.
+class AnsweringBetweenFrames final : public eng::FixedStepDriver {
+public:
+    AnsweringBetweenFrames(eng::Engine& engine, DecoderElsewhere& decoder)
+        : FixedStepDriver(engine, ""), m_decoder(decoder) {}
+
+private:
+    void frame() override {
+        FixedStepDriver::frame();
+        while (!m_decoder.handed.empty()) {
+            m_decoder.answerOldest([this](std::uint64_t ticket, eng::DecodedPicture&& picture) {
+                m_engine.textures().decodedElsewhere(ticket, std::move(picture));
+            });
+        }
+    }
+    DecoderElsewhere& m_decoder;
+};
+
+// With the pictures decoded elsewhere (the page's worker), the game thread decodes none of
+// the walk's but the splash's: a screen whose pictures are still being decoded waits for
+// them, as for files still on their way, and then shows them whole.
+TEST_F(GameTest, AColdWalkWithADecoderElsewhereDecodesNoPictureOnTheGameThread) {
+    boot();
+    engine().textures().setDecodingThreads(0);
+    DecoderElsewhere decoder(2);
+    engine().textures().setDecoderElsewhere(&decoder);
+    const std::uint64_t before = eng::pictureFileDecodes();
+    AnsweringBetweenFrames frames(engine(), decoder);
+    ASSERT_TRUE(frames.playText("the cold walk", kColdWalk));
+    ASSERT_FALSE(imagesShowing(scene(), "Camera-Button.png").empty()) << "walk not played";
+    EXPECT_EQ(engine().textures().decodedUnasked(), 1u) << "the splash, and no other";
+    EXPECT_GT(decoder.answered, 100) << "the walk's pictures came from the decoder elsewhere";
+    // The particles' two small pictures are read with their effects' files, ahead; no screen's
+    // picture is decoded on the game thread.
+    EXPECT_LE(eng::pictureFileDecodes() - before - std::uint64_t(decoder.answered), 2u);
+    EXPECT_FALSE(imagesShowing(scene(), "Camera-Button.png").front()->texture()->isEmpty());
+    engine().textures().setDecoderElsewhere(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, Preload, ::testing::ValuesIn(kScreens),

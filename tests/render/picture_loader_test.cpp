@@ -1,5 +1,6 @@
 // Decoding ahead: each picture asked for is decoded once, the game waits only for the one it
-// needs now, and without threads the decoding comes a slice at a time between frames.
+// needs now, and without threads the decoding comes a slice at a time between frames, or from
+// a decoder elsewhere (a browser's worker) whose answers come later.
 
 #include "engine/render/picture_loader.h"
 
@@ -7,12 +8,16 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/platform/files.h"
 #include "engine/render/picture_decoder.h"
 #include "engine/render/png_encoder.h"
+#include "support/decoder_elsewhere.h"
 
 namespace {
 
@@ -44,6 +49,12 @@ protected:
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
     void request(eng::PictureLoader& loader, const std::string& name, bool urgent = false) {
         loader.request(name, path(name), urgent);
+    }
+    /// Has `loader` decode by `worker`, asks it for a, b and c, and lets it hand them out.
+    void askForThreeElsewhere(eng::PictureLoader& loader, DecoderElsewhere& worker) {
+        loader.setDecoderElsewhere(&worker);
+        for (const char* name : {"a.png", "b.png", "c.png"}) request(loader, name);
+        loader.pump(SIZE_MAX);
     }
 
     fs::path m_dir;
@@ -152,6 +163,124 @@ TEST_F(PictureLoaderTest, APictureOfOneColourIsHeldAsOnePixelAndItsPaletteFileIs
     }
     SDL_FreeSurface(rgba);
     EXPECT_EQ(others, 0);
+}
+
+/// The answers of a decoder elsewhere, to `loader`.
+DecoderElsewhere::Answer to(eng::PictureLoader& loader) {
+    return [&loader](std::uint64_t ticket, eng::DecodedPicture&& picture) {
+        loader.decodedElsewhere(ticket, std::move(picture));
+    };
+}
+
+std::vector<std::string> finishedNames(eng::PictureLoader& loader) {
+    std::vector<std::string> names;
+    std::string name;
+    eng::DecodedPicture decoded;
+    std::int64_t order = 0;
+    while (loader.takeFinished(name, decoded, order)) {
+        EXPECT_NE(decoded.pixels, nullptr) << name;
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(PictureLoaderTest, ADecoderElsewhereDecodesTheQueueAsFarAsItTakesAndItsAnswersAreTaken) {
+    eng::PictureLoader loader(0);
+    DecoderElsewhere worker(2);
+    const std::uint64_t before = eng::pictureFileDecodes();
+    askForThreeElsewhere(loader, worker);
+    ASSERT_EQ(worker.handed.size(), 2u) << "no more than it takes at once";
+    EXPECT_EQ(worker.handed.begin()->second, *eng::readFile(path("a.png")));
+    EXPECT_EQ(worker.sideLimits, (std::vector<int>{eng::maxPictureSide(), eng::maxPictureSide()}));
+    EXPECT_EQ(eng::pictureFileDecodes(), before) << "nothing is decoded on the game thread";
+    EXPECT_TRUE(finishedNames(loader).empty()) << "nothing is finished before it answers";
+    EXPECT_EQ(loader.heldBytes(), 2u * 64 * 48 * 4) << "what it decodes counts against the room";
+
+    worker.answerOldest(to(loader));
+    std::string name;
+    eng::DecodedPicture a;
+    std::int64_t order = 0;
+    ASSERT_TRUE(loader.takeFinished(name, a, order));
+    EXPECT_EQ(name, "a.png");
+    // What the worker's message carries is what the game thread would have measured.
+    const eng::DecodedPicture here = eng::decodePictureFile(path("a.png"));
+    ASSERT_NE(a.pixels, nullptr);
+    EXPECT_EQ(std::memcmp(a.pixels->pixels, here.pixels->pixels, 64 * 48 * 4), 0);
+    EXPECT_EQ(a.facts.drawn, here.facts.drawn);
+    EXPECT_EQ(a.facts.opaque, here.facts.opaque);
+    EXPECT_EQ(a.facts.opaqueInterior, here.facts.opaqueInterior);
+    EXPECT_EQ(a.facts.transparentHole, here.facts.transparentHole);
+    EXPECT_EQ(a.facts.oneColour, here.facts.oneColour);
+    EXPECT_EQ(a.facts.colour, here.facts.colour);
+    loader.pump(SIZE_MAX);
+    EXPECT_EQ(worker.handed.size(), 2u) << "c goes out once a takes its place";
+    while (!worker.handed.empty()) worker.answerOldest(to(loader));
+    EXPECT_EQ(finishedNames(loader), (std::vector<std::string>{"b.png", "c.png"}));
+    EXPECT_EQ(eng::pictureFileDecodes() - before, 4u) << "three there, and a here to compare";
+    EXPECT_EQ(loader.pending(), 0u);
+    EXPECT_EQ(loader.heldBytes(), 0u);
+}
+
+// What the game cannot wait for elsewhere it decodes itself; an answer for a picture taken,
+// dropped or cleared meanwhile goes nowhere and gives back its room.
+TEST_F(PictureLoaderTest, WhatIsWantedNowOrDroppedWhileElsewhereIsNeverTakenTwice) {
+    eng::PictureLoader loader(0);
+    DecoderElsewhere worker(3);
+    askForThreeElsewhere(loader, worker);
+    ASSERT_EQ(worker.handed.size(), 3u);
+
+    const std::uint64_t before = eng::pictureFileDecodes();
+    EXPECT_NE(loader.take("a.png", path("a.png")).pixels, nullptr);
+    EXPECT_EQ(eng::pictureFileDecodes() - before, 1u) << "a, decoded here at once";
+    std::string name;
+    eng::DecodedPicture decoded;
+    std::int64_t order = 0;
+    ASSERT_TRUE(loader.takeNext(name, decoded, order)) << "waiting for b decodes it here";
+    EXPECT_EQ(name, "b.png");
+    loader.clear();
+    while (!worker.handed.empty()) worker.answerOldest(to(loader));
+    EXPECT_TRUE(finishedNames(loader).empty());
+    EXPECT_EQ(loader.pending(), 0u);
+    EXPECT_EQ(loader.heldBytes(), 0u);
+    EXPECT_EQ(loader.decodingElsewhere(), 0);
+}
+
+// A worker that takes nothing, or fails, leaves the pictures to the game thread's slices, the
+// ones it had first; a picture too large for the room is never handed out.
+TEST_F(PictureLoaderTest, PicturesADecoderElsewhereCannotDecodeAreDecodedInSlices) {
+    eng::PictureLoader loader(0);
+    DecoderElsewhere worker(2);
+    askForThreeElsewhere(loader, worker);
+    ASSERT_EQ(worker.handed.size(), 2u);
+    const std::uint64_t lateTicket = worker.handed.begin()->first;
+    loader.decoderElsewhereLost();
+    EXPECT_EQ(loader.pending(), 3u);
+    EXPECT_EQ(loader.heldBytes(), 0u);
+    loader.pump(1);
+    EXPECT_EQ(finishedNames(loader), (std::vector<std::string>{"a.png"})) << "a slice, a first";
+    // Its answer for a after all, too late: a is not taken twice.
+    loader.decodedElsewhere(lateTicket, eng::decodePictureBytes(worker.handed.begin()->second));
+    loader.pump(SIZE_MAX);
+    loader.pump(SIZE_MAX);
+    EXPECT_EQ(finishedNames(loader), (std::vector<std::string>{"b.png", "c.png"}));
+
+    DecoderElsewhere refusing(2);
+    refusing.refusing = true;
+    loader.setDecoderElsewhere(&refusing);
+    loader.setRoom(64 * 48 * 4);
+    write("large.png", 200, 200);
+    request(loader, "a.png");
+    request(loader, "large.png");
+    loader.pump(SIZE_MAX);
+    std::string name;
+    eng::DecodedPicture decoded;
+    std::int64_t order = 0;
+    ASSERT_TRUE(loader.takeFinished(name, decoded, order));
+    EXPECT_EQ(name, "a.png") << "refused, it is decoded here";
+    ASSERT_TRUE(loader.takeFinished(name, decoded, order));
+    EXPECT_EQ(name, "large.png");
+    EXPECT_TRUE(decoded.didNotFit);
+    EXPECT_TRUE(refusing.handed.empty());
 }
 
 }  // namespace
