@@ -128,6 +128,12 @@ std::unique_ptr<RenderView> RenderView::create(const std::string& name, float he
 
 std::unique_ptr<RenderView> RenderView::createWindow(const std::string& name, int pixelWidth,
                                                      int pixelHeight) {
+    SDL_Window* window = openWindow(name, pixelWidth, pixelHeight);
+    return window ? fromWindow(name, window) : nullptr;
+}
+
+SDL_Window* RenderView::openWindow(const std::string& name, int pixelWidth, int pixelHeight,
+                                   bool forGl) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         logWarning("render view: no video (%s)", SDL_GetError());
         return nullptr;
@@ -136,16 +142,26 @@ std::unique_ptr<RenderView> RenderView::createWindow(const std::string& name, in
     applyContextAttributes();
 #if defined(__EMSCRIPTEN__)
     // A page's canvas follows the window in the screen's own pixels, for a sharp picture.
-    constexpr Uint32 kFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #else
-    constexpr Uint32 kFlags = SDL_WINDOW_RESIZABLE;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
 #endif
+    if (forGl) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, pixelWidth, pixelHeight, kFlags);
-    SDL_Renderer* renderer = window ? createWindowRenderer(window) : nullptr;
+                                          SDL_WINDOWPOS_CENTERED, pixelWidth, pixelHeight, flags);
+    if (!window) {
+        logWarning("render view: no window (%s)", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return window;
+}
+
+std::unique_ptr<RenderView> RenderView::fromWindow(const std::string& name, SDL_Window* window,
+                                                   bool warmUpLater) {
+    SDL_Renderer* renderer = createWindowRenderer(window);
     if (!renderer) {
         logWarning("render view: no window (%s)", SDL_GetError());
-        if (window) SDL_DestroyWindow(window);
+        SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
@@ -157,8 +173,12 @@ std::unique_ptr<RenderView> RenderView::createWindow(const std::string& name, in
     view->m_name = name;
     view->m_sdlRenderer = renderer;
     view->m_impl->renderer = std::make_unique<SdlRenderer>(renderer);
-    view->m_impl->renderer->warmUp();
+    if (!warmUpLater) view->warmUpDevice();
     return view;
+}
+
+void RenderView::warmUpDevice() {
+    m_impl->renderer->warmUp();
 }
 
 std::unique_ptr<RenderView> RenderView::createHeadless(const std::string& name, int pixelWidth,

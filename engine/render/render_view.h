@@ -29,6 +29,19 @@ public:
     /// A resizable window of `pixelWidth` × `pixelHeight`; null when no window can be made.
     static std::unique_ptr<RenderView> createWindow(const std::string& name, int pixelWidth,
                                                     int pixelHeight);
+    /// createWindow in three parts, for a host whose tasks must each be short (a page): the
+    /// window, made for a GL renderer when `forGl` (SDL makes a window over again for one
+    /// otherwise); null when none can be made.
+    static SDL_Window* openWindow(const std::string& name, int pixelWidth, int pixelHeight,
+                                  bool forGl = false);
+    /// Then the view of `window` (from openWindow, which is the view's from now on), with its
+    /// renderer; null when no renderer can be made, and the window is gone. Unless
+    /// `warmUpLater`, the device's first draws are done as well, ...
+    static std::unique_ptr<RenderView> fromWindow(const std::string& name, SDL_Window* window,
+                                                  bool warmUpLater = false);
+    /// ... which let the device set up its first use of every way of drawing
+    /// (SdlRenderer::warmUp), so that the first frames pay nothing for it.
+    void warmUpDevice();
     /// Off-screen: SDL's offscreen video driver with an accelerated renderer where it works,
     /// else SDL's software renderer on a surface. Never null.
     static std::unique_ptr<RenderView> createHeadless(const std::string& name, int pixelWidth = 768,
