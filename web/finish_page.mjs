@@ -1,5 +1,6 @@
 // Makes the page from what the build wrote: the program (miravelle.js and miravelle.wasm), the
-// asset pack and the page's own files beside this script.
+// picture worker's program (decoder.js and decoder.wasm), the asset pack and the page's own
+// files beside this script.
 //
 //     node web/finish_page.mjs --program DIR --assets PACK --out PAGE
 //
@@ -107,6 +108,10 @@ function main() {
         js: put("miravelle.js", fs.readFileSync(path.join(opts.program, "miravelle.js"))),
         wasm: put("miravelle.wasm", fs.readFileSync(path.join(opts.program, "miravelle.wasm"))),
     };
+    const decoder = {
+        js: put("decoder.js", fs.readFileSync(path.join(opts.program, "decoder.js"))),
+        wasm: put("decoder.wasm", fs.readFileSync(path.join(opts.program, "decoder.wasm"))),
+    };
     const host = put("host.js", fs.readFileSync(path.join(opts.source, "host.js")));
     const icons = [192, 512].map((size) => ({
         size, file: put(`icon-${size}.png`, fs.readFileSync(path.join(opts.assets, "page", `icon-${size}.png`))),
@@ -129,7 +134,7 @@ function main() {
     // The build's own name: the hash of every file of it.
     const build = hashOf(Buffer.from([...written].sort().join("\n")));
     const facts = { build, files: index, wasm: program.wasm, wasmBytes: fs.statSync(path.join(next, program.wasm)).size,
-        js: program.js, words: words.languages };
+        js: program.js, decoder, words: words.languages };
     let page = fs.readFileSync(path.join(opts.source, "index.html"), "utf8");
     const fill = { "host.js": host, "miravelle.js": program.js, manifest, "icon-192": icons[0].file,
         "icon-512": icons[1].file, build: JSON.stringify(facts).replace(/</g, "\\u003c") };

@@ -66,8 +66,9 @@
         }
     }
 
-    // Calls the game's `name` with `texts` as C strings.
-    function callWithTexts(name, texts) {
+    // Calls the game's `name` with `texts` as C strings; `arguments`, when given, makes the call's
+    // arguments from their places.
+    function callWithTexts(name, texts, argumentsFrom = (...pointers) => pointers) {
         if (!module || !module[name]) return;
         const pointers = texts.map((text) => {
             const size = module.lengthBytesUTF8(text) + 1;
@@ -76,7 +77,7 @@
             return pointer;
         });
         try {
-            module[name](...pointers);
+            module[name](...argumentsFrom(...pointers));
         } finally {
             pointers.forEach((pointer) => module._free(pointer));
         }
@@ -317,6 +318,148 @@
         },
     };
     Miravelle.assets = assets;
+
+    // --- the device and the sound, ahead of the game -----------------------------------------
+
+    // The canvas's WebGL context, made as the game's renderer makes it (SDL asks for these
+    // attributes and no others) but in a task of its own when the game asks, and its
+    // extensions enabled one a task, as the renderer would enable them all at once: the
+    // renderer then finds them made. At once they cost a phone's core most of a tenth of a
+    // second.
+    const device = {
+        done: false,
+        webgl: false,
+        prepare(alpha, depth, stencil) {
+            let gl = null;
+            try {
+                gl = document.getElementById("canvas").getContext("webgl", { alpha, depth, stencil, antialias: false });
+            } catch (error) {
+                gl = null;
+            }
+            // Without WebGL the renderer says why itself, and falls back.
+            this.webgl = gl !== null;
+            const names = gl ? (gl.getSupportedExtensions() || [])
+                .filter((name) => !name.includes("lose_context") && !name.includes("debug")) : [];
+            const next = () => {
+                if (names.length === 0) {
+                    this.done = true;
+                    return;
+                }
+                gl.getExtension(names.shift());
+                setTimeout(next, 0);
+            };
+            setTimeout(next, 0);
+        },
+        prepared() {
+            return this.done;
+        },
+        hasWebGl() {
+            return this.webgl;
+        },
+    };
+    Miravelle.device = device;
+
+    // The browser's audio context, made in a task of its own before the game opens its sound
+    // (SDL takes one it finds made): making one costs a phone tens of milliseconds.
+    const sound = {
+        made: false,
+        make() {
+            const Context = window.AudioContext || window.webkitAudioContext;
+            try {
+                if (Context) module.SDL2 = { audioContext: new Context() };
+            } catch (error) {
+                warn("no sound: the browser's audio context cannot be made (" + error.message + ")");
+            }
+            this.made = true;
+        },
+        prepared() {
+            return this.made;
+        },
+    };
+    Miravelle.sound = sound;
+
+    // --- the picture worker --------------------------------------------------------------------
+
+    // The game's pictures are decoded in a worker of their own (web/decoder/), by the game's own
+    // decoder, so that no picture's decoding holds up the page. The game hands a file over once
+    // the worker stands, no more than `inFlight` at once; each answer is written into the
+    // game's memory as it comes. A worker that fails, or does not start within `startMs`, leaves
+    // the game to decode its pictures itself, between frames.
+    const pictures = {
+        worker: null,
+        ready: false,
+        lost: false,
+        inFlight: 2,
+        startMs: 10000,
+        patience: null,
+        // Pictures the worker has answered (the page test's proof that it decodes them).
+        answered: 0,
+
+        start() {
+            // A test's clock runs many frames in one task, where no answer could come between
+            // them: there the game decodes between frames itself, as the native runner's
+            // replays do, frame for frame.
+            if (!build.decoder || typeof Worker === "undefined" || Miravelle.manualClock) return;
+            try {
+                this.worker = new Worker(build.decoder.js);
+            } catch (error) {
+                warn("the picture worker cannot start (" + error.message + "); the game decodes its pictures itself");
+                return;
+            }
+            this.worker.onmessage = (event) => this.answer(event.data);
+            this.worker.onerror = (event) => {
+                event.preventDefault();
+                this.fail(event.message || "an error");
+            };
+            this.worker.postMessage({ wasm: build.decoder.wasm });
+            this.patience = setTimeout(() => this.fail("it did not start"), this.startMs);
+        },
+
+        available() {
+            return this.worker !== null && !this.lost;
+        },
+
+        capacity() {
+            return this.ready && !this.lost ? this.inFlight : 0;
+        },
+
+        // Called by the game: the `size` bytes of a picture file at `at` in its memory.
+        decode(ticket, at, size, sideLimit) {
+            if (!this.ready || this.lost) return false;
+            const file = module.HEAPU8.slice(at, at + size).buffer;
+            this.worker.postMessage({ ticket, file, sideLimit }, [file]);
+            return true;
+        },
+
+        answer(message) {
+            if (message.ready) {
+                clearTimeout(this.patience);
+                this.ready = true;
+                return;
+            }
+            if (message.failed !== undefined) {
+                this.fail(message.failed);
+                return;
+            }
+            if (this.lost || !module || !module._web_picture_arrived) return;
+            this.answered += 1;
+            const at = message.pixels ? module._web_picture_pixels(message.pixelWidth, message.pixelHeight) : 0;
+            if (at) module.HEAPU8.set(new Uint8Array(message.pixels), at);
+            module.HEAPF64.set(message.facts, module._web_picture_facts() >> 3);
+            callWithTexts("_web_picture_arrived", [message.error || (message.pixels && !at ? "no memory for its pixels" : "")],
+                (error) => [message.ticket, message.width, message.height, error]);
+        },
+
+        fail(reason) {
+            if (this.lost) return;
+            this.lost = true;
+            clearTimeout(this.patience);
+            warn("the picture worker stopped (" + reason + "); the game decodes its pictures itself");
+            if (this.worker) this.worker.terminate();
+            if (module && module._web_pictures_lost) module._web_pictures_lost();
+        },
+    };
+    Miravelle.pictures = pictures;
 
     // --- the service worker -------------------------------------------------------------------
 
@@ -830,7 +973,13 @@
         step: (frames) => module._web_step_frames(frames),
         frameCount: () => module._web_frame_count(),
         loopRunning: () => module._web_loop_running() !== 0,
-        measureFrames: (frames) => module._web_measure_frames(frames),
+        // [median frame's game work, worst frame's, frame with the device's finishing] in ms.
+        measureFrames(frames) {
+            const at = module._web_measure_frames(frames) >> 3;
+            return Array.from(module.HEAPF64.subarray(at, at + 3));
+        },
+        finishWorkAhead: () => module._web_finish_work_ahead(),
+        worstFrameWork: () => module._web_worst_frame_work(),
         // The steps of a replay script, as the native runner would take them (null when it
         // has unreadable lines).
         replayPlan(script) {
@@ -877,6 +1026,7 @@
     words.apply();
     progress.update();
     assets.start();
+    pictures.start();
 
     window.Module = module = {
         canvas: document.getElementById("canvas"),
@@ -890,6 +1040,7 @@
         }],
         onAbort: (what) => console.error("miravelle: the game stopped: " + what),
     };
+    setTimeout(() => sound.make(), 0);
     const program = document.createElement("script");
     program.src = build.js;
     program.async = true;

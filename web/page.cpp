@@ -1,8 +1,9 @@
-// The page's frame loop, input and lifecycle: the browser's animation frames drive the engine
-// at the game's fixed step, page visibility is background and foreground, the assets arrive
-// as the game plays (the game asks for them in the order a player meets the screens, and says
-// what a screen waits for), and the page's JavaScript (host.js) reaches the game through the
-// few functions exported here.
+// The page's frame loop, input and lifecycle: the game starts over several animation frames,
+// a step each (no task of the page's may be long on a phone's core), then the browser's
+// animation frames drive the engine at the game's fixed step, page visibility is background
+// and foreground, the assets arrive as the game plays (the game asks for them in the order a
+// player meets the screens, and says what a screen waits for), and the page's JavaScript
+// (host.js) reaches the game through the few functions exported here.
 
 #include "web/page.h"
 
@@ -16,15 +17,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/screen_registry.h"
+#include "bridge/host_interface.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/core/engine.h"
 #include "engine/input/sdl_touch_input.h"
 #include "engine/platform/device.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_view.h"
+#include "engine/render/texture.h"
+#include "game/app_delegate.h"
 #include "screens/common/game_language.h"
 
 namespace {
@@ -58,11 +64,20 @@ EM_JS(void, pageStarted, (), { Miravelle.started(); });
 EM_JS(void, pageVisibilityChanged, (int hidden), { Miravelle.visibilityChanged(hidden !== 0); });
 EM_JS(void, pageWantAssets, (const char* groups), { Miravelle.assets.want(JSON.parse(UTF8ToString(groups))); });
 EM_JS(void, pageAwaitAssets, (const char* names), { Miravelle.assets.await(JSON.parse(UTF8ToString(names))); });
+EM_JS(void, pagePrepareDevice, (int alpha, int depth, int stencil), { Miravelle.device.prepare(alpha !== 0, depth !== 0, stencil !== 0); });
+EM_JS(int, pageDevicePrepared, (), { return Miravelle.device.prepared() ? 1 : 0; });
+EM_JS(int, pageHasWebGl, (), { return Miravelle.device.hasWebGl() ? 1 : 0; });
+EM_JS(int, pageSoundPrepared, (), { return Miravelle.sound.prepared() ? 1 : 0; });
 // clang-format on
+
+/// About how many bytes of the first screen's pictures go up to the device in a frame before
+/// the game starts, when no frame of the game is drawn: a few milliseconds on a phone's core.
+constexpr std::size_t kFirstUploadBytes = std::size_t(1) << 20;
 
 struct Page {
     eng::Engine* engine = nullptr;
-    std::function<void()> launch;
+    /// The step of the start under way (kStart), and whether the game has launched.
+    std::size_t startStep = 0;
     /// What the splash shows, which the game launches once it is here.
     std::vector<std::string> firstFiles;
     bool launched = false;
@@ -75,6 +90,9 @@ struct Page {
     bool manualClock = false;
     bool hidden = false;
     bool firstFrameShown = false;
+    /// The longest game work of an animation frame (its steps and draw) since a test last
+    /// asked, in milliseconds.
+    double worstFrameWorkMs = 0.0;
 };
 
 Page g_page;
@@ -127,18 +145,108 @@ std::string jsonList(const std::vector<std::string>& names) {
     return json + "]";
 }
 
-bool launchWhenReady() {
-    if (g_page.launched) return true;
-    if (!std::all_of(g_page.firstFiles.begin(), g_page.firstFiles.end(),
-                     [](const std::string& name) { return eng::assetHere(name); })) {
-        return false;
+// --- the start, a step an animation frame -----------------------------------------------------
+
+// Each step runs in an animation frame of its own, once or, when it waits for something (the
+// device's context, the splash's pictures), in each frame until it says it is done: a phone's
+// core does each in a few milliseconds where all of them at once made a task of a fifth of a
+// second. The order is a phone host's (the engine and its sound, the game's entry, the render
+// view, the first screen's pictures, launching), spread over the frames.
+
+bool startTheSound() {
+    // host.js makes the browser's audio context in a task of its own, which SDL takes.
+    if (pageSoundPrepared() == 0) return false;
+    g_page.engine->audio().setBackend(eng::makeMixerAudio());
+    return true;
+}
+
+bool enterTheGame() {
+    miravelle_native_entry(nullptr);
+    web::askForAssets();
+    web::decodePicturesInTheWorker(*g_page.engine);
+    return true;
+}
+
+bool prepareTheDevice() {
+    // The browser's context, with what the game asks of it, and its extensions one a task:
+    // SDL's renderer then finds them made.
+    eng::Application::instance()->initContextAttributes();
+    const auto& attributes = eng::Application::contextAttributes();
+    pagePrepareDevice(attributes.alpha > 0, attributes.depth > 0, attributes.stencil > 0);
+    return true;
+}
+
+SDL_Window* g_window = nullptr;
+
+bool openTheWindow() {
+    if (pageDevicePrepared() == 0) return false;
+    // The canvas's size comes from the page's style sheet (the whole window). SDL follows the
+    // style sheet's size, through every resize and turn, only when the window it is asked for
+    // differs from it, so it is asked for one no style sheet gives. Made for WebGL where the
+    // browser has it, so that SDL's renderer need not make it again.
+    g_window = eng::RenderView::openWindow("Miravelle", 1, 1, pageHasWebGl() != 0);
+    return true;
+}
+
+bool makeTheView() {
+    if (g_window)
+        g_page.engine->setRenderView(eng::RenderView::fromWindow("Miravelle", g_window, true));
+    g_window = nullptr;
+    return true;
+}
+
+bool warmUpTheDevice() {
+    if (eng::RenderView* view = g_page.engine->renderView()) view->warmUpDevice();
+    return true;
+}
+
+bool isPicture(const std::string& name) {
+    return !name.ends_with(".plist");
+}
+
+// The splash's pictures, decoded ahead (in the picture worker) and uploaded before it starts:
+// the first screen is the one whose pictures a game otherwise decodes as it is built.
+bool readyTheFirstPictures() {
+    eng::Engine& engine = *g_page.engine;
+    bool ready = true;
+    for (const std::string& name : g_page.firstFiles) {
+        if (!eng::assetHere(name)) {
+            ready = false;
+        } else if (!isPicture(name)) {
+            continue;
+        } else if (const auto texture = engine.textures().find(name)) {
+            ready = ready && (texture->isEmpty() || texture->hasGpuCopy());
+        } else {
+            engine.textures().prefetch(name, true);
+            ready = false;
+        }
     }
+    if (!ready) engine.workAhead(kFirstUploadBytes);
+    return ready;
+}
+
+bool launchTheGame() {
     g_page.launched = true;
-    g_page.launch();
+    if (auto* app = eng::Application::instance()) {
+        app->run([] { bridge::setHost(web::makePageHost()); });
+    }
     // After the window: SDL's own set-up of the page's events would take this one away.
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
     pageStarted();
     return true;
+}
+
+/// The start's steps, in their order.
+constexpr bool (*kStart[])() = {
+    startTheSound, enterTheGame,    prepareTheDevice,      openTheWindow,
+    makeTheView,   warmUpTheDevice, readyTheFirstPictures, launchTheGame,
+};
+
+/// Runs the start's next step; true once the game has launched.
+bool startStep() {
+    if (g_page.launched) return true;
+    if (kStart[g_page.startStep]()) ++g_page.startStep;
+    return false;
 }
 
 // A screen that waits for its pictures: the page fetches those first and shows its bar, until
@@ -153,7 +261,7 @@ void tellWhatIsAwaited() {
 }
 
 void animationFrame() {
-    if (!launchWhenReady()) return;
+    if (!startStep()) return;
     tellWhatIsAwaited();
     // Under a test's clock the page steps only when told to.
     if (g_page.manualClock) return;
@@ -161,6 +269,7 @@ void animationFrame() {
     if (g_page.lastSeconds < 0.0) g_page.lastSeconds = now;
     g_page.owedSeconds += std::min(now - g_page.lastSeconds, 0.25);
     g_page.lastSeconds = now;
+    const double workStart = emscripten_get_now();
     pumpInput();
     int steps = 0;
     while (g_page.owedSeconds >= kStepSeconds - kEarlySeconds && steps < kMostStepsPerFrame) {
@@ -170,6 +279,7 @@ void animationFrame() {
     }
     if (steps == kMostStepsPerFrame) g_page.owedSeconds = std::min(g_page.owedSeconds, 0.0);
     if (steps > 0 || !g_page.firstFrameShown) draw();
+    g_page.worstFrameWorkMs = std::max(g_page.worstFrameWorkMs, emscripten_get_now() - workStart);
 }
 
 }  // namespace
@@ -203,13 +313,6 @@ HostSettings pageHostSettings() {
     return settings;
 }
 
-std::unique_ptr<eng::RenderView> createPageView() {
-    // The canvas's size comes from the page's style sheet (the whole window). SDL follows the
-    // style sheet's size, through every resize and turn, only when the window it is asked for
-    // differs from it, so it is asked for one no style sheet gives.
-    return eng::RenderView::createWindow("Miravelle", 1, 1);
-}
-
 void askForAssets() {
     // Breadth first from the splash, along the screens a player can go to next: the splash's
     // files, the main menu's, then the chooser's and the screens after it.
@@ -237,9 +340,8 @@ void askForAssets() {
     pageWantAssets((groups + "]").c_str());
 }
 
-[[noreturn]] void runPage(eng::Engine& engine, std::function<void()> launch) {
+[[noreturn]] void runPage(eng::Engine& engine) {
     g_page.engine = &engine;
-    g_page.launch = std::move(launch);
     g_page.touches = std::make_unique<eng::SdlTouchInput>(engine, kFingers);
     g_page.manualClock = pageManualClock() != 0;
     // Several steps may run in one animation frame; only the last is worth drawing.
@@ -283,21 +385,34 @@ EMSCRIPTEN_KEEPALIVE double web_frame_count() {
     return g_page.engine ? double(g_page.engine->frameCount()) : 0.0;
 }
 
+/// The longest game work of an animation frame since the last call, in milliseconds.
+EMSCRIPTEN_KEEPALIVE double web_worst_frame_work() {
+    return std::exchange(g_page.worstFrameWorkMs, 0.0);
+}
+
 /// Whether the engine's frame loop runs (it stops in the background).
 EMSCRIPTEN_KEEPALIVE int web_loop_running() {
     return g_page.engine && g_page.engine->isLoopRunning() ? 1 : 0;
 }
 
-/// Milliseconds per frame over `frames` steps with a draw each, all of them finished on the
-/// device before the clock stops: what the page costs when the browser pipelines its frames,
-/// as it does while the game plays (the benchmark's figure).
-EMSCRIPTEN_KEEPALIVE double web_measure_frames(int frames) {
-    if (!g_page.engine || frames <= 0) return 0.0;
+/// Times `frames` steps with a draw each, back to back, all of them finished on the device
+/// before the clock stops, as the browser pipelines frames while the game plays (the
+/// benchmark's figures). Gives, in milliseconds: the median and the worst frame's game work
+/// (its step and draw on the main thread, the device not waited for), and the frame with the
+/// device's finishing shared out.
+EMSCRIPTEN_KEEPALIVE const double* web_measure_frames(int frames) {
+    static double figures[3];
+    figures[0] = figures[1] = figures[2] = 0.0;
+    if (!g_page.engine || frames <= 0) return figures;
     eng::Engine& engine = *g_page.engine;
+    std::vector<double> work;
+    work.reserve(std::size_t(frames));
     const double start = emscripten_get_now();
     for (int i = 0; i < frames; ++i) {
+        const double frameStart = emscripten_get_now();
         engine.step(kStepSeconds);
         engine.drawFrame();
+        work.push_back(emscripten_get_now() - frameStart);
     }
     // A read of one pixel waits for the device to finish every frame drawn.
     if (auto* view = engine.renderView()) {
@@ -305,6 +420,17 @@ EMSCRIPTEN_KEEPALIVE double web_measure_frames(int frames) {
         const SDL_Rect one{0, 0, 1, 1};
         SDL_RenderReadPixels(view->sdlRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
     }
-    return (emscripten_get_now() - start) / frames;
+    figures[2] = (emscripten_get_now() - start) / frames;
+    std::sort(work.begin(), work.end());
+    const std::size_t middle = work.size() / 2;
+    figures[0] = work.size() % 2 ? work[middle] : (work[middle - 1] + work[middle]) / 2;
+    figures[1] = work.back();
+    return figures;
+}
+
+/// Finishes everything asked for ahead (Engine::finishWorkAhead), as the benchmark's native
+/// sessions do before they measure a screen.
+EMSCRIPTEN_KEEPALIVE void web_finish_work_ahead() {
+    if (g_page.engine) g_page.engine->finishWorkAhead();
 }
 }

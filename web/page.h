@@ -1,13 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "app/host_settings.h"
 
 namespace eng {
 class Engine;
-class RenderView;
 }  // namespace eng
 
 namespace bridge {
@@ -34,14 +32,16 @@ void installSavesThatLast();
 /// order a player meets the screens, the splash's first (the screen table must be installed).
 void askForAssets();
 
-/// The canvas as the game's render view, filling the browser window at its pixel density.
-std::unique_ptr<eng::RenderView> createPageView();
+/// Has the engine's pictures decoded ahead in the page's picture worker, where the page has
+/// one (else they are decoded in slices between frames).
+void decodePicturesInTheWorker(eng::Engine& engine);
 
 /// The page's JavaScript host, which answers the bridge.
 std::unique_ptr<bridge::HostInterface> makePageHost();
 
-/// Hands the frame loop to the browser's animation frames and runs `launch` once the splash's
-/// pictures are here; never returns.
-[[noreturn]] void runPage(eng::Engine& engine, std::function<void()> launch);
+/// Hands the frame loop to the browser's animation frames, which start the game a step a
+/// frame (its sound, its native entry, the canvas as its render view, the splash's pictures,
+/// launching) and then run it; never returns.
+[[noreturn]] void runPage(eng::Engine& engine);
 
 }  // namespace web

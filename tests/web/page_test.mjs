@@ -330,6 +330,7 @@ async function main() {
         await phoneApp.speaksThePlayersLanguage(browser, testClock);
         await phoneApp.sharesThroughTheShareSheet(browser, testClock);
         await phoneApp.keepsTheConsoleQuiet(browser, testClock);
+        await phoneApp.decodesItsPicturesInAWorker(browser, base);
         await phoneApp.serverSendsValidatorsAndCompressedFiles(base, opts.page);
     } finally {
         await browser.close();

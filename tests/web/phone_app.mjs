@@ -410,6 +410,35 @@ export async function sharesThroughTheShareSheet(browser, url) {
     await context.close();
 }
 
+/** On its own clock the page decodes its pictures in its worker, and plays on with one warning
+ *  when the worker's program cannot be fetched: the game decodes them itself. */
+export async function decodesItsPicturesInAWorker(browser, base) {
+    for (const workerBlocked of [false, true]) {
+        const context = await browser.createBrowserContext();
+        const { page, seen } = await openPage(context);
+        if (workerBlocked) {
+            await page.setRequestInterception(true);
+            page.on("request", (request) => (/\/decoder\.[0-9a-f]+\.(js|wasm)$/.test(request.url())
+                ? request.abort() : request.continue()));
+        }
+        await page.goto(base + "?seed=1");
+        const menu = await logged(seen, "I/host: showChartboost_FULLAD()", 60000);
+        const pictures = await page.evaluate(() => ({ answered: Miravelle.pictures.answered,
+            lost: Miravelle.pictures.lost || !Miravelle.pictures.available() }));
+        const warnings = seen.messages.filter((m) => m.type === "warn" && /picture worker/.test(m.text));
+        if (!workerBlocked) {
+            check(menu && pictures.answered > 0 && !pictures.lost && warnings.length === 0,
+                "on its own clock the page's pictures are decoded in its worker, and the main menu shows",
+                `${JSON.stringify(pictures)}; ${warnings.map((m) => m.text).join(" | ")}`);
+        } else {
+            check(menu && pictures.answered === 0 && pictures.lost && warnings.length === 1 && seen.errors.length === 0,
+                "with the worker's program missing, the main menu shows all the same, with one warning",
+                `${JSON.stringify(pictures)}; ${warnings.map((m) => m.text).join(" | ")}; ${seen.errors.join(" | ")}`);
+        }
+        await context.close();
+    }
+}
+
 /** Without the whole log asked for, a visit writes only warnings and errors. */
 export async function keepsTheConsoleQuiet(browser, url) {
     const context = await browser.createBrowserContext();
