@@ -177,8 +177,8 @@ std::unique_ptr<RenderView> RenderView::fromWindow(const std::string& name, SDL_
     return view;
 }
 
-void RenderView::warmUpDevice() {
-    m_impl->renderer->warmUp();
+void RenderView::warmUpDevice(bool waitForDevice) {
+    m_impl->renderer->warmUp(waitForDevice);
 }
 
 std::unique_ptr<RenderView> RenderView::createHeadless(const std::string& name, int pixelWidth,

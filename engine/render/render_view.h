@@ -40,8 +40,9 @@ public:
     static std::unique_ptr<RenderView> fromWindow(const std::string& name, SDL_Window* window,
                                                   bool warmUpLater = false);
     /// ... which let the device set up its first use of every way of drawing
-    /// (SdlRenderer::warmUp), so that the first frames pay nothing for it.
-    void warmUpDevice();
+    /// (SdlRenderer::warmUp), so that the first frames pay nothing for it; unless
+    /// `waitForDevice`, without waiting for the device to have done them.
+    void warmUpDevice(bool waitForDevice = true);
     /// Off-screen: SDL's offscreen video driver with an accelerated renderer where it works,
     /// else SDL's software renderer on a surface. Never null.
     static std::unique_ptr<RenderView> createHeadless(const std::string& name, int pixelWidth = 768,

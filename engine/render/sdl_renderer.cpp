@@ -151,7 +151,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
 
 SdlRenderer::~SdlRenderer() = default;
 
-void SdlRenderer::warmUp() {
+void SdlRenderer::warmUp(bool waitForDevice) {
     if (!m_renderer || m_software) return;
     const SDL_Color tint{255, 255, 255, 128};
     const SDL_Vertex corners[4] = {{{0, 0}, tint, {0, 0}},
@@ -184,14 +184,14 @@ void SdlRenderer::warmUp() {
     }
     std::uint32_t pixel = 0;
     const SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    if (waitForDevice) SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     // Black, as every frame starts; the back buffer is undefined after a present.
     SDL_RenderPresent(m_renderer);
     SDL_RenderClear(m_renderer);
-    SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    if (waitForDevice) SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
 }
 
 void SdlRenderer::finishDrawing() {

@@ -72,8 +72,10 @@ public:
     /// plain colour) into the current target and waits for it, then clears the target and
     /// presents it once: a GL rasteriser that builds its code for each way on first use
     /// (Mesa's does), and sets up a back buffer at its first present, does so now, not in
-    /// the first frames a player sees.
-    void warmUp();
+    /// the first frames a player sees. Unless `waitForDevice`, it does not wait for the draws:
+    /// a browser's device (its GPU process) does that work while the page goes on, where a
+    /// wait would hold the page's thread for all of it.
+    void warmUp(bool waitForDevice = true);
     /// Draws a newly uploaded picture once where the next frame's clear wipes it (a pixel
     /// of it scaled, a patch at its own size sampled nearest): the device's first use of a
     /// picture costs it a setup of its own (Mesa's rasteriser builds code for it), which
