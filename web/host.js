@@ -973,7 +973,8 @@
         step: (frames) => module._web_step_frames(frames),
         frameCount: () => module._web_frame_count(),
         loopRunning: () => module._web_loop_running() !== 0,
-        // [median frame's game work, worst frame's, frame with the device's finishing] in ms.
+        // [a frame's game work on average, the worst frame's, the frame with the device's
+        // finishing] in ms.
         measureFrames(frames) {
             const at = module._web_measure_frames(frames) >> 3;
             return Array.from(module.HEAPF64.subarray(at, at + 3));

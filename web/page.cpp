@@ -178,8 +178,17 @@ bool prepareTheDevice() {
 
 SDL_Window* g_window = nullptr;
 
-bool openTheWindow() {
+bool startTheVideo() {
     if (pageDevicePrepared() == 0) return false;
+    // SDL's video, in a task of its own before the window; the page holds it for its life, so
+    // the window's own start of it costs nothing.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        eng::logWarning("page: no video (%s)", SDL_GetError());
+    }
+    return true;
+}
+
+bool openTheWindow() {
     // The canvas's size comes from the page's style sheet (the whole window). SDL follows the
     // style sheet's size, through every resize and turn, only when the window it is asked for
     // differs from it, so it is asked for one no style sheet gives. Made for WebGL where the
@@ -196,7 +205,8 @@ bool makeTheView() {
 }
 
 bool warmUpTheDevice() {
-    if (eng::RenderView* view = g_page.engine->renderView()) view->warmUpDevice();
+    // The browser's GPU process does the work while the page goes on.
+    if (eng::RenderView* view = g_page.engine->renderView()) view->warmUpDevice(false);
     return true;
 }
 
@@ -238,7 +248,7 @@ bool launchTheGame() {
 
 /// The start's steps, in their order.
 constexpr bool (*kStart[])() = {
-    startTheSound, enterTheGame,    prepareTheDevice,      openTheWindow,
+    startTheSound, enterTheGame,    prepareTheDevice,      startTheVideo, openTheWindow,
     makeTheView,   warmUpTheDevice, readyTheFirstPictures, launchTheGame,
 };
 
@@ -397,22 +407,26 @@ EMSCRIPTEN_KEEPALIVE int web_loop_running() {
 
 /// Times `frames` steps with a draw each, back to back, all of them finished on the device
 /// before the clock stops, as the browser pipelines frames while the game plays (the
-/// benchmark's figures). Gives, in milliseconds: the median and the worst frame's game work
-/// (its step and draw on the main thread, the device not waited for), and the frame with the
+/// benchmark's figures). Gives, in milliseconds: a frame's game work (its step and draw on the
+/// main thread, the device not waited for) on average and at worst, and the frame with the
 /// device's finishing shared out.
 EMSCRIPTEN_KEEPALIVE const double* web_measure_frames(int frames) {
     static double figures[3];
     figures[0] = figures[1] = figures[2] = 0.0;
     if (!g_page.engine || frames <= 0) return figures;
     eng::Engine& engine = *g_page.engine;
-    std::vector<double> work;
-    work.reserve(std::size_t(frames));
+    // The browser's clock counts in steps of 0.1 ms where the page is not isolated, about a
+    // steady frame's whole work: a frame's work is the frames' total shared out.
+    double work = 0.0;
+    double worst = 0.0;
     const double start = emscripten_get_now();
     for (int i = 0; i < frames; ++i) {
         const double frameStart = emscripten_get_now();
         engine.step(kStepSeconds);
         engine.drawFrame();
-        work.push_back(emscripten_get_now() - frameStart);
+        const double frameWork = emscripten_get_now() - frameStart;
+        work += frameWork;
+        worst = std::max(worst, frameWork);
     }
     // A read of one pixel waits for the device to finish every frame drawn.
     if (auto* view = engine.renderView()) {
@@ -421,10 +435,8 @@ EMSCRIPTEN_KEEPALIVE const double* web_measure_frames(int frames) {
         SDL_RenderReadPixels(view->sdlRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
     }
     figures[2] = (emscripten_get_now() - start) / frames;
-    std::sort(work.begin(), work.end());
-    const std::size_t middle = work.size() / 2;
-    figures[0] = work.size() % 2 ? work[middle] : (work[middle - 1] + work[middle]) / 2;
-    figures[1] = work.back();
+    figures[0] = work / frames;
+    figures[1] = worst;
     return figures;
 }
 
