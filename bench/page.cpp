@@ -1,8 +1,10 @@
 // The page in headless Chromium against the native build on the same machine: each screen's
-// frame cost, the download and the time from load to the first frame, and a phone's loads on
-// a slow network (DevTools' throttling: 1.6 Mbit/s, 150 ms, the processor 4 times slower).
-// The page's figures come from tests/web/page_bench.mjs, the native ones from a session here,
-// measured alike: frames drawn back to back in groups, each group finished on the device once.
+// frame cost, the download and the time from load to the first frame, a phone's loads on a
+// slow network (DevTools' throttling: 1.6 Mbit/s, 150 ms, the processor 4 times slower), and a
+// visit on a phone-class core (the processor 4 times slower): its longest main-thread tasks
+// and its steady frames' game work. The page's figures come from tests/web/page_bench.mjs,
+// the native ones from a session here, measured alike: frames drawn back to back in groups,
+// each group finished on the device once, and each frame's own work on the game's thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,6 +25,7 @@ namespace bench {
 namespace {
 
 constexpr const char* kSection = "In a browser";
+constexpr const char* kPhoneSection = "In a browser on a phone-class core";
 constexpr int kWarmUpFrames = 10;
 constexpr int kGroups = 9;
 constexpr int kGroupFrames = 10;
@@ -35,6 +38,11 @@ constexpr int kPhoneLoads = 3;
 constexpr double kMostBarMs = 100.0;
 constexpr double kMostSplashMs = 8000.0;
 constexpr double kMostOfflineFirstFrameMs = 1500.0;
+// A phone-class core (the processor 4 times slower): no task on the page's main thread over
+// 50 ms, what browsers call a long task, and no steady frame's game work over a frame.
+constexpr int kPhoneCoreRuns = 3;
+constexpr double kMostTaskMs = 50.0;
+constexpr double kMostFrameWorkMs = 1000.0 / 60.0;
 
 // A route as JSON text: the replay lines with their line breaks escaped.
 std::string jsonString(std::string_view text) {
@@ -53,20 +61,30 @@ std::string jsonString(std::string_view text) {
 }
 
 /// A native frame as the page's is measured: groups of frames drawn back to back, each
-/// group finished once; the median group's frame in milliseconds.
-double nativeFrameMs(const ScreenRoute& screen) {
+/// group finished once. Gives the median group's frame and the game's own work of a frame in
+/// the median group, its CPU time on the game thread before the group is finished (the
+/// rasteriser's threads left out, as the page's main thread leaves out the browser's GPU
+/// process), in milliseconds.
+struct NativeFrame {
+    double finishedMs = 0.0;
+    double workMs = 0.0;
+};
+
+NativeFrame nativeFrame(const ScreenRoute& screen) {
     Session session(Backend::OffscreenGl);
-    if (!session.play(screen.route)) return 0.0;
+    if (!session.play(screen.route)) return {};
     for (int i = 0; i < kWarmUpFrames; ++i) session.engine().step(1.0 / 60.0);
     session.finish();
     std::vector<double> groups;
+    std::vector<double> work;
     for (int g = 0; g < kGroups; ++g) {
         const Stopwatch watch;
         for (int i = 0; i < kGroupFrames; ++i) session.engine().step(1.0 / 60.0);
+        work.push_back(watch.thread() / kGroupFrames);
         session.finish();
         groups.push_back(watch.wall() / kGroupFrames);
     }
-    return median(groups);
+    return {median(groups), median(work)};
 }
 
 /// Runs the page's benchmark script with `arguments`; its lines, split at tabs.
@@ -97,7 +115,8 @@ void pageFigures(benchmark::State& state) {
     for (auto _ : state) {
         // The start and the download first, on a fresh browser each time.
         const auto start = runPageBench(
-            source, {"--page", page, "--loads", "3", "--phone-loads", std::to_string(kPhoneLoads)});
+            source, {"--page", page, "--loads", "3", "--phone-loads", std::to_string(kPhoneLoads),
+                     "--phone-core", std::to_string(kPhoneCoreRuns)});
         if (!start) {
             state.SkipWithError("the page's benchmark did not finish (see its lines above)");
             return;
@@ -125,6 +144,15 @@ void pageFigures(benchmark::State& state) {
                 recordTarget(kSection,
                              "slow phone, return visit with no network: load to first frame", "ms",
                              std::stod(fields[1]), kMostOfflineFirstFrameMs, 0);
+            } else if (fields.size() == 5 && fields[0] == "phone-core") {
+                const std::string row = "a visit, " + fields[1];
+                recordTarget(kPhoneSection, row, "longest task ms", std::stod(fields[2]),
+                             kMostTaskMs, 1);
+                record(kPhoneSection, row, "least of the runs ms", std::stod(fields[3]), 1);
+                record(kPhoneSection, row, "worst frame ms", std::stod(fields[4]), 1);
+            } else if (fields.size() == 2 && fields[0] == "phone-core-long-tasks") {
+                recordTarget(kPhoneSection, "long tasks a PerformanceObserver saw, every run",
+                             "long tasks", std::stod(fields[1]), 0, 0);
             } else if (fields.size() == 2 && fields[0] == "renderer") {
                 record("Machine", "renderer (page, Chromium's WebGL)", "", fields[1]);
             }
@@ -141,17 +169,34 @@ void pageFigures(benchmark::State& state) {
                                   << ",\"route\":" << jsonString(screen.route) << "}]";
             const auto lines =
                 runPageBench(source, {"--page", page, "--routes", routes.string(), "--loads", "0"});
-            const double native = nativeFrameMs(screen);
+            const NativeFrame native = nativeFrame(screen);
             if (!lines) continue;
+            const std::string row = std::string(screen.name) + " (page in Chromium, native on GL)";
             for (const auto& fields : *lines) {
-                if (fields.size() != 3 || fields[0] != "frame") continue;
-                const double pageMs = std::stod(fields[2]);
-                const std::string row =
-                    std::string(screen.name) + " (page in Chromium, native on GL)";
-                record(kSection, row, "page ms", pageMs);
-                record(kSection, row, "native ms", native);
-                if (native > 0.0) {
-                    recordTarget(kSection, row, "page/native", pageMs / native, kMostFrameRatio);
+                if (fields.size() == 3 && fields[0] == "frame") {
+                    // The whole frame, finished on the device: the page's WebGL goes through the
+                    // browser's GPU process, whose work weighs on it as the rasteriser's threads
+                    // weigh on the native one.
+                    const double pageMs = std::stod(fields[2]);
+                    record(kSection, row, "page frame ms", pageMs);
+                    record(kSection, row, "native frame ms", native.finishedMs);
+                    if (native.finishedMs > 0.0) {
+                        record(kSection, row, "frame page/native", pageMs / native.finishedMs);
+                    }
+                } else if (fields.size() == 4 && fields[0] == "frame-work") {
+                    const double pageMs = std::stod(fields[2]);
+                    record(kSection, row, "page ms", pageMs);
+                    record(kSection, row, "native ms", native.workMs);
+                    if (native.workMs > 0.0) {
+                        recordTarget(kSection, row, "page/native", pageMs / native.workMs,
+                                     kMostFrameRatio);
+                    }
+                } else if (fields.size() == 4 && fields[0] == "frame-work-phone") {
+                    const std::string phoneRow =
+                        std::string(screen.name) + ", a steady frame's game work";
+                    record(kPhoneSection, phoneRow, "frame ms", std::stod(fields[2]));
+                    recordTarget(kPhoneSection, phoneRow, "worst ms", std::stod(fields[3]),
+                                 kMostFrameWorkMs);
                 }
             }
         }

@@ -3,13 +3,20 @@
 // and the loads of a phone on a slow network.
 //
 //     node tests/web/page_bench.mjs --page build/web [--routes ROUTES.json] [--loads N]
-//                                   [--phone-loads N]
+//                                   [--phone-loads N] [--phone-core N]
 //
 // ROUTES.json is [{"name": ..., "route": replay text from launch}]; N fresh loads (default 3)
 // time the first frame; --phone-loads N (default 0) loads the page N times as a phone on a slow
 // network would, with DevTools' throttling (1.6 Mbit/s down, 150 ms, the processor 4 times
-// slower), then once more with the server gone. Prints one line a figure:
+// slower), then once more with the server gone; --phone-core N (default 0) plays the visit of
+// phone_core.mjs N times on a processor 4 times slower. Prints one line a figure:
 //     frame<TAB>NAME<TAB>MS        the median frame (step, draw, finished on the device)
+//     frame-work<TAB>NAME<TAB>MEDIAN<TAB>WORST
+//                                  the game's own work of a frame on the page's main thread
+//                                  (step and draw, the device not waited for): the median
+//                                  group's, and the worst frame of all
+//     frame-work-phone<TAB>NAME<TAB>MEDIAN<TAB>WORST
+//                                  the same, the processor 4 times slower
 //     first-frame<TAB>MS           load to first frame, the median of fresh loads
 //     download<TAB>FILE<TAB>BYTES  each file of the page
 //     download-first<TAB>BYTES     what a first visit fetches before its first frame
@@ -17,6 +24,11 @@
 //     phone-bar<TAB>MS             throttled: the page's arrival to its bar on the screen
 //     phone-splash<TAB>MS          throttled: load to the splash drawn
 //     phone-offline<TAB>MS         the processor throttled, the server gone: load to first frame
+//     phone-core<TAB>PART<TAB>MOST<TAB>LEAST<TAB>FRAME
+//                                  the phone core's visit, each part: its longest main-thread
+//                                  task, the most and the least over the runs, and its worst
+//                                  frame's game work over the runs (ms)
+//     phone-core-long-tasks<TAB>N  what the pages' PerformanceObservers saw, over the runs
 // The page draws with Mesa's llvmpipe through ANGLE where the system's EGL has it, the native
 // runner's own rasteriser, so the two frame costs compare the builds rather than two
 // rasterisers; else with Chromium's SwiftShader.
@@ -25,6 +37,7 @@ import path from "node:path";
 
 import { serve } from "../../web/serve.mjs";
 import { PageDriver, findChromium, launchChromium, webglRenderer } from "./page_driver.mjs";
+import { playOnAPhoneCore } from "./phone_core.mjs";
 
 const kWarmUpFrames = 10;
 // Frames are drawn back to back in groups and finished once a group, as a browser pipelines
@@ -98,6 +111,29 @@ async function phoneFigures(browser, base, server, count) {
     await kept.context.close();
 }
 
+// The visit to every screen on a phone's core, `runs` times: each part's longest task on the
+// page's main thread, and its worst frame.
+async function phoneCoreFigures(browser, base, runs) {
+    const parts = new Map();
+    let longTasks = 0;
+    for (let run = 0; run < runs; run++) {
+        const visit = await playOnAPhoneCore(browser, base);
+        if (!visit.kept.photo) throw new Error("the phone core's visit did not get to its photo");
+        longTasks += visit.longTasks.length;
+        for (const part of visit.parts) {
+            const seen = parts.get(part.name) || { most: 0, least: Infinity, frame: 0 };
+            seen.most = Math.max(seen.most, part.longestMs);
+            seen.least = Math.min(seen.least, part.longestMs);
+            seen.frame = Math.max(seen.frame, part.worstFrameWorkMs);
+            parts.set(part.name, seen);
+        }
+    }
+    for (const [name, { most, least, frame }] of parts) {
+        console.log(`phone-core\t${name.replace(/_/g, " ")}\t${most.toFixed(1)}\t${least.toFixed(1)}\t${frame.toFixed(1)}`);
+    }
+    console.log(`phone-core-long-tasks\t${longTasks}`);
+}
+
 async function main() {
     const args = process.argv.slice(2);
     const option = (name) => {
@@ -108,6 +144,7 @@ async function main() {
     const routes = option("routes") ? JSON.parse(fs.readFileSync(option("routes"), "utf8")) : [];
     const loadCount = option("loads") !== null ? Number(option("loads")) : 3;
     const phoneLoads = option("phone-loads") !== null ? Number(option("phone-loads")) : 0;
+    const phoneCoreRuns = option("phone-core") !== null ? Number(option("phone-core")) : 0;
     const chromium = findChromium();
     if (!pageDir || !chromium) throw new Error("needs --page and a chromium on PATH");
 
@@ -147,11 +184,27 @@ async function main() {
             const driver = await PageDriver.on(await context.newPage());
             await driver.open(base + "?clock=manual&seed=1");
             await driver.play(route, async () => {});
-            const frames = await driver.page.evaluate((warm, groups, size) => {
+            // The rest of the pack is still arriving, and the route, played faster than the
+            // clock, leaves pictures of the next screens to decode (on this clock, between the
+            // frames): what the native session finishes too before it measures.
+            await driver.page.waitForFunction("Miravelle.test.assetsComplete()", { timeout: 120000 });
+            const measure = () => driver.page.evaluate((warm, groups, size) => {
+                Miravelle.test.measureFrames(warm);
+                Miravelle.test.finishWorkAhead();
                 Miravelle.test.measureFrames(warm);
                 return Array.from({ length: groups }, () => Miravelle.test.measureFrames(size));
             }, kWarmUpFrames, kGroups, kGroupFrames);
-            console.log(`frame\t${name}\t${median(frames).toFixed(3)}`);
+            // Each group: [a frame's game work, the worst frame's, the frame finished on the device].
+            const groups = await measure();
+            console.log(`frame\t${name}\t${median(groups.map((g) => g[2])).toFixed(3)}`);
+            console.log(`frame-work\t${name}\t${median(groups.map((g) => g[0])).toFixed(3)}\t` +
+                `${Math.max(...groups.map((g) => g[1])).toFixed(3)}`);
+            // The same steady frames on a phone-class core.
+            await driver.cdp.send("Emulation.setCPUThrottlingRate", { rate: kPhoneProcessor });
+            const slowed = await measure();
+            await driver.cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+            console.log(`frame-work-phone\t${name}\t${median(slowed.map((g) => g[0])).toFixed(3)}\t` +
+                `${Math.max(...slowed.map((g) => g[1])).toFixed(3)}`);
             await context.close();
         }
         const loads = [];
@@ -175,6 +228,7 @@ async function main() {
         }
         if (loads.length > 0) console.log(`first-frame\t${median(loads).toFixed(1)}`);
         if (firstBytes.length > 0) console.log(`download-first\t${median(firstBytes)}`);
+        if (phoneCoreRuns > 0) await phoneCoreFigures(browser, base, phoneCoreRuns);
         if (phoneLoads > 0) await phoneFigures(browser, base, server, phoneLoads);
     } finally {
         await browser.close();
