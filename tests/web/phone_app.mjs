@@ -220,9 +220,12 @@ export async function waitsForAScreensPicturesOnlyThere(browser, url) {
     // The test's clock runs no frame by itself: the files come first, then the frames.
     await page.waitForFunction("Miravelle.test.assetsComplete()", { timeout: 60000 }).catch(() => {});
     await driver.play("wait 1.0", async () => {});
-    check(await logged(seen, "I/host: showFullAd()") &&
-        !(await page.evaluate(() => document.body.classList.contains("waiting"))),
-        "and the chooser comes once it is here, the bar gone");
+    const shown = await logged(seen, "I/host: showFullAd()");
+    const after = await page.evaluate(() => ({ waiting: document.body.classList.contains("waiting"),
+        complete: Miravelle.test.assetsComplete(), awaited: Miravelle.assets.awaited,
+        tile: Miravelle.assets.state.get("Level-3.png"), frames: Miravelle.test.frameCount() }));
+    check(shown && !after.waiting, "and the chooser comes once it is here, the bar gone",
+        `${held.length} held; ${JSON.stringify(after)}; the last lines: ${seen.lines.slice(-6).join(" | ")}`);
     const splash = asked.indexOf("Splash-Screen.png");
     const menu = asked.indexOf("main_bg.png");
     const chooser = asked.indexOf("level_Background.png");
