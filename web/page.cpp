@@ -388,6 +388,9 @@ EMSCRIPTEN_KEEPALIVE void web_step_frames(int frames) {
         g_page.engine->step(kStepSeconds);
     }
     draw();
+    // The page's bar follows these frames at once, not at the next animation frame: a test
+    // reads it as soon as they have run.
+    tellWhatIsAwaited();
 }
 
 /// Frames the engine has run; the test reads it to see that a hidden page runs none.
