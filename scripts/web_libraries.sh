@@ -192,6 +192,47 @@ configureLibrary() {
         emmake make -j "$jobs" libz.a && emmake make install)
 }
 
+# SDL's GLES2 renderer compiles every one of its shaders as it is made, each checked at once;
+# in WebGL each check waits for the browser's GPU process, a long task on a phone when no
+# shader was ever compiled on it. Its draws compile a missing shader themselves, so the
+# browser's SDL compiles none ahead and the page's first draws compile what they use, spread
+# over its frames. It skips the external-texture shader as well: WebGL has no such textures.
+sdlPatch() {
+    cat <<'EOF'
+--- a/src/render/opengles2/SDL_render_gles2.c
++++ b/src/render/opengles2/SDL_render_gles2.c
+@@ -579,6 +579,12 @@
+ 
+     data->texcoord_precision_hint = GLES2_GetTexCoordPrecisionEnumFromHint();
+ 
++#ifdef __EMSCRIPTEN__
++    /* WebGL waits for the GPU process at each compile's status check: compile each shader
++       when a draw first needs it (GLES2_SelectProgram does), not all of them here. */
++    (void)shader;
++    return 0;
++#endif
+     for (shader = 0; shader < GLES2_SHADER_FRAGMENT_TEXTURE_EXTERNAL_OES; ++shader) {
+         GLenum shader_type;
+ 
+@@ -2226,7 +2232,7 @@
+     renderer->info.texture_formats[renderer->info.num_texture_formats++] = SDL_PIXELFORMAT_NV12;
+     renderer->info.texture_formats[renderer->info.num_texture_formats++] = SDL_PIXELFORMAT_NV21;
+ #endif
+-#ifdef GL_TEXTURE_EXTERNAL_OES
++#if defined(GL_TEXTURE_EXTERNAL_OES) && !defined(__EMSCRIPTEN__) /* no such textures in WebGL */
+     if (GLES2_CacheShader(data, GLES2_SHADER_FRAGMENT_TEXTURE_EXTERNAL_OES, GL_FRAGMENT_SHADER)) {
+         renderer->info.texture_formats[renderer->info.num_texture_formats++] = SDL_PIXELFORMAT_EXTERNAL_OES;
+     }
+EOF
+}
+
+# The patches to library $1's source, as a unified diff (none for most).
+sourcePatch() {
+    case "$1" in
+    SDL2) sdlPatch ;;
+    esac
+}
+
 # Builds library $1 from package $2 with options $3..., unless this entry has it already
 # (a build cut short goes on from the library it stopped at).
 buildLibrary() {
@@ -201,8 +242,19 @@ buildLibrary() {
     local source started=$SECONDS
     source="$(sourceTree "$package")"
     say "building $name from $(basename "$source")"
-    rm -rf "$entry/build/$name"
+    rm -rf "$entry/build/$name" "$entry/build/$name-source"
     mkdir -p "$entry/build"
+    # A patched library builds from a copy: the unpacked sources stay as Debian ships them.
+    local patchText
+    patchText="$(sourcePatch "$name")"
+    if [[ -n "$patchText" ]]; then
+        cp -a "$source" "$entry/build/$name-source"
+        source="$entry/build/$name-source"
+        patch -d "$source" -p1 --forward --quiet <<<"$patchText" || {
+            echo "web libraries: the patch to $name's source does not apply" >&2
+            exit 1
+        }
+    fi
     local how=cmakeLibrary
     [[ "$1" == configure ]] && how=configureLibrary
     "$how" "$name" "$source" "$@" >"$entry/logs/$name.log" 2>&1 || {
