@@ -148,9 +148,9 @@ std::string jsonList(const std::vector<std::string>& names) {
 // --- the start, a step an animation frame -----------------------------------------------------
 
 // Each step runs in an animation frame of its own, once or, when it waits for something (the
-// device's context, the splash's pictures), in each frame until it says it is done: a phone's
-// core does each in a few milliseconds where all of them at once made a task of a fifth of a
-// second. The order is a phone host's (the engine and its sound, the game's entry, the render
+// device's context, the splash's pictures) or goes in parts (the device's first draws, one of
+// its programs a frame), in each frame until it says it is done: a phone's core does each in
+// a few milliseconds where all of them at once made a task of a fifth of a second. The order is a phone host's (the engine and its sound, the game's entry, the render
 // view, the first screen's pictures, launching), spread over the frames.
 
 bool startTheSound() {
@@ -205,9 +205,10 @@ bool makeTheView() {
 }
 
 bool warmUpTheDevice() {
-    // The browser's GPU process does the work while the page goes on.
-    if (eng::RenderView* view = g_page.engine->renderView()) view->warmUpDevice(false);
-    return true;
+    // The browser's GPU process does the work while the page goes on; but each program it
+    // compiles is waited for (WebGL checks it at once), so one program's draws a frame.
+    eng::RenderView* view = g_page.engine->renderView();
+    return !view || view->warmUpDevicePart(false);
 }
 
 bool isPicture(const std::string& name) {

@@ -181,6 +181,10 @@ void RenderView::warmUpDevice(bool waitForDevice) {
     m_impl->renderer->warmUp(waitForDevice);
 }
 
+bool RenderView::warmUpDevicePart(bool waitForDevice) {
+    return m_impl->renderer->warmUpPart(waitForDevice);
+}
+
 std::unique_ptr<RenderView> RenderView::createHeadless(const std::string& name, int pixelWidth,
                                                        int pixelHeight) {
     pixelWidth = std::max(1, pixelWidth);

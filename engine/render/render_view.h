@@ -43,6 +43,8 @@ public:
     /// (SdlRenderer::warmUp), so that the first frames pay nothing for it; unless
     /// `waitForDevice`, without waiting for the device to have done them.
     void warmUpDevice(bool waitForDevice = true);
+    /// The same, a part a call (SdlRenderer::warmUpPart); true once it is all done.
+    bool warmUpDevicePart(bool waitForDevice = true);
     /// Off-screen: SDL's offscreen video driver with an accelerated renderer where it works,
     /// else SDL's software renderer on a surface. Never null.
     static std::unique_ptr<RenderView> createHeadless(const std::string& name, int pixelWidth = 768,

@@ -152,7 +152,12 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
 SdlRenderer::~SdlRenderer() = default;
 
 void SdlRenderer::warmUp(bool waitForDevice) {
-    if (!m_renderer || m_software) return;
+    while (!warmUpPart(waitForDevice)) {
+    }
+}
+
+bool SdlRenderer::warmUpPart(bool waitForDevice) {
+    if (!m_renderer || m_software) return true;
     const SDL_Color tint{255, 255, 255, 128};
     const SDL_Vertex corners[4] = {{{0, 0}, tint, {0, 0}},
                                    {{1, 0}, tint, {1, 0}},
@@ -160,38 +165,64 @@ void SdlRenderer::warmUp(bool waitForDevice) {
                                    {{0, 1}, tint, {0, 1}}};
     const int modes[] = {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD, SDL_BLENDMODE_NONE,
                          m_premultipliedSupported ? m_premultipliedMode : SDL_BLENDMODE_BLEND};
-    // Pictures are held with alpha, or without it when they are opaque: both, each way.
-    for (const bool opaque : {false, true}) {
-        const Uint32 format = devicePixelFormat(m_renderer, opaque);
-        if (opaque && format == devicePixelFormat(m_renderer, false)) break;
-        SDL_Texture* white = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STATIC, 2, 2);
-        if (!white) continue;
-        const std::uint32_t pixels[4] = {~0u, ~0u, ~0u, ~0u};
-        SDL_UpdateTexture(white, nullptr, pixels, 8);
-        for (const int mode : modes) {
-            for (const bool nearest : {false, true}) {
-                SDL_SetTextureBlendMode(white, static_cast<SDL_BlendMode>(mode));
-                setScaleMode(m_renderer, white, nearest);
-                SDL_RenderGeometry(m_renderer, white, corners, 4, kQuadIndices, 6);
+    // Each part draws with one of the device's programs and sends its draws at once, so that
+    // it compiles that program (and links it) in its own call.
+    enum Part { kWithAlpha, kOpaque, kPlainColour, kClear, kDone };
+    switch (m_warmUpPart) {
+        case kWithAlpha:
+        case kOpaque: {
+            // Pictures are held with alpha, or without it when they are opaque: both, each way.
+            const bool opaque = m_warmUpPart == kOpaque;
+            const Uint32 format = devicePixelFormat(m_renderer, opaque);
+            if (opaque && format == devicePixelFormat(m_renderer, false)) break;
+            SDL_Texture* white =
+                SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STATIC, 2, 2);
+            if (!white) break;
+            const std::uint32_t pixels[4] = {~0u, ~0u, ~0u, ~0u};
+            SDL_UpdateTexture(white, nullptr, pixels, 8);
+            for (const int mode : modes) {
+                for (const bool nearest : {false, true}) {
+                    SDL_SetTextureBlendMode(white, static_cast<SDL_BlendMode>(mode));
+                    setScaleMode(m_renderer, white, nearest);
+                    SDL_RenderGeometry(m_renderer, white, corners, 4, kQuadIndices, 6);
+                }
             }
+            SDL_RenderFlush(m_renderer);
+            SDL_DestroyTexture(white);
+            break;
         }
-        SDL_RenderFlush(m_renderer);
-        SDL_DestroyTexture(white);
+        case kPlainColour: {
+            for (const int mode : modes) {
+                SDL_SetRenderDrawBlendMode(m_renderer, static_cast<SDL_BlendMode>(mode));
+                SDL_RenderGeometry(m_renderer, nullptr, corners, 4, kQuadIndices, 6);
+            }
+            std::uint32_t pixel = 0;
+            const SDL_Rect one{0, 0, 1, 1};
+            if (waitForDevice) {
+                SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+            } else {
+                SDL_RenderFlush(m_renderer);
+            }
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+            break;
+        }
+        case kClear: {
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(m_renderer);
+            // Black, as every frame starts; the back buffer is undefined after a present.
+            SDL_RenderPresent(m_renderer);
+            SDL_RenderClear(m_renderer);
+            std::uint32_t pixel = 0;
+            const SDL_Rect one{0, 0, 1, 1};
+            if (waitForDevice)
+                SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+            break;
+        }
+        default:
+            return true;
     }
-    for (const int mode : modes) {
-        SDL_SetRenderDrawBlendMode(m_renderer, static_cast<SDL_BlendMode>(mode));
-        SDL_RenderGeometry(m_renderer, nullptr, corners, 4, kQuadIndices, 6);
-    }
-    std::uint32_t pixel = 0;
-    const SDL_Rect one{0, 0, 1, 1};
-    if (waitForDevice) SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    // Black, as every frame starts; the back buffer is undefined after a present.
-    SDL_RenderPresent(m_renderer);
-    SDL_RenderClear(m_renderer);
-    if (waitForDevice) SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    ++m_warmUpPart;
+    return m_warmUpPart == kDone;
 }
 
 void SdlRenderer::finishDrawing() {

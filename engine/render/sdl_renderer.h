@@ -76,6 +76,10 @@ public:
     /// a browser's device (its GPU process) does that work while the page goes on, where a
     /// wait would hold the page's thread for all of it.
     void warmUp(bool waitForDevice = true);
+    /// The same draws, a part of them a call (those of one of the device's programs, then the
+    /// clear and present), so that a page can spread the device's first compiles over its
+    /// frames; true once the last part is done (and on every call after it).
+    bool warmUpPart(bool waitForDevice = true);
     /// Draws a newly uploaded picture once where the next frame's clear wipes it (a pixel
     /// of it scaled, a patch at its own size sampled nearest): the device's first use of a
     /// picture costs it a setup of its own (Mesa's rasteriser builds code for it), which
@@ -240,6 +244,8 @@ private:
     int m_premultipliedMode = 0;
     bool m_premultipliedSupported = false;
     bool m_software = false;
+    /// The part of warmUp that warmUpPart does next.
+    int m_warmUpPart = 0;
     bool m_countingPixels = false;
     bool m_drawingWhole = false;
 };
