@@ -224,18 +224,30 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
     };
     const int progressEvery = events >= 100 ? events / 10 : events;
     eng::ReplayScript event;
-    // The last few events, each with the screen it was played on, for the report of a failure.
+    // The last few events, each with the screen it was played on, for the report of a failure:
+    // kept as they were made and written out only then. A screen's name is looked up once.
+    struct Recalled {
+        int number = 0;
+        std::string screen;
+        std::vector<eng::ReplayCommand> commands;
+    };
     constexpr std::size_t kEventsRecalled = 12;
-    std::deque<std::string> recalled;
+    std::deque<Recalled> recalled;
+    const eng::Scene* namedScene = nullptr;
+    int namedAt = -1;  // the scene changes seen when it was named: an address may come again
+    std::string sceneName = "no screen";
     std::optional<std::string> failure;
     int run = 0;
     while (run < events && !driver.stopRequested()) {
-        event.commands = monkey.next(engine.runningScene());
-        if (recalled.size() == kEventsRecalled) recalled.pop_front();
         const eng::Scene* scene = engine.runningScene();
-        recalled.push_back("# event " + std::to_string(run + 1) + " on " +
-                           (scene ? screenName(*scene) : std::string("no screen")) + "\n" +
-                           replayLines(event.commands));
+        event.commands = monkey.next(scene);
+        if (scene != namedScene || driver.watch().changes() != namedAt) {
+            namedScene = scene;
+            namedAt = driver.watch().changes();
+            sceneName = scene ? screenName(*scene) : std::string("no screen");
+        }
+        if (recalled.size() == kEventsRecalled) recalled.pop_front();
+        recalled.push_back({run + 1, sceneName, event.commands});
         eng::runReplay(event, driver);
         ++run;
         failure = checks.afterEvent(engine, monkey.lastWasInput());
@@ -280,7 +292,10 @@ bool playMonkey(const RunnerOptions& options, RunnerDriver& driver) {
                     static_cast<unsigned long long>(seed));
         std::printf("monkey: the event, as replay lines:\n%s", replayLines(event.commands).c_str());
         std::printf("monkey: the last %zu events, as replay lines:\n", recalled.size());
-        for (const std::string& lines : recalled) std::printf("%s", lines.c_str());
+        for (const Recalled& earlier : recalled) {
+            std::printf("# event %d on %s\n%s", earlier.number, earlier.screen.c_str(),
+                        replayLines(earlier.commands).c_str());
+        }
     } else if (run == events) {
         std::printf("monkey: every invariant held after each event\n");
     }
