@@ -57,8 +57,7 @@ struct Job {
 private:
     bool over(bool encoded) {
         if (!encoded) {
-            logWarning("cannot save %s: encoding the PNG failed: compressing the pixels failed",
-                       path.c_str());
+            reportSaveFailure(path, "encoding the PNG", "compressing the pixels failed");
         }
         pixels.bytes = {};
         writer.reset();

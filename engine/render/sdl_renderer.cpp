@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/render/picture_decoder.h"
 #include "engine/render/png_file.h"
@@ -975,7 +976,7 @@ bool readTargetRows(SDL_Renderer* renderer, SDL_Texture* target, ReadBackPixels&
     SDL_RenderSetViewport(renderer, &viewport);
     if (previous != target) SDL_SetRenderTarget(renderer, previous);
     if (!read) {
-        logWarning("cannot save %s: reading pixels failed: %s", path.c_str(), SDL_GetError());
+        reportSaveFailure(path, "reading pixels", SDL_GetError());
         return false;
     }
     return true;
