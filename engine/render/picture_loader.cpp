@@ -211,6 +211,18 @@ struct PictureLoader::Impl {
         letGo(job);
     }
 
+    /// Whether `bytes` more pixels fit the room beside what the jobs hold.
+    bool fits(std::size_t bytes) const { return held <= room && bytes <= room - held; }
+
+    /// The job keeps its decoded picture, holding what its pixels take in place of what its
+    /// header foretold.
+    void keep(Job& job, DecodedPicture&& picture) {
+        held -= std::min(held, job.heldBytes);
+        job.heldBytes = picture.pixelBytes();
+        held += job.heldBytes;
+        job.result = std::move(picture);
+    }
+
     /// The finished job asked for first, taken out of the loader (finished must not be empty).
     JobPointer takeFirstFinished() {
         const auto first = std::min_element(
@@ -238,19 +250,15 @@ struct PictureLoader::Impl {
     /// The rest of decode, once the file is read and its header says it takes `bytes`.
     void decodeRead(std::unique_lock<std::mutex>& lock, const JobPointer& job,
                     const FileContents& file, std::size_t bytes) {
-        const bool fits = held <= room && bytes <= room - held;
-        if (fits && !job->dropped) {
+        const bool fit = fits(bytes);
+        if (fit && !job->dropped) {
             held += bytes;
             job->heldBytes = bytes;
             lock.unlock();
             DecodedPicture result = decodeContents(job->path, file);
             lock.lock();
-            // What it holds now, which its header foretold.
-            held -= std::min(held, job->heldBytes);
-            job->heldBytes = result.pixelBytes();
-            held += job->heldBytes;
-            job->result = std::move(result);
-        } else if (!fits) {
+            keep(*job, std::move(result));
+        } else if (!fit) {
             job->result.didNotFit = true;
         }
         finish(*job);
@@ -276,8 +284,7 @@ struct PictureLoader::Impl {
             const FileContents file = readPictureFile(job->path);
             const std::size_t bytes = file.read() ? decodedPictureBytes(file.bytes) : 0;
             lock.lock();
-            const bool fits = held <= room && bytes <= room - held;
-            if (!fits || job->dropped || !file.read() || !elsewhere) {
+            if (!fits(bytes) || job->dropped || !file.read() || !elsewhere) {
                 decodeRead(lock, job, file, bytes);
                 continue;
             }
@@ -550,12 +557,8 @@ void PictureLoader::decodedElsewhere(std::uint64_t ticket, DecodedPicture&& pict
     m_impl->tickets.erase(found);
     job->elsewhere = false;
     if (!job->dropped) {
-        Impl& impl = *m_impl;
-        impl.held -= std::min(impl.held, job->heldBytes);
-        job->heldBytes = picture.pixelBytes();
-        impl.held += job->heldBytes;
-        job->result = std::move(picture);
-        impl.finished.push_back(job);
+        m_impl->keep(*job, std::move(picture));
+        m_impl->finished.push_back(job);
     }
     m_impl->finish(*job);
 }
