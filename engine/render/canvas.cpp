@@ -16,6 +16,17 @@
 
 namespace eng {
 
+namespace {
+
+/// Sends what the view has batched: it belongs to the view's own target, not the canvas's.
+void flushView() {
+    if (Engine* engine = Engine::instance(); engine && engine->renderer()) {
+        engine->renderer()->flush();
+    }
+}
+
+}  // namespace
+
 // The canvas draws with its own SdlRenderer over the view's SDL renderer, so the view's
 // mapping is never touched and nothing needs restoring but the SDL target.
 //
@@ -54,10 +65,7 @@ struct Canvas::Impl {
     /// Takes the next part of the current save's way, or all that is left of it.
     void advance(Save& save, bool all) {
         if (save.stage == Save::Stage::Sending) {
-            // What the view has batched belongs to its own target.
-            if (Engine* engine = Engine::instance(); engine && engine->renderer()) {
-                engine->renderer()->flush();
-            }
+            flushView();
             SDL_Texture* previous = SDL_GetRenderTarget(sdlRenderer);
             SDL_SetRenderTarget(sdlRenderer, target);
             ++save.partsSent;
@@ -153,10 +161,7 @@ void Canvas::draw(Node& node) {
     if (lost("nothing drawn")) return;
     Impl& impl = *m_impl;
     impl.finishCurrent();
-    // What the view has batched belongs to its own target.
-    if (Engine* engine = Engine::instance(); engine && engine->renderer()) {
-        engine->renderer()->flush();
-    }
+    flushView();
     SDL_Texture* previous = SDL_GetRenderTarget(impl.sdlRenderer);
     if (SDL_SetRenderTarget(impl.sdlRenderer, impl.target) != 0) {
         logWarning("canvas: cannot draw (%s)", SDL_GetError());
