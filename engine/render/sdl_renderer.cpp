@@ -115,6 +115,13 @@ SDL_Color passColour(Color4B c, bool black) {
     return black ? SDL_Color{0, 0, 0, c.a} : SDL_Color{c.r, c.g, c.b, c.a};
 }
 
+// Waits until the device has done all it was sent: reading a pixel back waits for it.
+void waitForDeviceDone(SDL_Renderer* renderer) {
+    std::uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
@@ -197,10 +204,8 @@ bool SdlRenderer::warmUpPart(bool waitForDevice) {
                 SDL_SetRenderDrawBlendMode(m_renderer, static_cast<SDL_BlendMode>(mode));
                 SDL_RenderGeometry(m_renderer, nullptr, corners, 4, kQuadIndices, 6);
             }
-            std::uint32_t pixel = 0;
-            const SDL_Rect one{0, 0, 1, 1};
             if (waitForDevice) {
-                SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+                waitForDeviceDone(m_renderer);
             } else {
                 SDL_RenderFlush(m_renderer);
             }
@@ -213,10 +218,7 @@ bool SdlRenderer::warmUpPart(bool waitForDevice) {
             // Black, as every frame starts; the back buffer is undefined after a present.
             SDL_RenderPresent(m_renderer);
             SDL_RenderClear(m_renderer);
-            std::uint32_t pixel = 0;
-            const SDL_Rect one{0, 0, 1, 1};
-            if (waitForDevice)
-                SDL_RenderReadPixels(m_renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+            if (waitForDevice) waitForDeviceDone(m_renderer);
             break;
         }
         default:
