@@ -16,12 +16,16 @@ eng::KeyValueStore* set_language = nullptr;
 class Setting_Playarea* Setting_Playarea = nullptr;
 class Setting_Playarea* Setting_Playarea1 = nullptr;
 
-void resetGlobals() {
-    isiphone5 = false;
-    is_music_on = true;
+void clearHandOff() {
     pass_dress_count = pass_hair_count = pass_earing_count = 10;
     pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
     handedOutfit = {};
+}
+
+void resetGlobals() {
+    isiphone5 = false;
+    is_music_on = true;
+    clearHandOff();
     FullScreen_ad = 0;
     LanguageID = 0;
     set_language = nullptr;

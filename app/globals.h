@@ -37,6 +37,8 @@ struct HandedOutfit {
     std::array<std::string, kLayers> pictures;
 };
 extern HandedOutfit handedOutfit;
+/// No outfit handed over: every hand-off value back to 10, and none handed over as shown.
+void clearHandOff();
 
 /// Zero-based number of the language last chosen in the language popup.
 extern std::int32_t LanguageID;

@@ -85,9 +85,7 @@ bool level_screen::touchBegan(eng::Touch& touch) {
         m_selectedTile = i + 1;
         if (tile.clearsOutfit) {
             // The photo view opens on an outfit with no dress-up choices.
-            pass_dress_count = pass_earing_count = pass_hair_count = 10;
-            pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
-            handedOutfit = {};
+            clearHandOff();
         }
         playSound("level_viewtap.mp3");
         // The second before the activity opens finishes what it shows first.
