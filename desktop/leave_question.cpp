@@ -76,12 +76,13 @@ LeaveAnswer askInAWindow(int language, const std::string& assetDir, std::string&
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     if (renderer) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     const std::string folder = assetDir + (assetDir.empty() || assetDir.back() == '/' ? "" : "/");
-    const Picture question =
-        renderer ? load(renderer, folder + "desktop/Exit_Question_" + code + ".png") : Picture{};
-    const Picture stay =
-        renderer ? load(renderer, folder + "desktop/Exit_Stay_" + code + ".png") : Picture{};
-    const Picture leave =
-        renderer ? load(renderer, folder + "desktop/Exit_Leave_" + code + ".png") : Picture{};
+    const auto lettered = [&](const char* word) {
+        return renderer ? load(renderer, folder + "desktop/Exit_" + word + "_" + code + ".png")
+                        : Picture{};
+    };
+    const Picture question = lettered("Question");
+    const Picture stay = lettered("Stay");
+    const Picture leave = lettered("Leave");
     const auto release = [&] {
         for (const Picture& p : {question, stay, leave}) {
             if (p.texture) SDL_DestroyTexture(p.texture);
