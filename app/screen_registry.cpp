@@ -1,5 +1,6 @@
 #include "app/screen_registry.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/platform/log.h"
