@@ -20,6 +20,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
 #include "photo_fixture.h"
+#include "support/side_panel_taps.h"
 #include "support/test_save_calls.h"
 
 namespace {
@@ -541,12 +542,7 @@ TEST_F(CaptureTest, ThePhotoLeavesOutTheVideoButtonWhateverItsPulse) {
         ASSERT_TRUE(saved.loaded());
         EXPECT_GT(shareAlike(saved, beneath, {where}), 0.99) << "what lies beneath the button";
         // Where the button's picture draws, the window shows the button, not what is beneath.
-        const eng::ImageNode* picture = video->normalImage();
-        const eng::Rect part = picture->drawnRect();
-        const eng::Vec2 a = picture->convertToWorldSpace({part.minX(), part.minY()});
-        const eng::Vec2 b = picture->convertToWorldSpace({part.maxX(), part.maxY()});
-        const eng::Rect drawn{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
-                              std::abs(b.y - a.y)};
+        const eng::Rect drawn = pictureRect(video->normalImage());
         EXPECT_LT(shareAlike(withButton, beneath, {drawn}), 0.5) << "the button shows there";
     }
 }
