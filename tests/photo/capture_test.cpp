@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/files.h"
 #include "engine/render/canvas.h"
 #include "engine/render/png_saver.h"
 #include "engine/render/render_view.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
 #include "photo_fixture.h"
+#include "support/save_ways.h"
 #include "support/side_panel_taps.h"
 #include "support/test_save_calls.h"
 
@@ -61,11 +61,6 @@ protected:
     bool saveReachesItsWrite(TestSaveCalls& calls) {
         for (int i = 0; i < eng::Canvas::kDrawParts + eng::Canvas::kReadParts; ++i) frame();
         return calls.waitForAWrite();
-    }
-
-    /// The file's bytes (none when it cannot be read).
-    static std::vector<unsigned char> bytesOf(const std::string& path) {
-        return eng::readFile(path).value_or(std::vector<unsigned char>{});
     }
 
     /// The temporary files of saves left in the data folder.
@@ -346,18 +341,10 @@ TEST_F(CaptureTest, SecondPhotoReplacesTheSavedOneAndTheFirstPreview) {
     EXPECT_EQ(photo->popupButton(PopupButton::Overlay)->normalImage()->opacity(), 150);
 }
 
-// The two ways the engine saves the photo: on its thread, and in slices between frames (the
-// browser's way).
-struct Way {
-    const char* name;
-    int threads;
-};
-constexpr Way kWays[] = {{"on the saves' thread", 1}, {"in slices between frames", 0}};
-
 class SavingWaysTest : public CaptureTest {
 protected:
     /// The photo view from the chooser, saving `way`, its frames not waiting for the saves.
-    photo_view_playarea* openSaving(const Way& way) {
+    photo_view_playarea* openSaving(const SaveWay& way) {
         auto* photo = openFromChooser();
         if (!photo) return nullptr;
         engine().saves().setThreads(way.threads);
@@ -367,7 +354,7 @@ protected:
 };
 
 TEST_F(SavingWaysTest, ThePopupOpensOnceThePhotoIsWholeWhileTheScreenPlaysOn) {
-    for (const Way& way : kWays) {
+    for (const SaveWay& way : kSaveWays) {
         SCOPED_TRACE(way.name);
         auto* photo = openSaving(way);
         ASSERT_NE(photo, nullptr);
@@ -423,7 +410,7 @@ TEST_F(SavingWaysTest, ThePopupOpensOnceThePhotoIsWholeWhileTheScreenPlaysOn) {
 }
 
 TEST_F(SavingWaysTest, AFailedSaveSaysWhyInTheFrameThePopupOpensAndKeepsTheOldPhoto) {
-    for (const Way& way : kWays) {
+    for (const SaveWay& way : kSaveWays) {
         SCOPED_TRACE(way.name);
         auto* photo = openSaving(way);
         ASSERT_NE(photo, nullptr);

@@ -17,6 +17,7 @@
 #include "engine/render/canvas.h"
 #include "engine/scene/image_node.h"
 #include "render_fixture.h"
+#include "support/save_ways.h"
 #include "support/test_save_calls.h"
 
 namespace {
@@ -30,17 +31,6 @@ namespace fs = std::filesystem;
 constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kGreen{0, 255, 0, 255};
 constexpr double kFrame = 1.0 / 60.0;
-
-// The two ways the engine saves: on its thread, and in slices between frames (the browser).
-struct Way {
-    const char* name;
-    int threads;
-};
-constexpr Way kWays[] = {{"on the saves' thread", 1}, {"in slices between frames", 0}};
-
-std::vector<unsigned char> bytesOf(const std::string& path) {
-    return eng::readFile(path).value_or(std::vector<unsigned char>{});
-}
 
 class PngSaverTest : public render_test::RenderTest {
 protected:
@@ -100,7 +90,7 @@ TEST_P(PngSaverBackendTest, ASaveInTheBackgroundWritesTheBytesOfThePlainSaveUpri
 
     // The frames in which the picture goes to the device and is read back, but the last.
     constexpr int kParts = eng::Canvas::kDrawParts + eng::Canvas::kReadParts - 1;
-    for (const Way& way : kWays) {
+    for (const SaveWay& way : kSaveWays) {
         SCOPED_TRACE(way.name);
         engine().saves().setThreads(way.threads);
         const std::string name = std::string("background-") + std::to_string(way.threads) + ".png";
@@ -160,7 +150,7 @@ TEST_F(PngSaverTest, FramesGoOnWhileASaveWaitsOnItsThread) {
 TEST_F(PngSaverTest, SavesEndInTheOrderTheyWereAskedForAndTheLastOneStays) {
     start(Backend::OffscreenGl, 64, 64);
     runEmptyScene();
-    for (const Way& way : kWays) {
+    for (const SaveWay& way : kSaveWays) {
         SCOPED_TRACE(way.name);
         engine().saves().setThreads(way.threads);
         std::vector<std::shared_ptr<const eng::SaveProgress>> saves;
@@ -189,7 +179,7 @@ TEST_F(PngSaverTest, AFailedSaveSaysWhyOnceKeepsTheOldFileAndIsDoneUnsaved) {
     runEmptyScene();
     std::ofstream(data() + "Image_Save.png") << "the old picture";
     TestSaveCalls calls({.renameError = EACCES});
-    for (const Way& way : kWays) {
+    for (const SaveWay& way : kSaveWays) {
         SCOPED_TRACE(way.name);
         engine().saves().setThreads(way.threads);
         auto canvas = eng::Canvas::create(64, 64);
