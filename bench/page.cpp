@@ -7,6 +7,7 @@
 // each group finished on the device once, and each frame's own work on the game's thread.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,19 @@ constexpr int kPhoneLoads = 3;
 constexpr double kMostBarMs = 100.0;
 constexpr double kMostSplashMs = 8000.0;
 constexpr double kMostOfflineFirstFrameMs = 1500.0;
+// The loads' times the page's benchmark gives in a line "key<TAB>ms", and each one's most.
+struct LoadTarget {
+    const char* key;
+    const char* row;
+    double mostMs;
+};
+constexpr LoadTarget kLoadTargets[] = {
+    {"first-frame", "page load to first frame", kMostFirstFrameMs},
+    {"phone-bar", "slow phone, first visit: the progress bar after the page arrives", kMostBarMs},
+    {"phone-splash", "slow phone, first visit: load to the splash", kMostSplashMs},
+    {"phone-offline", "slow phone, return visit with no network: load to first frame",
+     kMostOfflineFirstFrameMs},
+};
 // A phone-class core (the processor 4 times slower): no task on the page's main thread over
 // 50 ms, what browsers call a long task, and no steady frame's game work over a frame.
 constexpr int kPhoneCoreRuns = 3;
@@ -123,27 +137,19 @@ void pageFigures(benchmark::State& state) {
         }
         double downloadBytes = 0.0;
         for (const auto& fields : *start) {
-            if (fields.size() == 3 && fields[0] == "download") {
+            const auto load = std::find_if(std::begin(kLoadTargets), std::end(kLoadTargets),
+                                           [&](const LoadTarget& target) {
+                                               return fields.size() == 2 && fields[0] == target.key;
+                                           });
+            if (load != std::end(kLoadTargets)) {
+                recordTarget(kSection, load->row, "ms", std::stod(fields[1]), load->mostMs, 0);
+            } else if (fields.size() == 3 && fields[0] == "download") {
                 const double bytes = std::stod(fields[2]);
                 downloadBytes += bytes;
                 record(kSection, "download: " + fields[1], "MB", bytes / 1e6);
-            } else if (fields.size() == 2 && fields[0] == "first-frame") {
-                recordTarget(kSection, "page load to first frame", "ms", std::stod(fields[1]),
-                             kMostFirstFrameMs, 0);
             } else if (fields.size() == 2 && fields[0] == "download-first") {
                 record(kSection, "download before the first frame (first visit)", "MB",
                        std::stod(fields[1]) / 1e6);
-            } else if (fields.size() == 2 && fields[0] == "phone-bar") {
-                recordTarget(kSection,
-                             "slow phone, first visit: the progress bar after the page arrives",
-                             "ms", std::stod(fields[1]), kMostBarMs, 0);
-            } else if (fields.size() == 2 && fields[0] == "phone-splash") {
-                recordTarget(kSection, "slow phone, first visit: load to the splash", "ms",
-                             std::stod(fields[1]), kMostSplashMs, 0);
-            } else if (fields.size() == 2 && fields[0] == "phone-offline") {
-                recordTarget(kSection,
-                             "slow phone, return visit with no network: load to first frame", "ms",
-                             std::stod(fields[1]), kMostOfflineFirstFrameMs, 0);
             } else if (fields.size() == 5 && fields[0] == "phone-core") {
                 const std::string row = "a visit, " + fields[1];
                 recordTarget(kPhoneSection, row, "longest task ms", std::stod(fields[2]),
