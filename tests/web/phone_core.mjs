@@ -15,7 +15,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { serve } from "../../web/serve.mjs";
-import { openPage } from "./checks.mjs";
+import { openPage, wait } from "./checks.mjs";
 import { findChromium, launchChromium } from "./page_driver.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -40,8 +40,6 @@ async function warmTheBrowsersServices(browser) {
     });
     await page.close();
 }
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
  * Plays `script` (replay text) on a fresh context of `browser` at `base`, the processor slowed
@@ -85,7 +83,7 @@ export async function playOnAPhoneCore(browser, base, { script = fs.readFileSync
     const plan = await page.evaluate((text) => Miravelle.test.replayPlan(text), script);
     if (!plan) throw new Error("the page could not read the phone core's visit");
     for (const step of plan) {
-        if (step.frames !== undefined) await sleep((step.frames * 1000) / 60);
+        if (step.frames !== undefined) await wait((step.frames * 1000) / 60);
         else if (step === "back") await driver.key("Escape", "Escape");
         else if (step.down) await driver.touch("touchStart", step.down);
         else if (step.move) await driver.touch("touchMove", step.move);
