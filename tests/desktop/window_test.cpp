@@ -1,7 +1,6 @@
 // The runner in a window on a display of its own (Xvfb): the game keeps its shape in a window
 // of any shape, and the exit question is the real dialog over the game, which takes no input
 // while it is up and goes when the game goes.
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -17,11 +16,13 @@
 
 #include "desktop/desktop_host.h"
 #include "process_groups.h"
+#include "render/render_fixture.h"
 #include "runner_process.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using render_test::Picture;
 
 /// An X server of the test's own, on the first free display; with `screenFolder`, it keeps
 /// its screen there as a picture a test can read (screenshot()).
@@ -120,32 +121,6 @@ pid_t questionIn(const std::string& log) {
     return at == std::string::npos ? 0 : pid_t(std::atoi(line.c_str() + at + 9));
 }
 
-/// A shot as RGBA32 pixels.
-class Shot {
-public:
-    explicit Shot(const std::string& path) {
-        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
-            m_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Shot() { SDL_FreeSurface(m_surface); }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-
-    int width() const { return m_surface ? m_surface->w : 0; }
-    int height() const { return m_surface ? m_surface->h : 0; }
-    /// Red, green and blue at column x, row y (row 0 at the top).
-    std::array<int, 3> at(int x, int y) const {
-        const auto* p =
-            static_cast<const unsigned char*>(m_surface->pixels) + y * m_surface->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-
-private:
-    SDL_Surface* m_surface = nullptr;
-};
-
 // The game's shape, its height over its width: the design size's under the screens' squeeze.
 constexpr double kGameShape = (1024.0 / 768.0) / 0.85;
 
@@ -172,7 +147,7 @@ TEST_F(RunnerTest, InAWindowOfAnyShapeTheGameKeepsItsShape) {
             runRunner(args, without({{"DISPLAY", display.name()}}), [&](pid_t runner, auto&) {
                 if (fs::exists(shots + "/menu.png")) ::kill(runner, SIGTERM);
             });
-        const Shot shot(shots + "/menu.png");
+        const Picture shot(shots + "/menu.png");
         ASSERT_GT(shot.width(), 0) << run.output;
         const int w = shot.width(), h = shot.height();
         if (!c.window) {
@@ -188,8 +163,8 @@ TEST_F(RunnerTest, InAWindowOfAnyShapeTheGameKeepsItsShape) {
         const int viewX = (w - viewWidth) / 2, viewY = (h - viewHeight) / 2;
         // Bars, where there are any, are one blend from top to bottom: a bar's pixels match
         // across it, and differ from the game's just inside its edge.
-        const auto far = [](std::array<int, 3> a, std::array<int, 3> b) {
-            return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+        const auto far = [](eng::Color4B a, eng::Color4B b) {
+            return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
         };
         for (int k = 1; k < 4 && c.window; ++k) {
             if (sideBars) {
@@ -213,7 +188,7 @@ TEST_F(RunnerTest, InAWindowOfAnyShapeTheGameKeepsItsShape) {
             for (int x = std::max(0, int(centreX) - reach); x < std::min(w, int(centreX) + reach);
                  ++x) {
                 const auto p = shot.at(x, y);
-                if (p[2] - p[1] <= 25) continue;  // not violet: grass, sky, the white camera
+                if (p.b - p.g <= 25) continue;  // not violet: grass, sky, the white camera
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -293,9 +268,10 @@ TEST_F(RunnerTest, TheExitQuestionAsksInTheGamesLanguageInItsOwnScript) {
             const char* picture;
             int x, y;  ///< where it lies in the dialog
         };
-        const Shot question(std::string(MIRAVELLE_TEST_ASSETS) + "/desktop/Exit_Question_" + code +
-                            ".png");
-        const Shot stay(std::string(MIRAVELLE_TEST_ASSETS) + "/desktop/Exit_Stay_" + code + ".png");
+        const Picture question(std::string(MIRAVELLE_TEST_ASSETS) + "/desktop/Exit_Question_" +
+                               code + ".png");
+        const Picture stay(std::string(MIRAVELLE_TEST_ASSETS) + "/desktop/Exit_Stay_" + code +
+                           ".png");
         ASSERT_GT(question.width(), 0);
         ASSERT_GT(stay.width(), 0);
         const int dialogWidth = right - left + 1, dialogHeight = bottom - top + 1;
@@ -309,38 +285,33 @@ TEST_F(RunnerTest, TheExitQuestionAsksInTheGamesLanguageInItsOwnScript) {
         };
         for (const Part& part : parts) {
             SCOPED_TRACE(part.picture);
-            SDL_Surface* loaded = IMG_Load(
-                (std::string(MIRAVELLE_TEST_ASSETS) + "/desktop/" + part.picture + code + ".png")
-                    .c_str());
-            ASSERT_NE(loaded, nullptr);
-            SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-            ASSERT_NE(picture, nullptr);
+            const Picture picture(std::string(MIRAVELLE_TEST_ASSETS) + "/desktop/" + part.picture +
+                                  code + ".png");
+            ASSERT_TRUE(picture.loaded());
             const int atX = left + part.x, atY = top + part.y;
-            if (atX < 0 || atY < 0 || atX + picture->w > width || atY + picture->h > height) {
+            if (atX < 0 || atY < 0 || atX + picture.width() > width ||
+                atY + picture.height() > height) {
                 ADD_FAILURE() << "the picture would lie off the screen, at " << atX << ", " << atY
                               << " on " << width << " x " << height;
-                SDL_FreeSurface(picture);
                 continue;
             }
             double off = 0.0;
             int inked = 0;
-            for (int y = 0; y < picture->h; ++y) {
-                for (int x = 0; x < picture->w; ++x) {
-                    const auto* p = static_cast<const unsigned char*>(picture->pixels) +
-                                    y * picture->pitch + x * 4;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const eng::Color4B p = picture.at(x, y);
+                    const int rgb[] = {p.r, p.g, p.b};
                     const auto& on =
                         shown[std::size_t((top + part.y + y) * width + left + part.x + x)];
                     for (int c = 0; c < 3; ++c) {
                         const double laid =
-                            (p[c] * p[3] + kGround[std::size_t(c)] * (255 - p[3])) / 255.0;
+                            (rgb[c] * p.a + kGround[std::size_t(c)] * (255 - p.a)) / 255.0;
                         off += std::abs(laid - on[std::size_t(c)]);
                     }
-                    inked += p[3] > 128;
+                    inked += p.a > 128;
                 }
             }
-            const double mean = off / (3.0 * picture->w * picture->h);
-            SDL_FreeSurface(picture);
+            const double mean = off / (3.0 * picture.width() * picture.height());
             EXPECT_GT(inked, 100) << "the picture letters something";
             EXPECT_LT(mean, 6.0) << "levels apart on average from the screen";
         }
