@@ -41,6 +41,12 @@ protected:
         up(m_finger.x, m_finger.y);
         frame();
     }
+    /// Passes the held tool once over every drop, a frame a drop, the finger `offset` from
+    /// each: across the forehead, down the nose, round the cheeks and back up.
+    void wipeOnce(const Spa* spa, eng::Vec2 offset = {}) {
+        constexpr std::size_t kDropTour[] = {0, 1, 2, 9, 8, 7, 6, 5, 4, 3};
+        for (std::size_t k : kDropTour) moveFinger(spa->water_drops[k]->position() + offset);
+    }
     /// Lifts the finger at once, in the step's lock; the release is heard as the lock ends
     /// and moves the spa on.
     void releaseAfterLock() {

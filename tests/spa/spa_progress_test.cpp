@@ -20,9 +20,6 @@ constexpr eng::Vec2 kDropPatches[] = {{384, 810}, {380, 680}, {300, 540}, {485, 
 constexpr double kSecondsPerPatch = 1.0;
 constexpr float kStrokeHalfWidth = 20;
 constexpr double kStrokesPerSecond = 2;
-/// The drops in the order a single wipe passes them: across the forehead, down the nose,
-/// round the cheeks and back up.
-constexpr std::size_t kDropTour[] = {0, 1, 2, 9, 8, 7, 6, 5, 4, 3};
 
 /// How a child rubs a tool: the patches of the face it works over, and how far the finger
 /// stands from the point that the tool's work spot covers.
@@ -109,11 +106,6 @@ protected:
         hold(spa->*icon);
         EXPECT_EQ(spa->tool_using, step) << "the tool answers where it is drawn";
         return spa->tool_using == step ? spa : nullptr;
-    }
-
-    /// Wipes the towel once over every drop, a frame a drop.
-    void wipeOnce(const Spa* spa) {
-        for (std::size_t k : kDropTour) moveFinger(spa->water_drops[k]->position());
     }
 
     static int dropsAbove(const Spa* spa, float scale) {

@@ -46,17 +46,13 @@ protected:
 
     /// Works the face with the held tool; returns how long its result takes to show.
     double work(const Spa* spa, Work how) {
-        // The drops in the order one wipe passes them.
-        constexpr std::size_t kTour[] = {0, 1, 2, 9, 8, 7, 6, 5, 4, 3};
         switch (how) {
             case Work::Towel:
-                for (std::size_t k : kTour) moveFinger(spa->water_drops[k]->position());
+                wipeOnce(spa);
                 return 0.55;
             case Work::Shower:
                 // The shower's picture hangs up and to the left of the finger.
-                for (std::size_t k : kTour) {
-                    moveFinger(spa->water_drops[k]->position() + eng::Vec2(64, -64));
-                }
+                wipeOnce(spa, eng::Vec2(64, -64));
                 return 0.25;
             case Work::Remover:
             case Work::DotRemover: {
