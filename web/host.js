@@ -847,14 +847,11 @@
         }
     }
 
-    // The game's link copied for the player to paste, or shown to copy by hand.
+    // The game's link copied for the player to paste: the words that say so, or the link
+    // itself to copy by hand.
     async function copyTheLink() {
         const link = gameLink();
-        if (await copyText(link)) {
-            note(words.get("linkCopied"));
-        } else {
-            note(words.get("theLink") + " " + link);
-        }
+        return (await copyText(link)) ? words.get("linkCopied") : words.get("theLink") + " " + link;
     }
 
     function download(file) {
@@ -898,15 +895,13 @@
         const file = new File([bytes], pictureFile, { type: "image/png" });
         if (await shared({ files: [file], title: document.title, url: gameLink() })) return;
         download(file);
-        const link = gameLink();
-        const copied = await copyText(link);
-        note(words.get("photoDownloaded") + " · " + (copied ? words.get("linkCopied") : words.get("theLink") + " " + link));
+        note(words.get("photoDownloaded") + " · " + (await copyTheLink()));
     }
 
     // The settings' share button: the game's link through the share sheet, else copied.
     async function shareGame() {
         if (await shared({ title: document.title, url: gameLink() })) return;
-        await copyTheLink();
+        note(await copyTheLink());
     }
 
     // --- the host -----------------------------------------------------------------------------
