@@ -150,8 +150,9 @@ std::string jsonList(const std::vector<std::string>& names) {
 // Each step runs in an animation frame of its own, once or, when it waits for something (the
 // device's context, the splash's pictures) or goes in parts (the device's first draws, one of
 // its programs a frame), in each frame until it says it is done: a phone's core does each in
-// a few milliseconds where all of them at once made a task of a fifth of a second. The order is a phone host's (the engine and its sound, the game's entry, the render
-// view, the first screen's pictures, launching), spread over the frames.
+// a few milliseconds where all of them at once made a task of a fifth of a second. The order is a
+// phone host's (the engine and its sound, the game's entry, the render view, the first screen's
+// pictures, launching), spread over the frames.
 
 bool startTheSound() {
     // host.js makes the browser's audio context in a task of its own, which SDL takes.
