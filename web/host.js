@@ -66,10 +66,10 @@
         }
     }
 
-    // Calls the game's `name` with `texts` as C strings; `arguments`, when given, makes the call's
-    // arguments from their places.
+    // Calls the game's `name` with `texts` as C strings and gives what it returns;
+    // `argumentsFrom`, when given, makes the call's arguments from their places.
     function callWithTexts(name, texts, argumentsFrom = (...pointers) => pointers) {
-        if (!module || !module[name]) return;
+        if (!module || !module[name]) return undefined;
         const pointers = texts.map((text) => {
             const size = module.lengthBytesUTF8(text) + 1;
             const pointer = module._malloc(size);
@@ -77,7 +77,7 @@
             return pointer;
         });
         try {
-            module[name](...argumentsFrom(...pointers));
+            return module[name](...argumentsFrom(...pointers));
         } finally {
             pointers.forEach((pointer) => module._free(pointer));
         }
@@ -979,11 +979,7 @@
         // The steps of a replay script, as the native runner would take them (null when it
         // has unreadable lines).
         replayPlan(script) {
-            const size = module.lengthBytesUTF8(script) + 1;
-            const text = module._malloc(size);
-            module.stringToUTF8(script, text, size);
-            const plan = module._web_replay_plan(text);
-            module._free(text);
+            const plan = callWithTexts("_web_replay_plan", [script]);
             if (!plan) return null;
             const json = module.UTF8ToString(plan);
             module._free(plan);
